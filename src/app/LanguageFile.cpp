@@ -1,0 +1,356 @@
+#include "app/LanguageFile.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVariant>
+
+#include <pugixml.hpp>
+
+namespace {
+
+constexpr std::array<const char*, 20> kResultTexts = {
+    "No error",
+    "Warning: Unmatched end tag",
+    "Warning: No XML tag found",
+    "Error: No XML data",
+    "Error: Missing start tag name",
+    "Error: Missing end tag name",
+    "Error: Unmatched end tag",
+    "Error: Unmatched clear tag end",
+    "Error: Unexpected token found",
+    "Error: No elements found",
+    "Error: File not found",
+    "Error: First Tag not found",
+    "Error: Unknown character entity",
+    "Error: unable to convert between WideChar and MultiByte chars",
+    "Error: unable to open file for writing",
+    "Error: cannot write into file",
+    "Warning: Base64-string length is not a multiple of 4",
+    "Error: Base64-string contains an illegal character",
+    "Warning: Base64-string is truncated",
+    "Error: Base64 decode output buffer is too small",
+};
+
+constexpr std::array<const char*, kTextKeyCount> kTextKeyNames = {
+    "labelTitel",    "labelTAGnr",    "labelVersion",    "labelStatus1",    "labelStatus2",  "labelStatus3",
+    "labelStatus4",  "labelStatus5",  "labelStatus6",    "labelStatus7",    "labelStatus8",  "labelStatus9",
+    "labelStatus10", "labelStatus11", "labelStatus12",   "labelStatus13",   "labelStatus14", "labelStatus15",
+    "labelStatus16", "labelStatus17", "labelStatus18",   "labelStatus19",   "labelStatus20", "labelStatus21",
+    "labelDatei",    "labelDatei1",   "labelDatei2",     "labelDatei3",     "labelDatei4",   "labelSprache",
+    "labelSprache1", "labelSprache2", "labelSprache3",   "labelSprache4",   "labelSprache5", "labelSprache6",
+    "labelHilfe",    "labelHomepage", "labelURL1",       "labelURL2",       "labelStatus22", "labelStatus23",
+    "labelStatus24", "labelAbout",    "labelProVariant", "TabSheetTrivane", "labelMerida",   "labelZEPRA",
+};
+
+// How pugixml's parse results map onto the reader's result codes. pugixml
+// stops at the first fault, so every fault is an error (nothing of the file is
+// used); the warnings 1 and 2 are never produced by this reader.
+//
+//   pugixml status                         code  text
+//   status_ok                               0    No error
+//   (file of zero length, only a byte-order
+//    mark or only white space)              3    Error: No XML data
+//   status_unrecognized_tag ("<>", "< a")   4    Error: Missing start tag name
+//   status_bad_end_element ("</>", "</a")   5    Error: Missing end tag name
+//   status_end_element_mismatch (a wrong
+//    or excess end tag, an element left open
+//    at the end of a truncated file)        6    Error: Unmatched end tag
+//   status_bad_start_element, _attribute,
+//    _pcdata, _pi, _comment, _cdata, _doctype 8  Error: Unexpected token found
+//   status_no_document_element (content,
+//    but no element at all)                 9    Error: No elements found
+//   status_file_not_found, status_io_error 10    Error: File not found
+//   (no top-level element "languages")     11    Error: First Tag not found
+//   status_out_of_memory, _internal_error,
+//    anything else                         99    Unknown
+int mapParseStatus(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_ok:
+        return XmlResult::NoError;
+    case pugi::status_file_not_found:
+    case pugi::status_io_error:
+        return XmlResult::FileNotFound;
+    case pugi::status_unrecognized_tag:
+        return XmlResult::MissingStartTagName;
+    case pugi::status_bad_end_element:
+        return XmlResult::MissingEndTagName;
+    case pugi::status_end_element_mismatch:
+        return XmlResult::UnmatchedEndTag;
+    case pugi::status_bad_start_element:
+    case pugi::status_bad_attribute:
+    case pugi::status_bad_pcdata:
+    case pugi::status_bad_pi:
+    case pugi::status_bad_comment:
+    case pugi::status_bad_cdata:
+    case pugi::status_bad_doctype:
+        return XmlResult::UnexpectedToken;
+    case pugi::status_no_document_element:
+        return XmlResult::NoElements;
+    default:
+        return XmlResult::Other;
+    }
+}
+
+// True when the bytes hold nothing but a byte-order mark and white space
+// (NUL bytes count as white space so UTF-16 blanks are recognised too).
+bool isBlank(const QByteArray& bytes) {
+    qsizetype start = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        start = 3;
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        start = 2;
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0')
+            return false;
+    }
+    return true;
+}
+
+bool sameName(const char* a, QLatin1StringView b) {
+    return QString::fromUtf8(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isPieceBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+QString trimPiece(const QString& s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isPieceBlank(s[begin]))
+        ++begin;
+    while (end > begin && isPieceBlank(s[end - 1]))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+// The character data between the element's child elements, trimmed, blank
+// pieces dropped.
+QStringList textPieces(const pugi::xml_node& element) {
+    QStringList pieces;
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
+            continue;
+        QString piece = trimPiece(QString::fromUtf8(child.value()));
+        if (!piece.isEmpty())
+            pieces.append(piece);
+    }
+    return pieces;
+}
+
+pugi::xml_node firstChildElement(const pugi::xml_node& parent, QLatin1StringView name) {
+    for (const pugi::xml_node& child : parent.children()) {
+        if (child.type() == pugi::node_element && sameName(child.name(), name))
+            return child;
+    }
+    return {};
+}
+
+QString attributeValue(const pugi::xml_node& element, QLatin1StringView name) {
+    for (const pugi::xml_attribute& attr : element.attributes()) {
+        if (sameName(attr.name(), name))
+            return QString::fromUtf8(attr.value());
+    }
+    return {};
+}
+
+// The QTabWidget whose page `w` is, or nullptr.
+QTabWidget* tabWidgetOfPage(QWidget* w) {
+    auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+    if (stack == nullptr)
+        return nullptr;
+    auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+    if (tabs == nullptr || tabs->indexOf(w) < 0)
+        return nullptr;
+    return tabs;
+}
+
+} // namespace
+
+QString xmlResultText(int code) {
+    if (code < 0 || code >= static_cast<int>(kResultTexts.size()))
+        return QStringLiteral("Unknown");
+    return QString::fromLatin1(kResultTexts[static_cast<size_t>(code)]);
+}
+
+bool xmlResultUsable(int code) {
+    return code == XmlResult::NoError || code == XmlResult::WarnUnmatchedEndTag ||
+           code == XmlResult::WarnNoXmlTag;
+}
+
+const LanguageEntry* LanguageBlock::find(QStringView key) const {
+    if (key.isEmpty())
+        return nullptr;
+    auto it = entries_.constFind(key.toString().toLower());
+    return it == entries_.constEnd() ? nullptr : &it.value();
+}
+
+void LanguageBlock::add(const QString& key, LanguageEntry entry) {
+    const QString folded = key.toLower();
+    if (entries_.contains(folded))
+        return; // the first element of a name wins
+    entries_.insert(folded, std::move(entry));
+    order_.append(key);
+}
+
+int LanguageFile::load(const QString& path) {
+    blocks_.clear();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        result_ = XmlResult::FileNotFound;
+        return result_;
+    }
+    return loadData(file.readAll());
+}
+
+int LanguageFile::loadData(const QByteArray& bytes) {
+    blocks_.clear();
+    if (isBlank(bytes)) {
+        result_ = XmlResult::NoXmlData;
+        return result_;
+    }
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default, pugi::encoding_auto);
+    result_ = mapParseStatus(parsed.status);
+    if (!xmlResultUsable(result_))
+        return result_;
+
+    const pugi::xml_node root = firstChildElement(doc, QLatin1StringView("languages"));
+    if (!root) {
+        result_ = XmlResult::FirstTagNotFound;
+        return result_;
+    }
+    for (const pugi::xml_node& language : root.children()) {
+        if (language.type() != pugi::node_element ||
+            !sameName(language.name(), QLatin1StringView("language")))
+            continue;
+        LanguageBlock block;
+        for (const pugi::xml_node& key : language.children()) {
+            if (key.type() != pugi::node_element)
+                continue;
+            LanguageEntry entry;
+            entry.pieces = textPieces(key);
+            if (const pugi::xml_node hint = firstChildElement(key, QLatin1StringView("Hint"))) {
+                entry.hasHint = true;
+                entry.hintPieces = textPieces(hint);
+            }
+            block.add(QString::fromUtf8(key.name()), std::move(entry));
+        }
+        blocks_.emplace_back(attributeValue(language, QLatin1StringView("name")), std::move(block));
+    }
+    return result_;
+}
+
+LanguageBlock LanguageFile::block(QStringView code) const {
+    for (const auto& [name, block] : blocks_) {
+        if (name.compare(code, Qt::CaseInsensitive) == 0)
+            return block;
+    }
+    return {};
+}
+
+QStringList LanguageFile::languageCodes() const {
+    QStringList codes;
+    for (const auto& entry : blocks_)
+        codes.append(entry.first);
+    return codes;
+}
+
+void applyLanguageEntry(QObject* component, const LanguageBlock& block) {
+    if (component == nullptr)
+        return;
+    const LanguageEntry* entry = block.find(component->objectName());
+    if (entry == nullptr)
+        return;
+
+    auto* widget = qobject_cast<QWidget*>(component);
+    if (widget != nullptr) {
+        if (entry->hasHint) {
+            widget->setToolTip(entry->hintPieces.join(u'\n'));
+            widget->setProperty(kHintShownProperty, true);
+        } else {
+            widget->setProperty(kHintShownProperty, false);
+        }
+    }
+    if (entry->pieces.isEmpty())
+        return;
+    const QString& first = entry->pieces.first();
+
+    if (auto* label = qobject_cast<QLabel*>(component)) {
+        label->setText(entry->pieces.join(u'\n'));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
+        button->setText(first); // push, tool (speed), check and radio buttons
+    } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
+        group->setTitle(first);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(component)) {
+        edit->setToolTip(first); // the edit's text is the user's, never a caption
+    } else if (widget != nullptr) {
+        if (QTabWidget* tabs = tabWidgetOfPage(widget))
+            tabs->setTabText(tabs->indexOf(widget), first);
+    } else if (component->metaObject()->indexOfProperty("title") >= 0) {
+        component->setProperty("title", first); // open/save dialog settings
+    }
+}
+
+void applyLanguageBlock(QObject* root, const LanguageBlock& block) {
+    if (root == nullptr || block.isEmpty())
+        return;
+    // findChildren lists the descendants depth first, each parent's children
+    // in creation order: the component order of the window.
+    const QList<QObject*> components = root->findChildren<QObject*>();
+    for (QObject* component : components)
+        applyLanguageEntry(component, block);
+}
+
+bool HintDisplayFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+        const QVariant shown = watched->property(kHintShownProperty);
+        if (shown.isValid() && !shown.toBool())
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+const char* textKeyName(TextKey key) {
+    const int index = static_cast<int>(key);
+    if (index < 0 || index >= kTextKeyCount)
+        return "";
+    return kTextKeyNames[static_cast<size_t>(index)];
+}
+
+void fillTextTable(const LanguageBlock& block, TextTable& table) {
+    for (int i = 0; i < kTextKeyCount; ++i) {
+        const auto key = static_cast<TextKey>(i);
+        if (const LanguageEntry* entry = block.find(QString::fromLatin1(textKeyName(key))))
+            table[key] = entry->pieces.value(0);
+    }
+}
+
+QString findDataFile(const QString& fileName) {
+    const QString inCurrent = QDir::current().absoluteFilePath(fileName);
+    QStringList candidates{inCurrent};
+    if (QCoreApplication::instance() != nullptr) {
+        const QDir exeDir(QCoreApplication::applicationDirPath());
+        candidates << exeDir.filePath(fileName) << exeDir.filePath(QStringLiteral("data/") + fileName)
+                   << exeDir.filePath(QStringLiteral("../share/tarvo-programmer/") + fileName);
+    }
+#ifdef TARVO_DATA_DIR
+    candidates << QDir(QStringLiteral(TARVO_DATA_DIR)).filePath(fileName);
+#endif
+    for (const QString& path : candidates) {
+        if (QFileInfo(path).isFile())
+            return QDir::cleanPath(path);
+    }
+    return inCurrent;
+}
