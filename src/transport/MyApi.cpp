@@ -1,0 +1,80 @@
+#include "transport/MyApi.h"
+
+#include "transport/platform/Clock.h"
+#include "vartype/VTVector.h"
+
+CMyApi::CMyApi() : pendingValue(CVartypeRegistry::Instance()) {}
+
+CMyApi::~CMyApi() {
+    // Queue and pending value go first; the base then takes the lock for good.
+    Guard g(*this);
+    receiveQueue.clear();
+    pendingValue.Reset();
+}
+
+bool CMyApi::PlaceSequence(const CVartypeIntf& value) {
+    Guard g(*this);
+    if (value.TypeId() != CVTVector::s_typeId || pendingFlag)
+        return false;
+    pendingValue.Assign(value);
+    pendingFlag = true;
+    return true;
+}
+
+bool CMyApi::PlaceSequence(const CVartype& value) {
+    // The holder's value is reached without creating one in an empty holder.
+    if (value.Empty())
+        return false;
+    return PlaceSequence(const_cast<CVartype&>(value).Value());
+}
+
+bool CMyApi::TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay) {
+    CVartype local(CVartypeRegistry::Instance());
+    bool taken = false;
+    {
+        Guard g(*this);
+        if (pendingFlag) {
+            local.Assign(pendingValue.Value());
+            pendingFlag = false;
+            taken = true;
+        }
+    }
+    if (!taken) {
+        size = 0;
+        return false;
+    }
+    int delay;
+    {
+        Guard g(*this);
+        delay = charDelay;
+    }
+    transmitDelay = delay;
+    std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) : 0;
+    size = static_cast<int>(local.Value().CopyRaw(buffer, capacity));
+    return true;
+}
+
+void CMyApi::PushReceived(std::uint8_t byte) {
+    const std::int64_t time = platform::ProcessClockMs();
+    Guard g(*this);
+    receiveQueue.push_back({byte, time});
+}
+
+bool CMyApi::PopReceived(rcvd_data_t& out) {
+    Guard g(*this);
+    if (receiveQueue.empty())
+        return false;
+    out = receiveQueue.front();
+    receiveQueue.pop_front();
+    return true;
+}
+
+bool CMyApi::Pending() {
+    Guard g(*this);
+    return pendingFlag;
+}
+
+std::size_t CMyApi::ReceivedCount() {
+    Guard g(*this);
+    return receiveQueue.size();
+}

@@ -1,0 +1,54 @@
+// The exchange object: the only object the user-interface thread and the
+// engine's worker thread share. Every field below is read or written only
+// while the lock (CDefaultApi::lock) is held.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "transport/DefaultApi.h"
+#include "vartype/Vartype.h"
+
+// One received byte and the process clock (ms since program start) at the
+// moment the worker thread handed it over.
+struct rcvd_data_t {
+    std::uint8_t byte = 0;
+    std::int64_t time = 0;
+};
+
+class CMyApi : public CDefaultApi {
+public:
+    CMyApi();
+    ~CMyApi() override;
+
+    bool HasExchange() override { return true; }
+
+    // User-interface thread: places a sequence value for sending. The value is
+    // dropped (false) when it is not of the type "vector" or when a sequence
+    // is already waiting; there is no queue of sequences.
+    bool PlaceSequence(const CVartypeIntf& value);
+    // The same for a holder; an empty holder is dropped.
+    bool PlaceSequence(const CVartype& value);
+
+    // Worker thread: takes the waiting sequence, if any, into buffer (at most
+    // size bytes; bytes beyond are never sent) and sets size to the bytes
+    // written (0 when none was waiting). When one was taken, transmitDelay
+    // becomes charDelay. Returns whether a sequence was taken.
+    bool TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay);
+
+    // Worker thread: appends one received byte with the current process clock.
+    void PushReceived(std::uint8_t byte);
+
+    // User-interface thread: removes the oldest received byte into out;
+    // false when the queue is empty.
+    bool PopReceived(rcvd_data_t& out);
+
+    // Snapshots under the lock, for the owner and for tests.
+    bool Pending();
+    std::size_t ReceivedCount();
+
+    CVartype pendingValue;
+    bool pendingFlag = false;
+    std::deque<rcvd_data_t> receiveQueue;
+    int charDelay = 0;
+};

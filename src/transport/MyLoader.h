@@ -1,0 +1,46 @@
+// The terminal loader "Simple Terminal": sends the sequences placed in the
+// exchange object and queues every received byte there. It interprets nothing.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "transport/Loader.h"
+
+class CMyApi;
+
+class CMyLoader : public CLoader {
+public:
+    // The baud mode is read from highBaud when the worker asks for the baud
+    // rate (once per run, on the worker thread): 19200 when it is true, else
+    // 9600. The function must be safe to call from the worker thread.
+    explicit CMyLoader(std::function<bool()> highBaud);
+    // Follows an atomic flag that the owner controls.
+    explicit CMyLoader(const std::atomic<bool>& highBaud);
+    // 9600 baud.
+    CMyLoader();
+    // The exchange object is not touched.
+    ~CMyLoader() override = default;
+
+    int OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) override;
+    int OnReceiveByte(std::uint8_t byte, int& transmitDelay) override;
+    int OnReceiveLine(const char* line, int& transmitDelay) override;
+    int OnReadTimeout(int& transmitDelay) override;
+    int GetBaudRate() override;
+    const char* GetLineFormat() override { return "8N1"; }
+    void GetTimeouts(int& mode, int& value) override {
+        mode = 3;
+        value = 12;
+    }
+    const char* GetName() override { return "Simple Terminal"; }
+    // Stores the interface (it must be the exchange object, CMyApi, for data to
+    // move; any other interface leaves the loader idle). The node is ignored.
+    int Attach(const void* configNode, IMainPrgApi* api) override;
+
+    // The interface given by Attach; null before.
+    IMainPrgApi* api = nullptr;
+
+private:
+    std::function<bool()> highBaud_;
+    CMyApi* exchange_ = nullptr;
+};
