@@ -220,7 +220,7 @@ bool var_processor_t::ParseReference(std::string_view text, std::size_t position
         return false;
     const char next = text[position + 1];
     if (next == '$') {
-        out.replacement = "$";
+        out.replacement.assign(1, '$'); // not = "$": works round a false -Wrestrict of GCC 12
         out.length = 2;
         return true;
     }
