@@ -191,9 +191,36 @@ DeviceModel::DeviceModel(const SimOptions& options)
         lacking_.push_back(0x43);
     if (options.lacksRing)
         lacking_.push_back(0x39);
-    // Registers missing from the given start values still exist on the unit.
-    for (const auto& [reg, w] : DeviceValues::delivery().registers)
+    // Start values given from outside are brought into the shape the unit stores.
+    const DeviceValues delivery = DeviceValues::delivery();
+    for (const auto& [reg, w] : delivery.registers)
         values_.registers.try_emplace(reg, w);
+    std::erase_if(values_.registers,
+                  [&](const auto& entry) { return !delivery.registers.contains(entry.first); });
+    auto clean = [](std::string& nibbles, std::size_t size, bool rightAligned) {
+        for (char& c : nibbles) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                c = 'f';
+        }
+        if (nibbles.size() > size)
+            nibbles.resize(size);
+        if (rightAligned)
+            nibbles.insert(0, size - nibbles.size(), 'f');
+        else
+            nibbles.resize(size, 'f');
+    };
+    clean(values_.ac, 8, true);
+    clean(values_.factoryAc, 8, true);
+    clean(values_.pcRecord, 32, false);
+    clean(values_.alarmRecord, 32, false);
+    if (values_.alarmRecord[0] != 'c' && values_.alarmRecord[0] != 'd')
+        values_.alarmRecord[0] = 'd';
+    for (std::size_t k = 0; k < values_.busyRecords.size(); ++k) {
+        clean(values_.busyRecords[k], 32, false);
+        values_.busyRecords[k][0] = static_cast<char>('0' + k);
+    }
+    std::erase_if(values_.park, [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 bool DeviceModel::lacks(int reg) const {

@@ -1,0 +1,124 @@
+#include "devsim/cli.h"
+
+#include "devsim/scenario_file.h"
+#include "devsim/settings.h"
+#include "devsim/sim_port.h"
+
+#include <sstream>
+
+namespace devsim {
+
+namespace {
+
+struct ProgramOption {
+    const char* name;
+    const char* argument;
+    const char* help;
+};
+
+const ProgramOption kProgramOptions[] = {
+    {"help", "", "show this text and exit"},
+    {"device", "PATH", "serve a real serial port instead of a new pseudo-terminal"},
+    {"baud", "N", "baud rate of --device: 9600 or 19200 (others: 1200 to 115200); default 19200"},
+    {"port-file", "FILE", "also write the port path to FILE (removed again at exit)"},
+    {"trace", "FILE", "append every received line and every answer, with a millisecond time stamp"},
+    {"scenario", "FILE", "apply a scenario file (XML, see tools/devsim/scenarios/)"},
+};
+
+const ProgramOption* findProgramOption(const std::string& name) {
+    for (const ProgramOption& o : kProgramOptions)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+} // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "-h")
+            arg = "--help";
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+            error = "unexpected argument \"" + arg + "\" (see --help)";
+            return false;
+        }
+        std::string name = arg.substr(2);
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            hasValue = true;
+        }
+        const ProgramOption* program = findProgramOption(name);
+        const SettingInfo* setting = program == nullptr ? findSetting(name) : nullptr;
+        if (program == nullptr && setting == nullptr) {
+            error = "unknown option --" + name + " (see --help)";
+            return false;
+        }
+        const bool needsValue = program != nullptr ? *program->argument != '\0' : !setting->argument.empty();
+        if (needsValue && !hasValue) {
+            if (i + 1 >= args.size()) {
+                error = "--" + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        } else if (!needsValue && hasValue) {
+            error = "--" + name + " takes no value";
+            return false;
+        }
+        if (setting != nullptr) {
+            if (!applySetting(out.options, name, value, error))
+                return false;
+        } else if (name == "help") {
+            out.help = true;
+        } else if (name == "device") {
+            out.options.devicePath = value;
+        } else if (name == "baud") {
+            const bool digits = !value.empty() && value.size() < 7 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || baudConstant(std::stoi(value)) == B0) {
+                error = "--baud: unsupported rate \"" + value + "\"";
+                return false;
+            }
+            out.options.baud = std::stoi(value);
+        } else if (name == "port-file") {
+            out.portFile = value;
+        } else if (name == "trace") {
+            out.options.tracePath = value;
+        } else if (name == "scenario") {
+            if (!applyScenarioFile(value, out.options, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string helpText(const std::string& program) {
+    std::ostringstream s;
+    s << "Usage: " << program << " [OPTION]...\n"
+      << "Simulates a Quillon unit on a pseudo-terminal (or a real serial port): prints the port path as "
+         "the\n"
+      << "first line of standard output, then answers the unit's commands (\"c 67 33\" CR LF and so on)\n"
+      << "until SIGINT or SIGTERM. Settings apply in the order given; later ones override earlier ones.\n\n"
+      << "Program options:\n";
+    auto line = [&s](const std::string& name, const std::string& argument, const std::string& help) {
+        std::string head = "  --" + name + (argument.empty() ? "" : " " + argument);
+        if (head.size() < 28)
+            head.resize(28, ' ');
+        else
+            head += "\n" + std::string(28, ' ');
+        s << head << help << "\n";
+    };
+    for (const ProgramOption& o : kProgramOptions)
+        line(o.name, o.argument, o.help);
+    s << "\nUnit settings (also the elements of a scenario file):\n";
+    for (const SettingInfo& info : settingTable())
+        line(info.name, info.argument, info.help);
+    s << "\nExample: " << program << " --firmware F4.02.11 --lacks phrase --query-first 'c 67 33=2'\n"
+      << "Talk to it by hand: picocom -b 19200 --echo --imap lfcrlf <the printed path>\n";
+    return s.str();
+}
+
+} // namespace devsim
