@@ -83,6 +83,11 @@ bool CDectDownload::Finished() const {
     return finished_;
 }
 
+termios CDectDownload::RequestedSettings() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return requested_;
+}
+
 void CDectDownload::SetReason(int err, const std::string& text) {
     std::lock_guard<std::mutex> g(mutex_);
     lastErrno_ = err;
@@ -118,6 +123,7 @@ int CDectDownload::Start(CLoader* loader, const char* portName) {
         finished_ = false;
         lastErrno_ = 0;
         lastError_.clear();
+        requested_ = termios{};
     }
     exitCode_ = -1;
     try {
@@ -206,6 +212,10 @@ int CDectDownload::RunBody() {
     else
         platform::setStopBits(settings, format.stopBits);
     platform::setRawNoFlowControl(settings);
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        requested_ = settings;
+    }
 
     if (!port.SetAttributes(settings)) {
         portFailure(Com_Open_Error);

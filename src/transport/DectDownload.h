@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <termios.h>
 #include <thread>
 
 #include "transport/Loader.h"
@@ -71,6 +72,11 @@ public:
     int ExitCode() const { return exitCode_.load(); }
     // True once the worker thread of the last run has finished its work.
     bool Finished() const;
+    // The line settings the run asked the port for (zero before a run has
+    // configured the port). A pseudo-terminal keeps only part of them (it
+    // always reports 8 data bits without parity), so this is what tells what
+    // was requested.
+    termios RequestedSettings() const;
 
 private:
     void Run();
@@ -93,5 +99,6 @@ private:
     bool finished_ = true;
     int lastErrno_ = 0;
     std::string lastError_;
+    termios requested_{};
     std::atomic<int> exitCode_{-1};
 };

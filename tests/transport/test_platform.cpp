@@ -1,0 +1,258 @@
+// The OS layer: port names, the sysfs port table, the adapter match, the
+// termios field helpers, the read time-outs and the port on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+#include "PtyHelpers.h"
+#include "transport/platform/PortTable.h"
+#include "transport/platform/SerialPort.h"
+#include "transport/platform/SerialSettings.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+TEST(PortPath, CutsAtParenthesisAndPutsNamesUnderDev) {
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"ttyUSB0(cp210x0)", "/dev/ttyUSB0"},
+        {"ttyACM12(cdc_acm0)", "/dev/ttyACM12"},
+        {"ttyS0", "/dev/ttyS0"},
+        {"/dev/pts/7", "/dev/pts/7"},
+        {"/tmp/sim(tty)", "/tmp/sim"},
+        {"", ""},
+        {"(cp210x0)", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortPath(c.name), c.path) << c.name;
+}
+
+TEST(PortTable, NaturalOrderComparesDigitRunsByValue) {
+    std::vector<std::string> names = {"ttyUSB10", "ttyUSB2", "ttyS1", "ttyACM0",
+                                      "ttyUSB02", "ttyS0",   "ttyUSB"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0", "ttyS0", "ttyS1", "ttyUSB", "ttyUSB02", "ttyUSB2",
+                                               "ttyUSB10"}));
+    EXPECT_FALSE(NaturalLess("ttyS1", "ttyS1"));
+}
+
+class FakeSysfs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("tarvo_sysfs_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "class" / "tty");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A tty as sysfs shows it: class/tty/<name> links to a device directory;
+    // with a driver, that directory has device/driver linking to the driver.
+    void AddTty(const std::string& name, const std::string& driver) {
+        fs::path dev = root / "devices" / name;
+        fs::create_directories(dev);
+        if (!driver.empty()) {
+            fs::create_directories(dev / "device");
+            fs::create_symlink(root / "bus" / "drivers" / driver, dev / "device" / "driver");
+        }
+        fs::create_directory_symlink(dev, root / "class" / "tty" / name);
+    }
+
+    fs::path root;
+};
+
+TEST_F(FakeSysfs, ListsTtysWithDriverInNaturalOrderWithPerDriverIndex) {
+    AddTty("tty0", "");    // virtual console: no driver
+    AddTty("console", ""); // not a serial port
+    AddTty("ttyUSB10", "cp210x");
+    AddTty("ttyUSB2", "cp210x");
+    AddTty("ttyS0", "serial8250");
+    AddTty("ttyACM0", "cdc_acm");
+    EXPECT_EQ(ListSerialPorts(root.string()),
+              (std::vector<std::string>{"ttyACM0(cdc_acm0)", "ttyS0(serial82500)", "ttyUSB2(cp210x0)",
+                                        "ttyUSB10(cp210x1)"}));
+}
+
+TEST_F(FakeSysfs, MissingTableGivesEmptyList) {
+    EXPECT_TRUE(ListSerialPorts((root / "nothere").string()).empty());
+    EXPECT_TRUE(ListSerialPorts(root.string()).empty());
+}
+
+TEST(PortTable, AdapterMatchTakesLastEntryOfTheModesDriver) {
+    const std::vector<std::string> mixed = {"ttyS0(serial82500)", "ttyUSB0(cp210x0)", "ttyUSB1(cp210x1)",
+                                            "ttyACM0(cdc_acm0)"};
+    EXPECT_EQ(MatchAdapter(mixed, true), 2u);
+    EXPECT_EQ(MatchAdapter(mixed, false), 3u);
+    const std::vector<std::string> silabsOnly = {"ttyS0(serial82500)", "ttyUSB0(cp210x0)",
+                                                 "ttyUSB1(cp210x1)"};
+    EXPECT_EQ(MatchAdapter(silabsOnly, false), std::nullopt);
+    EXPECT_EQ(MatchAdapter({}, true), std::nullopt);
+    // Case-sensitive substring.
+    EXPECT_EQ(MatchAdapter({"ttyUSB0(CP210X0)"}, true), std::nullopt);
+}
+
+TEST(SerialSettings, LineFormatGivesFieldsValidityAndBitsPerCharacter) {
+    const struct {
+        const char* format;
+        bool dataOk, parityOk, stopOk;
+        int bits;
+    } cases[] = {
+        {"8N1", true, true, true, 10},  {"7E2", true, true, true, 11},  {"5O5", true, true, true, 9},
+        {"9S1", true, true, true, 12},  {"8X1", true, false, true, 11}, {"4N1", false, true, true, 10},
+        {"8N3", true, true, false, 10}, {"", false, false, false, 10},  {"8", true, false, false, 11},
+    };
+    for (const auto& c : cases) {
+        LineFormat f = ParseLineFormat(c.format);
+        EXPECT_EQ(f.dataBitsValid, c.dataOk) << c.format;
+        EXPECT_EQ(f.parityValid, c.parityOk) << c.format;
+        EXPECT_EQ(f.stopBitsValid, c.stopOk) << c.format;
+        EXPECT_EQ(BitsPerCharacter(f), c.bits) << c.format;
+    }
+    EXPECT_FALSE(ParseLineFormat(nullptr).dataBitsValid);
+}
+
+TEST(SerialSettings, FieldHelpersSetTheirBitsAndRefuseUnknownValues) {
+    termios t{};
+    t.c_cflag = CS8 | PARENB | PARODD;
+    ASSERT_TRUE(setDataBits(t, 7));
+    ASSERT_TRUE(setParity(t, 'E'));
+    ASSERT_TRUE(setStopBits(t, '2'));
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS7));
+    EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), tcflag_t(PARENB));
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+
+    ASSERT_TRUE(setParity(t, 'M'));
+    EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), tcflag_t(PARENB | PARODD | CMSPAR));
+    ASSERT_TRUE(setParity(t, 'S'));
+    EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), tcflag_t(PARENB | CMSPAR));
+    ASSERT_TRUE(setParity(t, 'N'));
+    EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), tcflag_t(0));
+
+    const termios before = t;
+    EXPECT_FALSE(setDataBits(t, 9));
+    EXPECT_FALSE(setParity(t, 'X'));
+    EXPECT_FALSE(setStopBits(t, '3'));
+    EXPECT_FALSE(setBaudRate(t, 12345));
+    EXPECT_FALSE(setBaudRate(t, 0)); // B0 would hang the line up
+    EXPECT_EQ(t.c_cflag, before.c_cflag);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&before));
+
+    ASSERT_TRUE(setBaudRate(t, 19200));
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));
+    EXPECT_EQ(cfgetispeed(&t), speed_t(B19200));
+
+    t.c_lflag |= ICANON | ECHO;
+    t.c_cflag |= CRTSCTS;
+    t.c_iflag |= IXON | ICRNL;
+    setRawNoFlowControl(t);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_TRUE(t.c_cflag & CREAD);
+}
+
+TEST(SerialSettings, ReadTimeoutsPerMode) {
+    const struct {
+        int mode, value, bits, baud;
+        std::uint32_t interval, multiplier, constant;
+    } cases[] = {
+        {0, 12, 10, 9600, kMaxDword, 0, 0},
+        {1, 5, 10, 9600, 5, 0, 0},
+        {2, 40, 10, 9600, kMaxDword, kMaxDword, 40},
+        {3, 12, 10, 9600, 1, 0, 12},
+        {3, 12, 10, 19200, 1, 0, 12},
+        {3, 50, 11, 10, 4, 0, 50},   // ceil(33 / 10)
+        {7, 12, 10, 9600, 1, 0, 12}, // unknown modes act as 3
+        {3, 12, 10, 0, 1, 0, 12},    // no division by a zero baud rate
+    };
+    for (const auto& c : cases) {
+        ReadTimeouts t = ComputeReadTimeouts(c.mode, c.value, c.bits, c.baud);
+        EXPECT_EQ(t.interval, c.interval) << c.mode << "/" << c.baud;
+        EXPECT_EQ(t.multiplier, c.multiplier) << c.mode;
+        EXPECT_EQ(t.constant, c.constant) << c.mode;
+    }
+}
+
+class PortOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.Ok());
+        ASSERT_TRUE(port.Open(pty.SlavePath()));
+        termios t{};
+        ASSERT_TRUE(port.GetAttributes(t));
+        setRawNoFlowControl(t);
+        ASSERT_TRUE(port.SetAttributes(t));
+    }
+    PtyPair pty;
+    SerialPort port;
+    std::uint8_t buf[1024];
+    std::size_t got = 0;
+};
+
+TEST_F(PortOnPty, GapTimeoutEndsAReadBetweenBursts) {
+    port.SetReadTimeouts({5, 0, 2000});
+    std::thread writer([&] {
+        pty.WriteMaster("abc");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pty.WriteMaster("def");
+    });
+    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "abc");
+    writer.join();
+    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "def");
+}
+
+TEST_F(PortOnPty, ReadStopsAtCapacityAndAfterTotalTimeWithNothing) {
+    port.SetReadTimeouts({1, 0, 12});
+    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(got, 0u);
+    pty.WriteMaster(std::string(1500, 'x'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(got, 1024u);
+    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(got, 476u);
+}
+
+TEST_F(PortOnPty, WakeDescriptorEndsAReadWithoutTotalTimeout) {
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    port.SetWakeFd(wake);
+    port.SetReadTimeouts({5, 0, 0}); // waits for the first byte without limit
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::uint64_t one = 1;
+        (void)!::write(wake, &one, sizeof one);
+    });
+    EXPECT_TRUE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(got, 0u);
+    waker.join();
+    ::close(wake);
+}
+
+TEST_F(PortOnPty, VanishedPeerFailsReadAndWriteWithReason) {
+    port.SetReadTimeouts({1, 0, 12});
+    pty.CloseMaster();
+    EXPECT_FALSE(port.Read(buf, sizeof buf, got));
+    EXPECT_EQ(port.LastErrno(), EIO);
+    EXPECT_FALSE(port.LastError().empty());
+    std::size_t written = 0;
+    EXPECT_FALSE(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1, written));
+}
+
+TEST(SerialPort, OpenFailureKeepsTheOsReason) {
+    SerialPort port;
+    EXPECT_FALSE(port.Open("/dev/tarvo-no-such-port"));
+    EXPECT_EQ(port.LastErrno(), ENOENT);
+    EXPECT_EQ(port.LastError(), "No such file or directory");
+}
