@@ -114,6 +114,14 @@ CVartypeIntf& CVartype::Value() {
     return *m_value;
 }
 
+const CVartypeIntf& CVartype::Value() const {
+    static const CVTUndef undef;
+    if (m_value == nullptr) {
+        return undef;
+    }
+    return *m_value;
+}
+
 void CVartype::SetType(int id) {
     if (m_value != nullptr && m_value->TypeId() == id) {
         return;

@@ -37,6 +37,10 @@ public:
 
     // The held value; an empty holder first creates an "undef" value.
     CVartypeIntf& Value();
+    // The held value, or a shared "undef" value when the holder is empty (nothing is created).
+    const CVartypeIntf& Value() const;
+    // The held value itself, null when the holder is empty.
+    const CVartypeIntf* Held() const { return m_value; }
     // True when no value is held.
     bool Empty() const { return m_value == nullptr; }
 

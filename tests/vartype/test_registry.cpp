@@ -82,7 +82,12 @@ TEST(Registry, GenericRegistryStartsEmptyAndReplacesDuplicates) {
 TEST(Holder, EmptyHolderGivesUndef) {
     CVartype holder;
     EXPECT_TRUE(holder.Empty());
+    const CVartype& constHolder = holder;
+    EXPECT_EQ(constHolder.Value().TypeId(), kTypeIdUndef);
+    EXPECT_EQ(constHolder.Held(), nullptr);
+    EXPECT_TRUE(holder.Empty()); // reading through const creates nothing
     EXPECT_EQ(holder.Value().TypeId(), kTypeIdUndef);
+    EXPECT_EQ(constHolder.Held(), &holder.Value());
     EXPECT_FALSE(holder.Empty());
 }
 

@@ -32,7 +32,9 @@ struct TypeSample {
     const char* sample; // a valid text form, or null for a type without one
 };
 
-void PrintTo(const TypeSample& sample, std::ostream* out) { *out << sample.name; }
+void PrintTo(const TypeSample& sample, std::ostream* out) {
+    *out << sample.name;
+}
 
 class EveryValueType : public ::testing::TestWithParam<TypeSample> {
 protected:
