@@ -35,16 +35,21 @@ int main(int argc, char** argv) {
         std::cerr << "quillon-sim: " << sim.lastError() << "\n";
         return 1;
     }
-    std::cout << sim.portPath() << std::endl;
+    // The port file appears complete (written aside, then renamed) before the path is printed, so a
+    // script may wait for either.
     if (!cl.portFile.empty()) {
-        std::ofstream f(cl.portFile, std::ios::trunc);
+        const std::string temporary = cl.portFile + ".tmp";
+        std::ofstream f(temporary, std::ios::trunc);
         f << sim.portPath() << "\n";
-        if (!f.flush()) {
+        f.close();
+        if (!f || std::rename(temporary.c_str(), cl.portFile.c_str()) != 0) {
             std::cerr << "quillon-sim: cannot write " << cl.portFile << "\n";
+            std::remove(temporary.c_str());
             sim.stop();
             return 1;
         }
     }
+    std::cout << sim.portPath() << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

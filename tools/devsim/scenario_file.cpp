@@ -65,9 +65,12 @@ bool applyScenarioText(std::string_view xml, const std::string& name, SimOptions
             continue;
         if (node.type() != pugi::node_element) {
             const std::string text = node.value();
-            if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            if (first == std::string::npos)
                 continue;
-            return fail(node.offset_debug(), "text \"" + text + "\" outside of any setting");
+            const std::size_t last = text.find_last_not_of(" \t\r\n");
+            return fail(node.offset_debug() + static_cast<std::ptrdiff_t>(first),
+                        "text \"" + text.substr(first, last - first + 1) + "\" outside of any setting");
         }
         const std::string element = node.name();
         const SettingInfo* info = findSetting(element);

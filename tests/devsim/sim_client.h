@@ -1,0 +1,32 @@
+// The test's end of the line: opens a port path like a program would and talks to the simulator.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace devsim_test {
+
+class SimClient {
+public:
+    explicit SimClient(const std::string& path); // raw mode; fails the test when it cannot open
+    explicit SimClient(int fd);                  // takes over an open descriptor
+    ~SimClient();
+    SimClient(const SimClient&) = delete;
+    SimClient& operator=(const SimClient&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    void send(std::string_view bytes);
+    // The next line without its CR LF; nullopt when none completes within timeoutMs.
+    std::optional<std::string> readLine(int timeoutMs = 3000);
+    // Everything that arrives within ms (plus what was already buffered).
+    std::string readFor(int ms);
+    // Sends the command with CR LF and returns the answer line ("<none>" when nothing came).
+    std::string ask(std::string_view command, int timeoutMs = 3000);
+
+private:
+    int fd_ = -1;
+    std::string pending_;
+};
+
+} // namespace devsim_test
