@@ -1,0 +1,61 @@
+#pragma once
+// The debug log: the log file (text mode, LF stored as CR LF) and every line
+// format that the program writes to the debug view or the log file.
+// All formats live here so that each is written once.
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// The system's millisecond tick count (monotonic, 32 bits, printed signed).
+int32_t systemTickMs();
+
+// The log-file name for a local time: "logfile_%y-%m-%d_%H'%M'%S.txt".
+std::string logFileName(std::time_t when);
+
+// One open text file or none. Writes are buffered; every LF is stored as CR LF.
+class TLogFile {
+public:
+    TLogFile() = default;
+    TLogFile(const TLogFile&) = delete;
+    TLogFile& operator=(const TLogFile&) = delete;
+    ~TLogFile() { close(); }
+
+    // Creates (or empties) the file; false when it cannot be created.
+    bool open(const std::string& path);
+    bool isOpen() const { return file_ != nullptr; }
+    const std::string& path() const { return path_; }
+    void write(std::string_view text);
+    void flush();
+    void close();
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+};
+
+// The line formats. "time" is systemTickMs(), "ticks" the controller's tickCount.
+namespace LogLine {
+std::string header(int32_t time, std::string_view revisionCaption); // then separator()
+std::string separator();                                            // 60 '=' and LF
+std::string languageNote(std::string_view xmlMessage);              // "NOTE: languages.xml: ..."
+std::string configNote(std::string_view xmlMessage);                // "NOTE: config file: ..."
+std::string portNote(std::string_view statusText);                  // port found / not found
+std::string portOpened(int32_t time, int ticks, bool started);
+std::string portClosed(int32_t time, int ticks);
+std::string timeoutPre(int32_t time, int ticks, int state);
+std::string timeoutRetry(int32_t time, int ticks, int state);
+std::string timeoutReset(int32_t time, int ticks);
+std::string timeout(int32_t time, int ticks, int state);
+std::string received(int32_t time, int ticks, unsigned char byte, std::string_view answerSoFar);
+std::string sent(int32_t time, int ticks, std::string_view sequence);
+std::string sentWithoutConnection(int32_t time, int ticks);
+std::string refused(int32_t time, int ticks, int state, int function);
+std::string noDecoder(int32_t time, int ticks, int state, int pendingFunction);
+std::string resetNotReady(int32_t time, int ticks, int state, int pendingFunction);
+std::string batteryCounters(int fnr, int wnr);
+std::string manualLine(std::string_view text); // the text and LF (commands and answers)
+std::string closedByUser();                    // ends in CR LF: CR CR LF on disk
+} // namespace LogLine

@@ -1,0 +1,34 @@
+#include "app/FileDialogSpec.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+QString TFileDialogSpec::qtFilter() const {
+    const QStringList parts = filter_.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return out.join(QStringLiteral(";;"));
+}
+
+QString TFileDialogSpec::withDefaultExt(const QString& chosen) const {
+    if (chosen.isEmpty() || defaultExt_.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + '.' + defaultExt_;
+}
+
+bool TQtFileDialogRunner::execute(TFileDialogSpec& spec, bool save, QWidget* parent) {
+    QFileDialog dlg(parent, spec.title(), QString(), spec.qtFilter());
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(spec.defaultExt());
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(spec.options() & TFileDialogSpec::OverwritePrompt));
+    dlg.setOption(QFileDialog::ReadOnly, false);
+    if (!spec.fileName().isEmpty())
+        dlg.selectFile(spec.fileName());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    spec.setFileName(spec.withDefaultExt(dlg.selectedFiles().first()));
+    return true;
+}

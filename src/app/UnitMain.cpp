@@ -1,0 +1,348 @@
+// TFormMain: construction, command line, show and close handlers, status bar,
+// write-button rule and the connection hooks.
+#include "app/UnitMain.h"
+#include "app/InputRules.h"
+#include "app/LanguageFile.h"
+#include "connection/Connection.h"
+#include "connection/IdentificationView.h"
+#include "transport/platform/Sleeper.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QPalette>
+#include <QShowEvent>
+#include <QTimer>
+#include <QUrl>
+
+// ------------------------------------------------------------------ command line
+
+TCommandLine EvaluateCommandLine(const QStringList& arguments) {
+    static const struct {
+        const char* code;
+        const char* item;
+    } kLanguages[] = {{"DE", nullptr},     {"EN", "Englisch1"},  {"RU", "Russisch1"},
+                      {"SP", "Spanisch1"}, {"F", "Franzsisch1"}, {"I", "Italienisch1"}};
+    TCommandLine cl;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            cl.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--version")) {
+            cl.version = true;
+            continue;
+        }
+        if (arg == QLatin1String("--port") || arg.startsWith(QLatin1String("--port="))) {
+            QString path = arg.mid(7);
+            if (arg == QLatin1String("--port")) {
+                if (i + 1 >= arguments.size()) {
+                    cl.error = QStringLiteral("--port needs a port path, e.g. --port /dev/ttyUSB0");
+                    continue;
+                }
+                path = arguments[++i];
+            }
+            if (path.isEmpty())
+                cl.error = QStringLiteral("--port needs a port path, e.g. --port /dev/ttyUSB0");
+            else
+                cl.port = path;
+            continue;
+        }
+        const QString upper = arg.toUpper();
+        if (upper == QLatin1String("TEST"))
+            cl.variantName = arg;
+        if (upper == QLatin1String("LOGFILE"))
+            cl.logfileSwitch = true;
+        if (upper == QLatin1String("ADVANCED"))
+            cl.lumoView = false;
+        for (const auto& lang : kLanguages) {
+            if (upper == QLatin1String(lang.code)) {
+                cl.languageCode = QLatin1String(lang.code);
+                if (lang.item)
+                    cl.checkedLanguageItem = QLatin1String(lang.item);
+                break;
+            }
+        }
+    }
+    return cl;
+}
+
+QString CommandLineUsage() {
+    return QStringLiteral("Usage: tarvo-programmer [SWITCH...] [--port PATH]\n"
+                          "\n"
+                          "Switches (any letter case, each a whole word):\n"
+                          "  ADVANCED        start in the full view with all parameter tabs\n"
+                          "  LOGFILE         show the debug log and write it to logfile_<date>_<time>.txt\n"
+                          "                  in the current directory\n"
+                          "  TEST            test edition: offers the microphone/speaker test loop\n"
+                          "  DE EN RU SP F I language of the window (default DE)\n"
+                          "\n"
+                          "Options:\n"
+                          "  --port PATH     add PATH (e.g. /dev/ttyUSB0 or the simulator's pty) to the\n"
+                          "                  port list and choose it\n"
+                          "  --help          print this text and exit\n"
+                          "  --version       print the version and exit\n");
+}
+
+// ------------------------------------------------------------------ construction
+
+TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), sleeper(&platform::DefaultSleeper()) {
+    // 1. The window from its definition; the text table starts empty.
+    ui.setupUi(this);
+    TimerTick = new QTimer(this);
+    TimerTick->setObjectName(QStringLiteral("TimerTick"));
+    OpenDialogConfig = new TFileDialogSpec(this);
+    OpenDialogConfig->setObjectName(QStringLiteral("OpenDialogConfig"));
+    OpenDialogConfig->setDefaultExt(QStringLiteral("xml"));
+    OpenDialogConfig->setFilter(QStringLiteral("xml|*.xml"));
+    OpenDialogConfig->setOptions(TFileDialogSpec::HideReadOnly | TFileDialogSpec::EnableSizing |
+                                 TFileDialogSpec::FileMustExist);
+    SaveDialogConfig = new TFileDialogSpec(this);
+    SaveDialogConfig->setObjectName(QStringLiteral("SaveDialogConfig"));
+    SaveDialogConfig->setDefaultExt(QStringLiteral("xml"));
+    SaveDialogConfig->setFilter(QStringLiteral("xml|*.xml"));
+    SaveDialogConfig->setOptions(TFileDialogSpec::OverwritePrompt | TFileDialogSpec::HideReadOnly |
+                                 TFileDialogSpec::EnableSizing);
+    fileDialogs = std::make_unique<TQtFileDialogRunner>();
+    openHelp = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    keyFilter_ = new TKeyFilter(this);
+    keyFilter_->installOn(this);
+    hintFilter_ = new HintDisplayFilter(this);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(hintFilter_);
+
+    // 2. The timer ticks every 100 ms once enabled.
+    TimerTick->setInterval(100);
+
+    connectControls();
+    // The subsystems (connection controller, parameter groups, configuration
+    // files) wire their own controls here, before the view setup below runs
+    // their change rules.
+    createSubsystems();
+
+    // 3. Edition.
+    variantName = QStringLiteral("Quillon LUMO");
+
+    // 4. Language menu: one radio group, German checked.
+    languageGroup_ = new QActionGroup(this);
+    languageGroup_->setExclusive(true);
+    for (QAction* a :
+         {ui.Deutsch1, ui.Englisch1, ui.Russisch1, ui.Spanisch1, ui.Franzsisch1, ui.Italienisch1}) {
+        a->setCheckable(true);
+        languageGroup_->addAction(a);
+    }
+    ui.Deutsch1->setEnabled(true);
+    ui.Deutsch1->setVisible(true);
+    ui.Deutsch1->setChecked(true);
+    ui.Italienisch1->setEnabled(true);
+    ui.Italienisch1->setVisible(true);
+
+    // 5. Command line.
+    applyCommandLine(EvaluateCommandLine(arguments));
+    // 6. Language file.
+    LoadLanguage(languageCode);
+    // 7. View for the edition and mode (sets highBaud).
+    ViewSetup();
+    // 8. Log file when requested.
+    SetupLogFile();
+    // 9. Start state and the note about a faulty language file.
+    StartStateWithNote();
+}
+
+TFormMain::~TFormMain() {
+    if (hintFilter_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(hintFilter_);
+}
+
+void TFormMain::createSubsystems() {
+    // Subsystem objects are created here (each is handed *this).
+    // Connection controller and identification (children: owned by the window).
+    auto* connection = new CConnection(*this);
+    new CIdentification(*this, *connection);
+}
+
+void TFormMain::applyCommandLine(const TCommandLine& cl) {
+    if (cl.variantName != QLatin1String("Quillon LUMO"))
+        variantName = cl.variantName;
+    logfileSwitch = cl.logfileSwitch;
+    lumoView = cl.lumoView;
+    languageCode = cl.languageCode;
+    if (QAction* item = findChild<QAction*>(cl.checkedLanguageItem); item && item != ui.Deutsch1) {
+        item->setEnabled(true);
+        item->setVisible(true);
+        item->setChecked(true);
+    }
+    extraPort = cl.port;
+}
+
+void TFormMain::connectControls() {
+    connect(TimerTick, &QTimer::timeout, this, &TFormMain::TimerTickTimer);
+    connect(ui.CheckBoxLogfile, &QCheckBox::toggled, this, [this] { CheckBoxLogfileClick(); });
+    connect(ui.CheckBoxEasy, &QCheckBox::toggled, this, [this] { CheckBoxEasyClick(); });
+    connect(ui.ButtonPrev, &QPushButton::clicked, this, [this] { ButtonPrevClick(); });
+    connect(ui.ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
+    ui.Image2->installEventFilter(new TClickFilter(this, [this] { Image2Click(); }));
+    ui.Image4->installEventFilter(new TClickFilter(this, [this] { Image4Click(); }));
+    connect(ui.ButtonCOMRefresh, &QPushButton::clicked, this, [this] { FormShow(); });
+    connect(ui.ComboBoxComPort, &QComboBox::activated, this, [this] {
+        userPickedPort_ = true;
+        ComboBoxComPortChange();
+    });
+    if (QLineEdit* typed = ui.ComboBoxComPort->lineEdit()) {
+        connect(typed, &QLineEdit::textEdited, this, [this] {
+            userPickedPort_ = true;
+            ComboBoxComPortChange();
+        });
+    }
+    connect(ui.Beenden, &QAction::triggered, this, [this] { BeendenClick(); });
+    connect(ui.homepage1, &QAction::triggered, this, [this] { BeendenClick(); });
+    connect(ui.Hilfe, &QAction::triggered, this, [this] { HilfeClick(); });
+    for (QAction* a :
+         {ui.Deutsch1, ui.Englisch1, ui.Russisch1, ui.Spanisch1, ui.Franzsisch1, ui.Italienisch1})
+        connect(a, &QAction::triggered, this, [this, a] { LanguageMenuClick(a); });
+}
+
+// ------------------------------------------------------------------ helpers
+
+void TFormMain::waitMs(int ms) {
+    if (sleeper && ms > 0)
+        sleeper->SleepMs(static_cast<std::uint32_t>(ms));
+}
+
+void TFormMain::setTabShown(QWidget* page, bool shown) {
+    const int i = ui.PageControlMain->indexOf(page);
+    if (i >= 0)
+        ui.PageControlMain->setTabVisible(i, shown);
+}
+
+bool TFormMain::tabShown(QWidget* page) const {
+    const int i = ui.PageControlMain->indexOf(page);
+    return i >= 0 && ui.PageControlMain->isTabVisible(i);
+}
+
+void TFormMain::setTabEnabled(QWidget* page, bool enabled) {
+    const int i = ui.PageControlMain->indexOf(page);
+    if (i >= 0)
+        ui.PageControlMain->setTabEnabled(i, enabled);
+}
+
+void TFormMain::setStatus(const QString& text, StatusColour colour) {
+    ui.EditStatusBar->setText(text);
+    setStatusColour(colour);
+}
+
+QColor TFormMain::colourOf(StatusColour colour) const {
+    switch (colour) {
+    case StatusColour::White:
+        return QColor(255, 255, 255);
+    case StatusColour::Yellow:
+        return QColor(255, 255, 0);
+    case StatusColour::Lime:
+        return QColor(0, 255, 0);
+    case StatusColour::Red:
+        return QColor(255, 0, 0);
+    case StatusColour::Window:
+        break;
+    }
+    return palette().color(QPalette::Window);
+}
+
+void TFormMain::setBackground(QWidget* w, StatusColour colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colourOf(colour));
+    pal.setColor(QPalette::Text, QColor(0, 0, 0));
+    w->setPalette(pal);
+}
+
+void TFormMain::setStatusColour(StatusColour colour) {
+    statusColour_ = colour;
+    setBackground(ui.EditStatusBar, colour);
+}
+
+void TFormMain::updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button) {
+    const bool connected = ui.SpeedButtonStart->isChecked();
+    button->setEnabled(connected && edit->text().size() >= minLength);
+    edit->setToolTip(edit->text().isEmpty() ? text(TextKey::labelStatus9) : QString());
+}
+
+// ------------------------------------------------------------------ connection hooks
+
+void TFormMain::TimerTickTimer() {
+    if (tickHandler)
+        tickHandler();
+    else
+        PortListTick();
+}
+
+void TFormMain::sendSequence(const std::string& sequence) {
+    if (sendSequenceHandler)
+        sendSequenceHandler(sequence);
+}
+
+void TFormMain::closeConnection() {
+    if (closeConnectionHandler) {
+        closeConnectionHandler();
+        return;
+    }
+    TimerTick->stop();
+    engine.reset();
+    loader.reset();
+    exchange.reset();
+}
+
+// ------------------------------------------------------------------ show and close
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormMain::FormShow() {
+    PortListAndChoice();
+    if (lumoView)
+        return;
+    ui.GroupBoxPCNummer->setEnabled(false);
+    const QString edition = variantName.toUpper();
+    if (edition == QLatin1String("TEST")) {
+        ui.ButtonTestLoop->setVisible(true);
+        ui.ButtonTestLoop->setEnabled(false);
+    }
+    if (edition == QLatin1String("TRIVANE") || edition == QLatin1String("MERIDA") ||
+        edition == QLatin1String("ZEPRA")) {
+        ui.CheckBoxBeacon->setEnabled(false);
+        ui.CheckBoxSMSonEvent->setEnabled(false);
+        ui.CheckBoxSpecLocAl->setEnabled(false);
+        setTabShown(ui.TabSheetTrivane, true);
+        ui.GroupBoxTV->setEnabled(ui.CheckBoxTVProtokoll->isChecked());
+    } else {
+        setTabShown(ui.TabSheetTrivane, false);
+    }
+    setTabShown(ui.TabSheetConfiguration_2, false);
+    setTabEnabled(ui.TabSheetConfiguration_2, false);
+    setTabShown(ui.TabSheetBRONDA, true);
+    setTabEnabled(ui.TabSheetBRONDA, true);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormMain::FormClose() {
+    if (ui.SpeedButtonStart->isChecked() && connectionState == Conn::Ready) {
+        connectionState = Conn::Closing;
+        pendingFunction = 999;
+        sendSequence("{'c 4'0dh 0ah}");
+        setStatus(text(TextKey::labelStatus3), StatusColour::Yellow);
+        ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        waitMs(5000);
+    }
+    closeConnection();
+    waitMs(200);
+    LogClosingLine(LogLine::closedByUser());
+    waitMs(1000);
+}

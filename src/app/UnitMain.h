@@ -1,0 +1,224 @@
+#pragma once
+// TFormMain: the main window and main controller. It owns the program state,
+// the text table, the debug log with its log file, the periodic timer
+// TimerTick and, while a connection is open, the three connection objects.
+// Subsystem classes are handed the controller and work on its public state
+// and on the controls of its window definition (ui).
+
+#include "app/DebugLog.h"
+#include "app/FileDialogSpec.h"
+#include "app/TextTable.h"
+#include "ui_UnitMain.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMyApi;
+class CMyLoader;
+class CDectDownload;
+class QAbstractButton;
+class QActionGroup;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+class QUrl;
+class TKeyFilter;
+class HintDisplayFilter;
+namespace platform {
+class ISleeper;
+}
+
+// Values of connectionState.
+namespace Conn {
+enum : int { Idle = 0, Ready = 1, Connecting = 2, Closing = 3, Busy = 4, Waking = 5 };
+}
+
+// The five colours of the status bar.
+enum class StatusColour { White, Yellow, Lime, Red, Window };
+
+// Destroys the connection objects (defined where their types are complete).
+struct ConnectionObjectDeleter {
+    void operator()(CMyApi* p) const;
+    void operator()(CMyLoader* p) const;
+    void operator()(CDectDownload* p) const;
+};
+
+// The result of evaluating the command line.
+struct TCommandLine {
+    QString variantName = QStringLiteral("Quillon LUMO");
+    bool logfileSwitch = false;
+    bool lumoView = true;
+    QString languageCode = QStringLiteral("DE");
+    // Object name of the language menu item the switches checked
+    // ("Deutsch1" when none did).
+    QString checkedLanguageItem = QStringLiteral("Deutsch1");
+    QString port; // --port PATH
+    bool help = false;
+    bool version = false;
+    QString error; // a malformed option (e.g. --port without a path)
+};
+// Evaluates the arguments (without the program name).
+TCommandLine EvaluateCommandLine(const QStringList& arguments);
+// The usage text printed by --help.
+QString CommandLineUsage();
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program name.
+    explicit TFormMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // ------------------------------------------------------------ the window
+    Ui::TFormMain ui;
+    QTimer* TimerTick = nullptr;                    // 100 ms, disabled until needed
+    TFileDialogSpec* OpenDialogConfig = nullptr;    // load configuration / template
+    TFileDialogSpec* SaveDialogConfig = nullptr;    // save configuration
+    std::unique_ptr<IFileDialogRunner> fileDialogs; // replaceable by tests
+
+    // ------------------------------------------------------------ program state
+    int connectionState = Conn::Idle;
+    int pendingFunction = 0;
+    int tickCount = 0;
+    int retriesLeft = 0;
+    char answerBuffer[201] = {};
+    int answerLength = 0;
+    char valueBuffer[201] = {};
+    int valueLength = 0;
+    int fnr = 0;
+    int wnr = 0;
+    bool groupReadActive = false;
+    bool groupWriteActive = false;
+    bool highBaud = false;
+    bool lumoView = true;
+    QString variantName;
+    QString languageCode = QStringLiteral("DE");
+    bool logfileSwitch = false;
+    bool portChosen = false;
+    std::string lastCommand;
+    int deviceSerialNumber = 0;
+    int featurePackage = 0;
+    QString startCaption;
+    QString tagTabCaption;
+    int xmlErrorCode = 0;
+    QString xmlErrorText;
+    std::unique_ptr<CMyApi, ConnectionObjectDeleter> exchange;
+    std::unique_ptr<CMyLoader, ConnectionObjectDeleter> loader;
+    std::unique_ptr<CDectDownload, ConnectionObjectDeleter> engine;
+    TextTable texts;
+    TLogFile logFile;
+
+    // A text of the text table.
+    const QString& text(TextKey k) const { return texts[k]; }
+
+    // ------------------------------------------------------------ environment
+    // Blocking waits (Sleep) go through this sleeper; tests make it instant.
+    platform::ISleeper* sleeper;
+    void waitMs(int ms);
+    // Root of the sysfs tree that lists the serial ports ("/sys").
+    std::string sysfsRoot = "/sys";
+    // A port given with --port: added to the port list and chosen.
+    QString extraPort;
+    // Opens the help page; tests replace it.
+    std::function<bool(const QUrl&)> openHelp;
+
+    // ------------------------------------------------------------ connection hooks
+    // Set by the connection controller when it is created (createSubsystems):
+    // the body of the TimerTick tick, sendSequence and closeConnection.
+    std::function<void()> tickHandler;
+    std::function<void(const std::string&)> sendSequenceHandler;
+    std::function<void()> closeConnectionHandler;
+    void TimerTickTimer();
+    void sendSequence(const std::string& sequence);
+    void closeConnection();
+
+    // ------------------------------------------------------------ status bar
+    void setStatus(const QString& text, StatusColour colour);
+    void setStatusColour(StatusColour colour);
+    StatusColour statusColour() const { return statusColour_; }
+    // The colour of a status colour (Window: the window's own colour) and a
+    // control's background in it.
+    QColor colourOf(StatusColour colour) const;
+    void setBackground(QWidget* w, StatusColour colour);
+
+    // Tabs of PageControlMain: hiding a tab keeps its page and controls.
+    void setTabShown(QWidget* page, bool shown);
+    bool tabShown(QWidget* page) const;
+    void setTabEnabled(QWidget* page, bool enabled);
+
+    // The write-button rule: enabled while SpeedButtonStart is down and the
+    // edit holds at least minLength characters; the edit's hint is empty when
+    // it holds text, else the text labelStatus9.
+    void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button);
+
+    // ------------------------------------------------------------ debug log
+    // Append: text (8-bit, system code page) at the end of the view, within
+    // its capacity, scrolled into sight.
+    void Append(QPlainTextEdit* view, const std::string& text);
+    // Append, and the same bytes to the log file when one is open.
+    void AppendWithLog(QPlainTextEdit* view, const std::string& text);
+    // Shorthands for the debug view RichEditDebug.
+    void debugLog(const std::string& text) { AppendWithLog(ui.RichEditDebug, text); }
+    int32_t logTime() const;
+    void SetupLogFile();
+    void CheckBoxLogfileClick();
+    void LogFlush();
+    void LogClosingLine(const std::string& text);
+
+    // ------------------------------------------------------------ views
+    void ViewSetup();
+    void CheckBoxEasyClick();
+    void ButtonPrevClick();
+    void ButtonNextClick();
+    void Image2Click();
+    void Image4Click();
+
+    // ------------------------------------------------------------ language
+    void LoadLanguage(const QString& code);
+    void LanguageMenuClick(QAction* item);
+    void HilfeClick();
+    void StartStateWithNote();
+
+    // ------------------------------------------------------------ ports
+    // Port list and port choice (show handler, ButtonCOMRefresh).
+    void PortListAndChoice();
+    // The tick's share: while Idle and no port chosen, refill the list and
+    // choose; returns true when a port was chosen (the timer is then off).
+    bool PortListTick();
+    void ComboBoxComPortChange();
+    // The serial ports of the system (sysfsRoot), in list order.
+    std::vector<std::string> portTable() const;
+
+    // ------------------------------------------------------------ start and end
+    void FormShow();
+    void FormClose();
+    void BeendenClick() { close(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createSubsystems();
+    void connectControls();
+    void applyCommandLine(const TCommandLine& cl);
+    QAction* languageItem(const QString& code) const;
+    int fillPortList();
+    void choosePort(int index);
+    void noPortFound();
+    QString revisionCaption() const;
+
+    StatusColour statusColour_ = StatusColour::Window;
+    QActionGroup* languageGroup_ = nullptr;
+    TKeyFilter* keyFilter_ = nullptr;
+    HintDisplayFilter* hintFilter_ = nullptr;
+    bool settingUpLog_ = false;
+    bool userPickedPort_ = false; // the technician chose or typed a port
+};

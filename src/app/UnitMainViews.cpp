@@ -1,0 +1,162 @@
+// TFormMain: the view setup for the two operating modes, CheckBoxEasy and the
+// hidden navigation controls.
+#include "app/UnitMain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+void TFormMain::ViewSetup() {
+    // 1.
+    highBaud = true;
+
+    // 2. Log-file check box and the special audio group follow logfileSwitch.
+    ui.CheckBoxLogfile->setVisible(logfileSwitch);
+    ui.CheckBoxLogfile->setChecked(logfileSwitch); // runs its click rule on a change
+    ui.GroupBoxAudioSpecial->setVisible(logfileSwitch);
+
+    QWidget* const lumoHidden[] = {
+        ui.TabSheetTrivane, ui.TabSheetSubscription, ui.TabSheetConfiguration_1, ui.TabSheetConfiguration_2,
+        ui.TabSheetBRONDA,  ui.TabSheetTAG,          ui.TabSheetReset,           ui.TabSheetManual};
+    if (lumoView) {
+        // 3. Lumo view.
+        if (ui.CheckBoxEasy->isChecked())
+            ui.CheckBoxEasy->setChecked(false); // its click rule runs
+        setTabShown(ui.TabSheetLumo, true);
+        ui.LabelPhraseLumo->setText(ui.LabelPhrase->text());
+        ui.LabelBatteryLumo->setText(ui.LabelBattery->text());
+        ui.ButtonBatteryLumo_R->setText(ui.ButtonBattery_R->text());
+        setBackground(ui.EditBatteryLumo, StatusColour::Window);
+        setTabShown(ui.TabSheetPC_COM, true);
+        for (QWidget* page : lumoHidden)
+            setTabShown(page, false);
+        ui.ButtonAll_W->setVisible(false);
+    } else {
+        // 4. Full view.
+        if (!ui.CheckBoxEasy->isChecked())
+            ui.CheckBoxEasy->setChecked(true); // its click rule runs
+        for (QWidget* page : {ui.TabSheetLumo, ui.TabSheetTrivane, ui.TabSheetConfiguration_2})
+            setTabShown(page, false);
+        for (QWidget* page : {ui.TabSheetPC_COM, ui.TabSheetSubscription, ui.TabSheetConfiguration_1,
+                              ui.TabSheetBRONDA, ui.TabSheetTAG, ui.TabSheetReset, ui.TabSheetManual})
+            setTabShown(page, true);
+        ui.ButtonAll_W->setVisible(true);
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui.LabelTemperature), static_cast<QWidget*>(ui.EditTemperature),
+              static_cast<QWidget*>(ui.ButtonTemperature_R), static_cast<QWidget*>(ui.LabelFeaturePack),
+              static_cast<QWidget*>(ui.EditFeaturePack), static_cast<QWidget*>(ui.ComboBoxFeaturePack),
+              static_cast<QWidget*>(ui.ButtonFeaturePack_R), static_cast<QWidget*>(ui.ButtonFeaturePack_W)})
+            w->setVisible(true);
+        ui.ButtonFeaturePack_W->setEnabled(false);
+        for (QWidget* w : {static_cast<QWidget*>(ui.EditNiveau), static_cast<QWidget*>(ui.ScrollBarNiveau),
+                           static_cast<QWidget*>(ui.LabelNiveau), static_cast<QWidget*>(ui.LabelNiveauMin),
+                           static_cast<QWidget*>(ui.LabelNiveauMax)})
+            w->setEnabled(false);
+        ui.ComboBoxRingType->clear();
+        ui.ComboBoxRingType->addItems(
+            {QStringLiteral("Beep, 2 kHz, once"), QStringLiteral("Beep, 1 kHz, slow"),
+             QStringLiteral("Beep, 1 kHz, medium"), QStringLiteral("Beep, 1 kHz, quick")});
+        ui.ComboBoxRingType->setCurrentIndex(0);
+    }
+
+    // 5. Both views.
+    ui.EditComPortConfig->setText(QStringLiteral("19200/8N1"));
+    ui.Image5->setVisible(false);
+    ui.Image6->setVisible(false);
+    ui.pictureQLLumo->setVisible(true);
+
+    // The component sweep: combo boxes off, push buttons on, check boxes
+    // unchecked, edits emptied (their rules run on a change).
+    for (QComboBox* c : findChildren<QComboBox*>())
+        c->setEnabled(false);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setEnabled(true);
+    for (QCheckBox* c : findChildren<QCheckBox*>())
+        if (c != ui.CheckBoxLogfile && c != ui.CheckBoxEasy)
+            c->setChecked(false);
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (e == ui.EditComPortConfig || e == ui.EditStatusBar)
+            continue;
+        if (qobject_cast<QComboBox*>(e->parentWidget()))
+            continue; // the text field of an editable combo box is part of the combo box
+        e->clear();
+    }
+
+    for (QScrollBar* s : {ui.ScrollBarLSVol, ui.ScrollBarSigVol, ui.ScrollBarMic, ui.ScrollBarBeep})
+        s->setValue(s->minimum());
+    for (QPushButton* b : {ui.ButtonAlarmNr_W, ui.ButtonPin_W, ui.ButtonAc_W, ui.ButtonPark_W,
+                           ui.ButtonLsVol_W, ui.ButtonSari_W, ui.ButtonRangeAl_W, ui.ButtonOptionsBronda_W,
+                           ui.ButtonBusyNo_W, ui.ButtonShocksBronda_W})
+        b->setEnabled(false);
+
+    ui.ScrollBarShocksSecBronda->setEnabled(false);
+    ui.EditShocksSecBronda->clear();
+    ui.EditHorizontalSec->clear();
+    ui.ScrollBarHorizontalSec->setEnabled(false);
+    ui.ScrollBarHorizontalSec->setRange(20, 85);
+    ui.EditBusyTimer->clear();
+    ui.ScrollBarBusyTimer->setEnabled(false);
+    ui.ScrollBarBusyTimer->setRange(25, 1280);
+    ui.ButtonOffHook_W->setEnabled(false);
+
+    ui.EditParkLen->setText(QStringLiteral("31"));
+    ui.EditSariLen->clear();
+    ui.ButtonProgrammerRes->setEnabled(false);
+
+    ui.CheckBoxMicOffBronda->setVisible(false);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.CheckBoxHospitalTarvoSoS), static_cast<QWidget*>(ui.GroupBoxOffHook),
+          static_cast<QWidget*>(ui.ButtonOffHook_R), static_cast<QWidget*>(ui.ButtonOffHook_W),
+          static_cast<QWidget*>(ui.RadioButtonOffHook_0), static_cast<QWidget*>(ui.RadioButtonOffHook_1),
+          static_cast<QWidget*>(ui.RadioButtonOffHook_2), static_cast<QWidget*>(ui.RadioButtonOffHook_3)})
+        w->setVisible(true);
+
+    ui.EditConfirmation->setText(QStringLiteral("0"));
+    ui.EditConfirmation->setVisible(false);
+    ui.EditConfirmation->setEnabled(false);
+    ui.CheckBoxConfirmation->setEnabled(true);
+    ui.CheckBoxConfirmation->setVisible(true);
+    ui.CheckBoxBatLowTarvoSoS->setVisible(true);
+    ui.CheckBoxSilentAlarmTarvoSoS->setVisible(true);
+
+    ui.Image3->setEnabled(false);
+    ui.Image3->setVisible(false);
+    ui.Image1->setEnabled(true);
+    ui.Image1->setVisible(true);
+
+    ui.ButtonGroupRing_W->setEnabled(false);
+    ui.ButtonDialPause_W->setEnabled(false);
+
+    ui.TemplateLaden->setEnabled(true);
+    ui.KonfigLaden->setEnabled(true);
+    ui.Speichernunter->setEnabled(true);
+}
+
+void TFormMain::CheckBoxEasyClick() {
+    const bool full = ui.CheckBoxEasy->isChecked();
+    lumoView = !full;
+    ViewSetup();
+    ui.PageControlMain->setCurrentWidget(full ? ui.TabSheetConfiguration_1 : ui.TabSheetLumo);
+}
+
+void TFormMain::ButtonPrevClick() {
+    const int n = ui.PageControlMain->count();
+    if (n > 0)
+        ui.PageControlMain->setCurrentIndex((ui.PageControlMain->currentIndex() + n - 1) % n);
+}
+
+void TFormMain::ButtonNextClick() {
+    const int n = ui.PageControlMain->count();
+    if (n > 0)
+        ui.PageControlMain->setCurrentIndex((ui.PageControlMain->currentIndex() + 1) % n);
+}
+
+void TFormMain::Image2Click() {
+    highBaud = false;
+    ui.EditComPortConfig->setText(QStringLiteral("9600/8N1"));
+}
+
+void TFormMain::Image4Click() {
+    highBaud = true;
+    ui.EditComPortConfig->setText(QStringLiteral("19200/8N1"));
+}
