@@ -1,4 +1,5 @@
 #include "app/LanguageFile.h"
+#include "app/TextTable.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVariant>
+
+#include <array>
 
 #include <pugixml.hpp>
 
@@ -40,27 +43,19 @@ constexpr std::array<const char*, 20> kResultTexts = {
     "Error: Base64 decode output buffer is too small",
 };
 
-constexpr std::array<const char*, kTextKeyCount> kTextKeyNames = {
-    "labelTitel",    "labelTAGnr",    "labelVersion",    "labelStatus1",    "labelStatus2",  "labelStatus3",
-    "labelStatus4",  "labelStatus5",  "labelStatus6",    "labelStatus7",    "labelStatus8",  "labelStatus9",
-    "labelStatus10", "labelStatus11", "labelStatus12",   "labelStatus13",   "labelStatus14", "labelStatus15",
-    "labelStatus16", "labelStatus17", "labelStatus18",   "labelStatus19",   "labelStatus20", "labelStatus21",
-    "labelDatei",    "labelDatei1",   "labelDatei2",     "labelDatei3",     "labelDatei4",   "labelSprache",
-    "labelSprache1", "labelSprache2", "labelSprache3",   "labelSprache4",   "labelSprache5", "labelSprache6",
-    "labelHilfe",    "labelHomepage", "labelURL1",       "labelURL2",       "labelStatus22", "labelStatus23",
-    "labelStatus24", "labelAbout",    "labelProVariant", "TabSheetTrivane", "labelMerida",   "labelZEPRA",
-};
-
 // How pugixml's parse results map onto the reader's result codes. pugixml
 // stops at the first fault, so every fault is an error (nothing of the file is
-// used); the warnings 1 and 2 are never produced by this reader.
+// used); the warnings 1 and 2 are never produced by this reader. Unknown
+// entities are kept as written (pugixml does not report them), so code 12 is
+// not produced either.
 //
 //   pugixml status                         code  text
 //   status_ok                               0    No error
 //   (file of zero length, only a byte-order
 //    mark or only white space)              3    Error: No XML data
 //   status_unrecognized_tag ("<>", "< a")   4    Error: Missing start tag name
-//   status_bad_end_element ("</>", "</a")   5    Error: Missing end tag name
+//   status_bad_end_element (an end tag cut
+//    short or with junk after its name)     5    Error: Missing end tag name
 //   status_end_element_mismatch (a wrong
 //    or excess end tag, an element left open
 //    at the end of a truncated file)        6    Error: Unmatched end tag
@@ -322,18 +317,10 @@ bool HintDisplayFilter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-const char* textKeyName(TextKey key) {
-    const int index = static_cast<int>(key);
-    if (index < 0 || index >= kTextKeyCount)
-        return "";
-    return kTextKeyNames[static_cast<size_t>(index)];
-}
-
 void fillTextTable(const LanguageBlock& block, TextTable& table) {
-    for (int i = 0; i < kTextKeyCount; ++i) {
-        const auto key = static_cast<TextKey>(i);
-        if (const LanguageEntry* entry = block.find(QString::fromLatin1(textKeyName(key))))
-            table[key] = entry->pieces.value(0);
+    for (int i = 0; i < TextTable::Count; ++i) {
+        if (const LanguageEntry* entry = block.find(QString::fromLatin1(TextTable::keyName(i))))
+            table.at(i) = entry->pieces.value(0);
     }
 }
 

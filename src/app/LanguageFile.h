@@ -21,9 +21,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <utility>
 #include <vector>
+
+class TextTable; // app/TextTable.h
 
 // Result codes of the XML reader with their fixed texts (xmlResultText).
 // Codes 1 and 2 are warnings: the parsed part of the file is still used.
@@ -147,74 +148,6 @@ class HintDisplayFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// The fixed keys of the text table, in table order: the 44 texts of the
-// window followed by the four feature-package texts. The enumerator names
-// are the key names of the language file (textKeyName gives them).
-enum class TextKey : int {
-    labelTitel,
-    labelTAGnr,
-    labelVersion,
-    labelStatus1,
-    labelStatus2,
-    labelStatus3,
-    labelStatus4,
-    labelStatus5,
-    labelStatus6,
-    labelStatus7,
-    labelStatus8,
-    labelStatus9,
-    labelStatus10,
-    labelStatus11,
-    labelStatus12,
-    labelStatus13,
-    labelStatus14,
-    labelStatus15,
-    labelStatus16,
-    labelStatus17,
-    labelStatus18,
-    labelStatus19,
-    labelStatus20,
-    labelStatus21,
-    labelDatei,
-    labelDatei1,
-    labelDatei2,
-    labelDatei3,
-    labelDatei4,
-    labelSprache,
-    labelSprache1,
-    labelSprache2,
-    labelSprache3,
-    labelSprache4,
-    labelSprache5,
-    labelSprache6,
-    labelHilfe,
-    labelHomepage,
-    labelURL1,
-    labelURL2,
-    labelStatus22,
-    labelStatus23,
-    labelStatus24,
-    labelAbout,
-    labelProVariant,
-    TabSheetTrivane,
-    labelMerida,
-    labelZEPRA,
-};
-inline constexpr int kTextKeyCount = 48;
-
-// The language-file key of a fixed text.
-const char* textKeyName(TextKey key);
-
-// The table of fixed texts; every entry starts empty.
-class TextTable {
-public:
-    const QString& operator[](TextKey key) const { return texts_[static_cast<size_t>(key)]; }
-    QString& operator[](TextKey key) { return texts_[static_cast<size_t>(key)]; }
-
-private:
-    std::array<QString, kTextKeyCount> texts_;
 };
 
 // For each fixed key that `block` has: entry := its first text piece (empty

@@ -1,1 +1,149 @@
+// The shipped language file: six complete blocks whose component keys name
+// real controls of the window, with a text wherever the window shows one.
+#include "app/LanguageFile.h"
+#include "app/TextTable.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace {
+
+const QStringList kCodes = {"DE", "EN", "RU", "SP", "F", "I"};
+
+// How a control of the window definition shows text.
+struct Control {
+    QString cls;
+    bool tabPage = false;
+    bool translatableText = false; // has a caption meant for translation
+};
+
+// name -> control, from the window definition.
+QMap<QString, Control> readWindowDefinition(const char* path) {
+    QMap<QString, Control> controls;
+    pugi::xml_document doc;
+    if (!doc.load_file(path))
+        return controls;
+    for (const pugi::xpath_node& found : doc.select_nodes("//widget")) {
+        const pugi::xml_node widget = found.node();
+        Control c;
+        c.cls = QString::fromUtf8(widget.attribute("class").value());
+        c.tabPage = QString::fromUtf8(widget.parent().attribute("class").value()) == "QTabWidget";
+        for (const pugi::xml_node& p : widget.children()) {
+            const QString what = QString::fromUtf8(p.attribute("name").value());
+            const bool caption =
+                (QString::fromUtf8(p.name()) == "property" && (what == "text" || what == "title")) ||
+                (QString::fromUtf8(p.name()) == "attribute" && what == "title");
+            const pugi::xml_node str = p.child("string");
+            if (caption && str && !QString::fromUtf8(str.child_value()).trimmed().isEmpty() &&
+                QString::fromUtf8(str.attribute("notr").value()) != "true")
+                c.translatableText = true;
+        }
+        controls.insert(QString::fromUtf8(widget.attribute("name").value()), c);
+    }
+    return controls;
+}
+
+bool showsCaption(const Control& c) {
+    static const QSet<QString> kinds = {"QLabel",    "QPushButton",  "QToolButton",
+                                        "QCheckBox", "QRadioButton", "QGroupBox"};
+    return c.tabPage || kinds.contains(c.cls);
+}
+
+bool isFixedKey(const QString& key) {
+    for (int i = 0; i < TextTable::Count; ++i) {
+        if (key.compare(QLatin1String(TextTable::keyName(i)), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+class ShippedLanguageFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(file.load(TARVO_TEST_DATA_DIR "/languages.xml"), XmlResult::NoError);
+        en = file.block(u"EN");
+        ASSERT_FALSE(en.isEmpty());
+    }
+    LanguageFile file;
+    LanguageBlock en;
+};
+
+TEST_F(ShippedLanguageFile, SixLanguagesWithTheSameKeys) {
+    EXPECT_EQ(file.languageCodes(), kCodes);
+    for (const QString& code : kCodes) {
+        const LanguageBlock block = file.block(code);
+        QStringList missing;
+        QStringList extra;
+        for (const QString& key : en.keys()) {
+            if (block.find(key) == nullptr)
+                missing << key;
+        }
+        for (const QString& key : block.keys()) {
+            if (en.find(key) == nullptr)
+                extra << key;
+        }
+        EXPECT_TRUE(missing.isEmpty()) << code.toStdString() << " lacks " << missing.join(' ').toStdString();
+        EXPECT_TRUE(extra.isEmpty()) << code.toStdString() << " has extra " << extra.join(' ').toStdString();
+    }
+}
+
+TEST_F(ShippedLanguageFile, EveryFixedTextIsSetInEveryLanguage) {
+    for (const QString& code : kCodes) {
+        TextTable table;
+        fillTextTable(file.block(code), table);
+        for (int i = 0; i < TextTable::Count; ++i)
+            EXPECT_FALSE(table.at(i).isEmpty()) << code.toStdString() << " " << TextTable::keyName(i);
+    }
+}
+
+TEST_F(ShippedLanguageFile, ComponentKeysMatchTheWindow) {
+    const QMap<QString, Control> window = readWindowDefinition(TARVO_TEST_UI_FILE);
+    if (window.isEmpty())
+        GTEST_SKIP() << "no window definition at " << TARVO_TEST_UI_FILE;
+
+    // Every component key names a control (the two dialog objects are not widgets).
+    for (const QString& key : en.keys()) {
+        if (!isFixedKey(key) || window.contains(key)) {
+            EXPECT_TRUE(window.contains(key) || key.endsWith("DialogConfig"))
+                << "no control " << key.toStdString();
+        }
+    }
+    // Every caption that the window definition marks for translation has a key
+    // (menus take their captions from fixed keys).
+    for (auto it = window.cbegin(); it != window.cend(); ++it) {
+        if (it->translatableText && showsCaption(*it)) {
+            EXPECT_NE(en.find(it.key()), nullptr) << "no text for " << it.key().toStdString();
+        }
+    }
+
+    for (const QString& code : kCodes) {
+        const LanguageBlock block = file.block(code);
+        for (const QString& key : en.keys()) {
+            const LanguageEntry* entry = block.find(key);
+            if (entry == nullptr || (isFixedKey(key) && !window.contains(key)))
+                continue;
+            const std::string where = code.toStdString() + " " + key.toStdString();
+            const Control control = window.value(key);
+            const bool dialog = key.endsWith("DialogConfig");
+            if (dialog || (showsCaption(control) && control.translatableText)) {
+                EXPECT_FALSE(entry->pieces.value(0).isEmpty()) << where << ": no caption";
+            } else if (!showsCaption(control)) {
+                // Edits, scroll bars, lists: the element is there for the technician's hint.
+                EXPECT_TRUE(entry->hasHint && !entry->hintPieces.join("").isEmpty()) << where << ": no hint";
+            }
+            // A caption or hint given in English is given in every language.
+            const LanguageEntry* english = en.find(key);
+            EXPECT_EQ(entry->pieces.isEmpty(), english->pieces.isEmpty()) << where;
+            EXPECT_EQ(entry->hasHint, english->hasHint) << where;
+            if (entry->hasHint) {
+                EXPECT_FALSE(entry->hintPieces.join("").isEmpty()) << where << ": empty hint";
+            }
+        }
+    }
+}
+
+} // namespace
