@@ -117,7 +117,7 @@ std::string helpText(const std::string& program) {
     for (const SettingInfo& info : settingTable())
         line(info.name, info.argument, info.help);
     s << "\nExample: " << program << " --firmware F4.02.11 --lacks phrase --query-first 'c 67 33=2'\n"
-      << "Talk to it by hand: picocom -b 19200 --echo --imap lfcrlf <the printed path>\n";
+      << "Talk to it by hand: picocom -b 19200 --echo <the printed path>\n";
     return s.str();
 }
 

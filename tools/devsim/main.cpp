@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A reader of the printed path that has gone away must not end the simulator.
+    std::signal(SIGPIPE, SIG_IGN);
 
     devsim::QuillonSim sim(cl.options);
     if (!sim.start()) {
