@@ -115,15 +115,17 @@ void QuillonSim::Impl::run() {
 
         int timeout = -1;
         if (!queue.empty())
-            timeout = static_cast<int>(
-                std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - Clock::now()).count());
+            timeout = std::max(
+                0,
+                static_cast<int>(
+                    std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - Clock::now()).count()));
         if (portTrouble)
             timeout = timeout < 0 ? 100 : std::min(timeout, 100);
         if (timeout < 0 && !out.empty())
             timeout = 100;
         pollfd fds[2] = {{port.fd, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0},
                          {wakeRead, POLLIN, 0}};
-        const int rc = poll(fds, 2, std::max(timeout, -1));
+        const int rc = poll(fds, 2, timeout);
         if (rc < 0 && errno != EINTR)
             break;
         if (fds[1].revents != 0)
