@@ -3,12 +3,20 @@
 #include "app/LanguageFile.h"
 #include "app/TextTable.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMap>
 #include <QSet>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+
+#include "test_app.h"
+#include "ui_UnitMain.h"
 
 namespace {
 
@@ -141,6 +149,44 @@ TEST_F(ShippedLanguageFile, ComponentKeysMatchTheWindow) {
             EXPECT_EQ(entry->hasHint, english->hasHint) << where;
             if (entry->hasHint) {
                 EXPECT_FALSE(entry->hintPieces.join("").isEmpty()) << where << ": empty hint";
+            }
+        }
+    }
+}
+
+// The shipped texts put onto the real window: every caption lands where the
+// technician sees it, tab captions included, in every language.
+TEST_F(ShippedLanguageFile, AppliedToTheWindow) {
+    testApp();
+
+    for (const QString& code : kCodes) {
+        QMainWindow window;
+        Ui::TFormMain ui;
+        ui.setupUi(&window);
+        const LanguageBlock block = file.block(code);
+        applyLanguageBlock(&window, block);
+
+        for (const QString& key : block.keys()) {
+            const LanguageEntry* entry = block.find(key);
+            auto* widget = window.findChild<QWidget*>(key);
+            if (widget == nullptr || entry->pieces.isEmpty())
+                continue;
+            const std::string where = code.toStdString() + " " + key.toStdString();
+            const QString first = entry->pieces.first();
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                EXPECT_EQ(label->text(), entry->pieces.join('\n')) << where;
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                EXPECT_EQ(button->text(), first) << where;
+            } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+                EXPECT_EQ(group->title(), first) << where;
+            } else if (key.startsWith("TabSheet")) {
+                EXPECT_EQ(ui.PageControlMain->tabText(ui.PageControlMain->indexOf(widget)), first) << where;
+            } else {
+                ADD_FAILURE() << where << ": a caption for a control that shows none";
+            }
+            if (entry->hasHint) {
+                EXPECT_EQ(widget->toolTip(), entry->hintPieces.join('\n')) << where;
+                EXPECT_EQ(widget->property(kHintShownProperty), QVariant(true)) << where;
             }
         }
     }

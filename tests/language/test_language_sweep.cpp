@@ -2,7 +2,6 @@
 // hints and the hint display flag.
 #include "app/LanguageFile.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_app.h"
+
 #include <memory>
 
 namespace {
@@ -31,14 +32,6 @@ public:
     using QObject::QObject;
     QString title = "designer title";
 };
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_language";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
 
 template <class W> W* add(QWidget* parent, const char* name, const QString& text = {}) {
     auto* w = new W(parent);
@@ -70,7 +63,7 @@ struct Window {
     DialogSpec* dialog;
 
     Window() {
-        app();
+        testApp();
         root = std::make_unique<QWidget>();
         root->setObjectName("TFormMain");
         label = add<QLabel>(root.get(), "LabelAc", "LabelAc");
@@ -206,7 +199,7 @@ TEST(LanguageSweep, EmptyBlockChangesNothing) {
 }
 
 TEST(LanguageSweep, SingleComponentOutsideTheTree) {
-    app();
+    testApp();
     DialogSpec save;
     save.setObjectName("SaveDialogConfig");
     applyLanguageEntry(&save, parseBlock("<savedialogconfig>Save configuration</savedialogconfig>"));
