@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 IMainPrgApi::~IMainPrgApi() = default;
 
@@ -32,16 +33,26 @@ CDefaultApi::~CDefaultApi() {
 }
 
 void CDefaultApi::Acquire() {
-    for (;;) {
+    for (unsigned tries = 1;; ++tries) {
         std::int32_t expected = 0;
         if (lock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
             return;
-        CpuRelax();
+        // Critical sections last nanoseconds, so spinning is right; but when
+        // the holder has lost its processor (page fault in the queue's growth,
+        // more runnable threads than cores) spinning on only keeps it from
+        // running. After a short spin, give the processor up between tries.
+        if (tries % 64 == 0)
+            std::this_thread::yield();
+        else
+            CpuRelax();
     }
 }
 
 void CDefaultApi::Release() {
-    lock.fetch_sub(1, std::memory_order_release);
+    // Only the holder releases, so this is the decrement from 1 to 0. Storing
+    // 0 also keeps a stray release from driving the word below 0, which would
+    // lock every later Acquire out for good.
+    lock.store(0, std::memory_order_release);
 }
 
 void CDefaultApi::AppendLine(line_store_t& store, const char* format, va_list args) {

@@ -47,7 +47,7 @@ public:
 
     // Spin lock: 0 free, 1 held. Acquire spins (no sleep, no yield, no limit)
     // until it changes the word from 0 to 1; it is not re-entrant. Release
-    // decrements it.
+    // returns the word to 0 (only the holder calls it).
     void Acquire();
     void Release();
 

@@ -55,7 +55,10 @@ bool CMyApi::TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay) {
 }
 
 void CMyApi::PushReceived(std::uint8_t byte) {
-    const std::int64_t time = platform::ProcessClockMs();
+    PushReceived(byte, platform::ProcessClockMs());
+}
+
+void CMyApi::PushReceived(std::uint8_t byte, std::int64_t time) {
     Guard g(*this);
     receiveQueue.push_back({byte, time});
 }

@@ -36,8 +36,10 @@ public:
     // becomes charDelay. Returns whether a sequence was taken.
     bool TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay);
 
-    // Worker thread: appends one received byte with the current process clock.
+    // Worker thread: appends one received byte with the current process clock,
+    // or with the given process-clock time (taken before the lock).
     void PushReceived(std::uint8_t byte);
+    void PushReceived(std::uint8_t byte, std::int64_t time);
 
     // User-interface thread: removes the oldest received byte into out;
     // false when the queue is empty.

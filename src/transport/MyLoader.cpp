@@ -17,6 +17,7 @@ int CMyLoader::Attach(const void* /*configNode*/, IMainPrgApi* mainApi) {
 }
 
 int CMyLoader::OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) {
+    stamper_.Invalidate();
     if (exchange_ == nullptr) {
         size = 0;
         return 0;
@@ -27,7 +28,7 @@ int CMyLoader::OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) {
 
 int CMyLoader::OnReceiveByte(std::uint8_t byte, int& /*transmitDelay*/) {
     if (exchange_ != nullptr)
-        exchange_->PushReceived(byte);
+        exchange_->PushReceived(byte, stamper_.Now());
     return 0;
 }
 
@@ -36,6 +37,7 @@ int CMyLoader::OnReceiveLine(const char* /*line*/, int& /*transmitDelay*/) {
 }
 
 int CMyLoader::OnReadTimeout(int& /*transmitDelay*/) {
+    stamper_.Invalidate();
     return 0;
 }
 

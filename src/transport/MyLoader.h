@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "transport/Loader.h"
+#include "transport/platform/Clock.h"
 
 class CMyApi;
 
@@ -43,4 +44,9 @@ public:
 private:
     std::function<bool()> highBaud_;
     CMyApi* exchange_ = nullptr;
+    // Time stamps of received bytes. Every transmit call (made before each
+    // read) and read time-out marks the start of a new read, so the first
+    // byte of each block gets the exact clock and the rest of the block
+    // (received at the same moment) reuse it.
+    platform::ClockStamper stamper_;
 };

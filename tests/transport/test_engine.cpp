@@ -230,8 +230,8 @@ TEST_F(EngineOnPty, StopEndsTheRunWithTerminated) {
 
 TEST_F(EngineOnPty, StopReturnsFalseWhileTheLoaderIsStuckAndCanBeCalledAgain) {
     StartAndWaitInit();
-    loader.blockInTimeoutMs = 2600;
     ASSERT_TRUE(loader.WaitFor([&] { return loader.readTimeouts > 0; }));
+    loader.blockInTimeoutMs = 2600;
     // The next OnReadTimeout now blocks for 2.6 s.
     std::this_thread::sleep_for(100ms);
     loader.blockInTimeoutMs = 0;

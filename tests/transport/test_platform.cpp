@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "PtyHelpers.h"
+#include "transport/platform/Clock.h"
 #include "transport/platform/PortTable.h"
 #include "transport/platform/SerialPort.h"
 #include "transport/platform/SerialSettings.h"
@@ -255,4 +256,25 @@ TEST(SerialPort, OpenFailureKeepsTheOsReason) {
     EXPECT_FALSE(port.Open("/dev/tarvo-no-such-port"));
     EXPECT_EQ(port.LastErrno(), ENOENT);
     EXPECT_EQ(port.LastError(), "No such file or directory");
+}
+
+TEST(ClockStamper, StampsAreFreshAfterInvalidateOrAfterTheCoarseClockMoved) {
+    ClockStamper stamper;
+    std::int64_t first = stamper.Now();
+    EXPECT_GE(first, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // No Invalidate: the coarse clock has moved on during the sleep.
+    std::int64_t before = ProcessClockMs();
+    EXPECT_GE(stamper.Now(), before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stamper.Invalidate();
+    before = ProcessClockMs();
+    EXPECT_GE(stamper.Now(), before);
+    // Within a burst the stamps never go back.
+    std::int64_t last = 0;
+    for (int i = 0; i < 1000; ++i) {
+        std::int64_t t = stamper.Now();
+        EXPECT_GE(t, last);
+        last = t;
+    }
 }

@@ -14,4 +14,22 @@ std::uint32_t TickCountMs();
 // Used for the time stamp of every received byte.
 std::int64_t ProcessClockMs();
 
+// Stamps a burst of events with the process clock at a fraction of the cost
+// of reading the precise clock for each. The precise clock is read for the
+// first event after Invalidate(), whenever the coarse system clock (a few ns
+// to read, 1 to 4 ms resolution) has moved on, and at least every 64 events;
+// otherwise the last stamp is reused. So a stamp is never older than one
+// coarse tick, and after Invalidate() it is exact. One thread only.
+class ClockStamper {
+public:
+    void Invalidate() { fresh_ = false; }
+    std::int64_t Now();
+
+private:
+    bool fresh_ = false;
+    int uses_ = 0;
+    std::int64_t coarseNs_ = 0;
+    std::int64_t stampMs_ = 0;
+};
+
 } // namespace platform
