@@ -57,9 +57,11 @@ protected:
 
     // A tty as sysfs shows it: class/tty/<name> links to a device directory;
     // with a driver, that directory has device/driver linking to the driver.
-    void AddTty(const std::string& name, const std::string& driver) {
+    void AddTty(const std::string& name, const std::string& driver, const char* uartType = nullptr) {
         fs::path dev = root / "devices" / name;
         fs::create_directories(dev);
+        if (uartType != nullptr)
+            std::ofstream(dev / "type") << uartType << "\n";
         if (!driver.empty()) {
             fs::create_directories(dev / "device");
             fs::create_symlink(root / "bus" / "drivers" / driver, dev / "device" / "driver");
@@ -75,11 +77,29 @@ TEST_F(FakeSysfs, ListsTtysWithDriverInNaturalOrderWithPerDriverIndex) {
     AddTty("console", ""); // not a serial port
     AddTty("ttyUSB10", "cp210x");
     AddTty("ttyUSB2", "cp210x");
-    AddTty("ttyS0", "serial8250");
+    AddTty("ttyS0", "serial8250", "4");
+    AddTty("ttyS1", "serial8250", "0"); // an empty port slot
+    AddTty("ttyS2", "serial8250", "4");
     AddTty("ttyACM0", "cdc_acm");
     EXPECT_EQ(ListSerialPorts(root.string()),
-              (std::vector<std::string>{"ttyACM0(cdc_acm0)", "ttyS0(serial82500)", "ttyUSB2(cp210x0)",
-                                        "ttyUSB10(cp210x1)"}));
+              (std::vector<std::string>{"ttyACM0(cdc_acm0)", "ttyS0(serial82500)", "ttyS2(serial82501)",
+                                        "ttyUSB2(cp210x0)", "ttyUSB10(cp210x1)"}));
+}
+
+TEST_F(FakeSysfs, SerialCorePortDeviceIsLookedThroughToTheUartDriver) {
+    // tty -> port device (driver "port" on bus serial-base) -> controller
+    // device (driver "ctrl" on serial-base) -> the UART's own device.
+    fs::path uart = root / "devices" / "pnp0" / "00:04";
+    fs::path port = uart / "00:04:0" / "00:04:0.0";
+    fs::create_directories(port);
+    fs::create_symlink(root / "bus" / "serial-base" / "drivers" / "port", port / "driver");
+    fs::create_symlink(root / "bus" / "serial-base" / "drivers" / "ctrl", uart / "00:04:0" / "driver");
+    fs::create_symlink(root / "bus" / "pnp" / "drivers" / "serial", uart / "driver");
+    fs::path tty = port / "tty" / "ttyS0";
+    fs::create_directories(tty);
+    fs::create_directory_symlink(port, tty / "device");
+    fs::create_directory_symlink(tty, root / "class" / "tty" / "ttyS0");
+    EXPECT_EQ(ListSerialPorts(root.string()), std::vector<std::string>{"ttyS0(serial0)"});
 }
 
 TEST_F(FakeSysfs, MissingTableGivesEmptyList) {

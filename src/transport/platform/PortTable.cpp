@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -46,6 +47,31 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     return a < b;
 }
 
+namespace {
+
+// The driver behind a tty: the target name of "device/driver". Newer kernels
+// put the serial core's own "port" device (bus serial-base) between the tty
+// and the UART; its driver says nothing, so the walk goes up to the parent
+// device until a driver of another bus appears. "" when the tty has none.
+std::string DriverOf(const fs::path& ttyDir) {
+    fs::path device = ttyDir / "device";
+    std::string fallback;
+    for (int depth = 0; depth < 4; ++depth) {
+        std::error_code ec;
+        fs::path target = fs::read_symlink(device / "driver", ec);
+        if (ec)
+            break;
+        if (target.parent_path().parent_path().filename() != "serial-base")
+            return target.filename().string();
+        if (fallback.empty())
+            fallback = target.filename().string();
+        device /= "..";
+    }
+    return fallback;
+}
+
+} // namespace
+
 std::vector<std::string> ListSerialPorts(const std::string& sysfsRoot) {
     struct Port {
         std::string tty;
@@ -55,12 +81,14 @@ std::vector<std::string> ListSerialPorts(const std::string& sysfsRoot) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(sysfsRoot) / "class" / "tty", ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code linkEc;
-        fs::path target = fs::read_symlink(it->path() / "device" / "driver", linkEc);
-        if (linkEc)
-            continue;
-        std::string driver = target.filename().string();
+        std::string driver = DriverOf(it->path());
         if (driver.empty())
+            continue;
+        // Serial-core ports name their UART type; 0 means no UART answers there
+        // (the driver's unused port slots, such as ttyS4 to ttyS31).
+        std::ifstream type(it->path() / "type");
+        int uart = -1;
+        if (type >> uart && uart == 0)
             continue;
         ports.push_back({it->path().filename().string(), driver});
     }

@@ -13,8 +13,9 @@ namespace platform {
 // "device/driver" link exists. Each entry reads "<tty name>(<driver><index>)",
 // e.g. "ttyUSB0(cp210x0)", where index counts the ports of that driver in list
 // order. Ttys without a driver (virtual consoles, pseudo-terminals) are not
-// serial ports. Entries are in natural order of the tty names (ttyUSB2 before
-// ttyUSB10). A missing or unreadable directory gives an empty list.
+// serial ports, nor are port slots whose "type" reads 0 (no UART behind them).
+// Entries are in natural order of the tty names (ttyUSB2 before ttyUSB10). A
+// missing or unreadable directory gives an empty list.
 std::vector<std::string> ListSerialPorts(const std::string& sysfsRoot = "/sys");
 
 // Natural order: runs of decimal digits compare by their numeric value, all
