@@ -1,0 +1,458 @@
+// The connection controller: Start button, opening and closing the port,
+// and the state machine of the 100 ms tick.
+#include "connection/Connection.h"
+
+#include "app/UnitMain.h"
+#include "connection/FunctionIds.h"
+#include "connection/Identification.h"
+#include "transport/DectDownload.h"
+#include "transport/MyApi.h"
+#include "transport/MyLoader.h"
+
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using namespace conn;
+
+namespace {
+constexpr int kAnswerCapacity = 200;
+constexpr int kAnswerTimeoutTicks = 46;
+constexpr int kResetTimeoutTicks = 20;
+constexpr int kConnectRetryTicks = 5;
+constexpr int kLastWakeUpTick = 11;
+constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
+} // namespace
+
+CConnection::CConnection(TFormMain& form) : QObject(&form), makerEmc(kMakerEmc), m_form(form) {
+    setObjectName(QStringLiteral("CConnection"));
+    auto& ui = form.ui;
+    form.tickHandler = [this] { timerTick(); };
+    form.sendSequenceHandler = [this](const std::string& s) { sendSequence(s); };
+    form.closeConnectionHandler = [this] { closeConnection(); };
+    connect(ui.SpeedButtonStart, &QAbstractButton::clicked, this, [this] { startClick(); });
+    connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
+    connect(ui.ButtonManualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });
+}
+
+CConnection::~CConnection() = default;
+
+CConnection& CConnection::of(TFormMain& form) {
+    auto* c = form.findChild<CConnection*>(QStringLiteral("CConnection"), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(c != nullptr);
+    return *c;
+}
+
+int32_t CConnection::now() const {
+    return m_form.logTime();
+}
+
+void CConnection::log(const std::string& text) {
+    m_form.debugLog(text);
+}
+
+void CConnection::emptyAnswerBuffer(bool zero) {
+    if (zero) {
+        std::memset(m_form.answerBuffer, 0, sizeof m_form.answerBuffer);
+    }
+    m_form.answerLength = 0;
+    m_form.answerBuffer[0] = '\0';
+}
+
+void CConnection::endChains() {
+    m_form.fnr = 0;
+    m_form.wnr = 0;
+    m_form.groupReadActive = false;
+    m_form.groupWriteActive = false;
+}
+
+void CConnection::showElapsed() {
+    m_form.ui.EditStatusBar->setText(m_form.text(TextKey::labelStatus15) + QStringLiteral(": ") +
+                                     QString::asprintf("%d00", m_form.tickCount) + QStringLiteral(" ms"));
+}
+
+// ------------------------------------------------------------------ Start button
+
+void CConnection::startClick() {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    f.tickCount = 0;
+    const bool down = ui.SpeedButtonStart->isChecked();
+    if (f.highBaud) {
+        if (down && f.connectionState == Conn::Idle) {
+            ui.EditStatusBar->setText(f.text(TextKey::labelStatus15));
+            ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus12));
+            f.connectionState = Conn::Waking;
+            f.retriesLeft = 3;
+            f.TimerTick->start();
+            f.pendingFunction = FnConnect;
+            ui.CheckBoxEasy->setEnabled(false);
+            QWidget* active = ui.PageControlMain->currentWidget();
+            if (!ui.CheckBoxEasy->isChecked() && active != ui.TabSheetLumo) {
+                ui.PageControlMain->setCurrentWidget(ui.TabSheetLumo);
+            } else if (active == ui.TabSheetPC_COM) {
+                ui.PageControlMain->setCurrentWidget(ui.TabSheetSubscription);
+            }
+        } else if (!down && f.connectionState == Conn::Ready) {
+            disconnectRequest();
+            ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        }
+        ui.ButtonProgrammerRes->setEnabled(false);
+        return;
+    }
+    if (down && f.connectionState == Conn::Idle) {
+        openConnection();
+        f.waitMs(200);
+        f.connectionState = Conn::Connecting;
+        f.pendingFunction = FnConnect;
+        sendSequence(cmd::ConnectFirst);
+        ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        ui.ButtonProgrammerRes->setEnabled(false);
+    } else if (down && f.connectionState == Conn::Connecting) {
+        closeConnection();
+        f.waitMs(500);
+        openConnection();
+        f.waitMs(200);
+        sendSequence(cmd::ConnectAgain);
+        ui.EditStatusBar->setText(f.text(TextKey::labelStatus11));
+        f.pendingFunction = FnConnect;
+    } else if (!down && f.connectionState == Conn::Ready) {
+        disconnectRequest();
+        ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        ui.ButtonProgrammerRes->setEnabled(true);
+    }
+}
+
+void CConnection::disconnectRequest() {
+    m_form.connectionState = Conn::Closing;
+    m_form.pendingFunction = FnDisconnect;
+    sendSequence(cmd::Disconnect);
+    m_form.setStatus(m_form.text(TextKey::labelStatus3), StatusColour::Yellow);
+}
+
+void CConnection::programmerResClick() {
+    openConnection();
+    m_form.waitMs(200);
+    sendSequence(cmd::ConnectFirst);
+}
+
+// ------------------------------------------------------------------ open and close
+
+void CConnection::openConnection() {
+    auto& f = m_form;
+    // A second open while a connection exists would destroy objects that the
+    // running worker still uses: close the old connection first.
+    if (f.engine || f.loader || f.exchange) {
+        closeConnection();
+    }
+    f.exchange.reset(new CMyApi);
+    const bool highBaud = f.highBaud; // the worker asks once, right after the start
+    f.loader.reset(new CMyLoader([highBaud] { return highBaud; }));
+    f.engine.reset(new CDectDownload(*f.sleeper));
+    f.loader->Attach(nullptr, f.exchange.get());
+    const QByteArray port = f.ui.ComboBoxComPort->currentText().toLocal8Bit();
+    const int result = f.engine->Start(f.loader.get(), port.constData());
+    m_startResult = result;
+    if (result != 0) {
+        f.engine.reset();
+        f.loader.reset();
+        f.exchange.reset();
+    } else {
+        f.TimerTick->start();
+    }
+    log(LogLine::portOpened(now(), f.tickCount, result == 0));
+}
+
+void CConnection::closeConnection() {
+    auto& f = m_form;
+    f.TimerTick->stop();
+    if (f.engine) {
+        while (!f.engine->Stop(true)) {
+            std::fputs("Wait on terminate\n", stderr);
+        }
+        f.engine.reset();
+    }
+    f.loader.reset();
+    if (f.exchange) {
+        f.exchange.reset();
+        log(LogLine::portClosed(now(), f.tickCount));
+    }
+}
+
+// A run that ended by itself (the port could not be opened) or lost its port
+// (read or write failed: adapter pulled out) is reported at once instead of
+// waiting for the answer time-out, and the connection returns to Idle with
+// the Start button up: reconnecting to a port that is not there would only
+// repeat the failure.
+bool CConnection::engineFault() {
+    auto& f = m_form;
+    if (!f.engine) {
+        return false;
+    }
+    const int status = f.engine->status.load();
+    const bool ended = f.engine->Finished() && status != CDectDownload::Terminated;
+    if (!ended && status != CDectDownload::Com_Send_Error) {
+        return false;
+    }
+    QString message = QString::fromLatin1(CDectDownload::StatusText(status));
+    const std::string reason = f.engine->LastError();
+    if (!reason.empty()) {
+        message += QStringLiteral(" (") + QString::fromLocal8Bit(reason.c_str()) + QStringLiteral(")");
+    }
+    if (f.engine->LastErrno() == EACCES || f.engine->LastErrno() == EPERM) {
+        message += QStringLiteral(" - the user must be in the group dialout: sudo adduser $USER dialout, "
+                                  "then log in again");
+    }
+    char head[64];
+    std::snprintf(head, sizeof head, "%d[%d]: status=%d", now(), f.tickCount, status);
+    log(std::string(head) + " ===== PORT error: " + message.toLocal8Bit().toStdString() + "\n");
+    closeConnection();
+    f.connectionState = Conn::Idle;
+    f.pendingFunction = 0;
+    emptyAnswerBuffer();
+    endChains();
+    f.ui.SpeedButtonStart->setChecked(false);
+    f.ui.SpeedButtonStart->setText(f.startCaption);
+    f.ui.CheckBoxEasy->setEnabled(true);
+    f.setStatus(message, StatusColour::Red);
+    return true;
+}
+
+// ------------------------------------------------------------------ the tick
+
+void CConnection::timerTick() {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    const bool testLoopShown = !ui.ButtonTestLoop->isHidden();
+
+    // 1. Port choice while no adapter of the expected kind was found.
+    if (f.connectionState == Conn::Idle && !f.portChosen) {
+        f.PortListTick();
+    }
+    // A run that ended by itself is reported on the next tick, in any state.
+    if (f.exchange && engineFault()) {
+        return;
+    }
+    // 2. Waking, early steps: the port is opened on the first tick.
+    if (f.connectionState == Conn::Waking && f.tickCount <= 1) {
+        f.tickCount += 1;
+        if (f.tickCount == 1) {
+            openConnection();
+        }
+        showElapsed();
+        return;
+    }
+    // 3. No connection objects.
+    if (!f.exchange) {
+        // The engine could not be started: nothing will ever answer. Return to
+        // Idle with the Start button usable instead of waiting forever.
+        if (f.connectionState != Conn::Idle) {
+            f.connectionState = Conn::Idle;
+            f.pendingFunction = 0;
+            emptyAnswerBuffer();
+            endChains();
+            f.TimerTick->stop();
+            ui.SpeedButtonStart->setChecked(false);
+            ui.SpeedButtonStart->setText(f.startCaption);
+            ui.CheckBoxEasy->setEnabled(true);
+            f.setStatus(QString::fromLatin1(CDectDownload::StatusText(m_startResult)), StatusColour::Red);
+        }
+        return;
+    }
+    // 4. Waking, later steps: the wake-up sequence, one piece per tick.
+    if (f.connectionState == Conn::Waking) {
+        if (f.tickCount <= kLastWakeUpTick) {
+            showElapsed();
+            f.tickCount += 1;
+            const std::string_view step = wakeUpStep(f.tickCount);
+            if (!step.empty()) {
+                sendSequence(step);
+            }
+            return;
+        }
+        log(LogLine::timeoutPre(now(), f.tickCount, f.connectionState));
+        f.tickCount = 0;
+        f.connectionState = Conn::Connecting;
+        return;
+    }
+    // 5. Count ticks up to the answer time-out.
+    if (f.tickCount < kAnswerTimeoutTicks) {
+        f.tickCount += 1;
+    }
+    // 6. Connect retry.
+    if (f.connectionState == Conn::Connecting && f.tickCount >= kConnectRetryTicks) {
+        if (f.retriesLeft > 0) {
+            log(LogLine::timeoutRetry(now(), f.tickCount, f.connectionState));
+            f.retriesLeft -= 1;
+            if (f.tickCount == kConnectRetryTicks) {
+                sendSequence(cmd::ConnectRetry);
+            } else {
+                closeConnection();
+                f.TimerTick->start();
+                f.connectionState = Conn::Waking;
+            }
+            f.tickCount = 0;
+            emptyAnswerBuffer();
+            return;
+        }
+        ui.EditStatusBar->setText(f.text(TextKey::labelStatus18));
+    }
+    // 7. Reset time-out: Busy without a command (after a factory reset).
+    if (f.connectionState == Conn::Busy && f.pendingFunction == 0 && f.tickCount == kResetTimeoutTicks &&
+        !testLoopShown) {
+        log(LogLine::timeoutReset(now(), f.tickCount));
+        f.tickCount = 0;
+        f.connectionState = Conn::Ready;
+        emptyAnswerBuffer();
+        submitCommand(cmd::SerialNumberRead, FnSerialNumber);
+        return;
+    }
+    // 8. Answer time-out.
+    if ((f.connectionState == Conn::Connecting || f.connectionState == Conn::Closing ||
+         f.connectionState == Conn::Busy) &&
+        f.tickCount >= kAnswerTimeoutTicks && !testLoopShown) {
+        log(LogLine::timeout(now(), f.tickCount, f.connectionState));
+        connectionEnd(f.text(TextKey::labelStatus4), false);
+        return;
+    }
+    // 9. Drain every byte that has arrived.
+    while (f.exchange) {
+        rcvd_data_t item;
+        if (!f.exchange->PopReceived(item)) {
+            if (f.statusColour() == StatusColour::Yellow && f.tickCount >= 1 &&
+                f.connectionState == Conn::Busy) {
+                showElapsed();
+            }
+            return;
+        }
+        if (processByte(item.byte) == ByteEnd::EndTick) {
+            return;
+        }
+    }
+}
+
+CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
+    auto& f = m_form;
+    if (f.answerLength < kAnswerCapacity) {
+        f.answerBuffer[f.answerLength++] = static_cast<char>(byte);
+        f.answerBuffer[f.answerLength] = '\0';
+    }
+    const std::string text(f.answerBuffer, static_cast<std::size_t>(f.answerLength));
+    if (!text.empty()) {
+        log(LogLine::received(now(), f.tickCount, byte, text));
+    }
+    // r6: the device ends the connection.
+    if (text.size() >= 4 && text.ends_with("r6\r\n")) {
+        f.tickCount = 0;
+        f.setStatus(f.text(TextKey::labelStatus6), StatusColour::Red);
+        if (f.variantName == QLatin1String("TEST")) {
+            f.ui.ButtonTestLoop->setEnabled(false);
+            f.ui.ButtonTestLoop->setText(QStringLiteral("Endtest"));
+        }
+        connectionEnd(f.ui.EditStatusBar->text(), true);
+        return ByteEnd::EndTick;
+    }
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string::npos) {
+        return ByteEnd::Next;
+    }
+    const std::string line = text.substr(0, end);
+    if (line.empty()) {
+        f.answerLength = 0;
+        return ByteEnd::EndTick;
+    }
+    const bool wasBusy = f.connectionState == Conn::Busy;
+    if (wasBusy) {
+        f.connectionState = Conn::Ready;
+    }
+    const bool success = line.starts_with("r 0");
+    // "= ?": the device did not take the outstanding command; repeat it. Only
+    // a command that was outstanding is repeated: in other states the line is
+    // an answer like any other (the connect answer accepts "= ?; "), and an
+    // old command must not be sent again unasked.
+    if (wasBusy && line.starts_with("= ?")) {
+        if (f.retriesLeft >= 1) {
+            f.retriesLeft -= 1;
+            sendSequence(f.lastCommand);
+            f.setStatus(f.text(TextKey::labelStatus11), StatusColour::Yellow);
+            f.tickCount = 0;
+            f.connectionState = Conn::Busy;
+        } else {
+            f.setStatus(QString::fromLatin1(kGiveUpText), StatusColour::Red);
+            // The command is given up: nothing is outstanding any more, and a
+            // read-all or write-all chain cannot go on.
+            f.pendingFunction = 0;
+            endChains();
+        }
+        emptyAnswerBuffer();
+        return ByteEnd::EndTick;
+    }
+    return dispatch(line, success);
+}
+
+void CConnection::connectionEnd(const QString& statusText, bool zeroBuffer) {
+    auto& f = m_form;
+    f.setStatus(statusText, StatusColour::Red);
+    closeConnection();
+    f.waitMs(200);
+    f.connectionState = Conn::Idle;
+    f.pendingFunction = 0;
+    emptyAnswerBuffer(zeroBuffer);
+    endChains();
+    f.ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus5));
+    startClick();
+}
+
+// ------------------------------------------------------------------ connect and disconnect answers
+
+void CConnection::connectAnswer(const std::string& line) {
+    auto& f = m_form;
+    if (f.connectionState != Conn::Connecting) {
+        return;
+    }
+    switch (classifyConnectAnswer(line)) {
+    case ConnectReply::Connected:
+        f.pendingFunction = FnSerialNumber;
+        f.fnr = 1;
+        f.tickCount = 0;
+        f.retriesLeft = 0;
+        f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
+        sendSequence(cmd::SerialNumberRead);
+        break;
+    case ConnectReply::Again:
+        f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Yellow);
+        f.tickCount = 0;
+        sendSequence(cmd::ConnectAgain);
+        break;
+    case ConnectReply::Refused:
+        f.setStatus(f.text(TextKey::labelStatus10), StatusColour::Red);
+        sendSequence(cmd::ConnectAgain);
+        break;
+    case ConnectReply::Other:
+        f.setStatus(f.text(TextKey::labelStatus11), StatusColour::Yellow);
+        f.tickCount = 0;
+        f.retriesLeft = 3;
+        f.waitMs(2000);
+        sendSequence(cmd::ConnectAgain);
+        break;
+    }
+}
+
+void CConnection::disconnectAnswer() {
+    auto& f = m_form;
+    if (f.connectionState != Conn::Closing) {
+        return;
+    }
+    f.LogFlush();
+    closeConnection();
+    f.waitMs(200);
+    f.connectionState = Conn::Idle;
+    f.pendingFunction = 0;
+    emptyAnswerBuffer();
+    endChains();
+    f.ui.SpeedButtonStart->setText(f.startCaption);
+    f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
+    f.ui.CheckBoxEasy->setEnabled(true);
+}

@@ -1,0 +1,204 @@
+#include "ConnFixture.h"
+
+#include "transport/MyApi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+QApplication* application() {
+    static int argc = 1;
+    static char name[] = "test_connection";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+} // namespace
+
+void writeTestLanguages(const QString& path) {
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<languages>\n<language name=\"DE\">\n");
+    for (int i = 1; i <= 24; ++i) {
+        xml += QStringLiteral("<labelStatus%1>S%1</labelStatus%1>\n").arg(i);
+    }
+    xml +=
+        QStringLiteral("<labelTitel>Title</labelTitel>\n<labelTAGnr>TAG</labelTAGnr>\n"
+                       "<labelProVariant>Pro</labelProVariant>\n<TabSheetTrivane>Trivane</TabSheetTrivane>\n"
+                       "<labelMerida>Merida</labelMerida>\n<labelZEPRA>Zepra</labelZEPRA>\n"
+                       "<SpeedButtonStart>Start</SpeedButtonStart>\n"
+                       "</language>\n</languages>\n");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(xml.toUtf8());
+    }
+}
+
+bool runEventsUntil(const std::function<bool()>& pred, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+// ------------------------------------------------------------------ scripted unit
+
+ScriptedUnit::ScriptedUnit() {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty failed";
+        return;
+    }
+    termios t{};
+    tcgetattr(master_, &t);
+    cfmakeraw(&t);
+    tcsetattr(master_, TCSANOW, &t);
+    slaveKeep_ = slave;
+    slavePath_ = name;
+}
+
+ScriptedUnit::~ScriptedUnit() {
+    if (slaveKeep_ >= 0) {
+        ::close(slaveKeep_);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+std::string ScriptedUnit::read(int ms, const std::string& until) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0 || (!until.empty() && got.find(until) != std::string::npos)) {
+            break;
+        }
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        char buf[256];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+void ScriptedUnit::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ADD_FAILURE() << "write to the pty master failed";
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// ------------------------------------------------------------------ fixture
+
+void ConnTest::SetUp() {
+    application();
+    ASSERT_TRUE(dir.isValid());
+    previousDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
+    unit = std::make_unique<ScriptedUnit>();
+}
+
+void ConnTest::TearDown() {
+    if (form) {
+        conn().closeConnection();
+        form.reset();
+    }
+    unit.reset();
+    QDir::setCurrent(previousDir);
+}
+
+void ConnTest::makeForm(const QStringList& args) {
+    form = std::make_unique<TFormMain>(args);
+    form->sleeper = &sleeper;
+    form->portChosen = true; // the port list must not replace the pty path
+    form->ui.ComboBoxComPort->setEnabled(true);
+    form->ui.ComboBoxComPort->setEditText(QString::fromStdString(unit->path()));
+    form->ui.SpeedButtonStart->setEnabled(true);
+}
+
+bool ConnTest::waitReceived(std::size_t n, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (form->exchange && form->exchange->ReceivedCount() >= n) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool ConnTest::answer(const std::string& line) {
+    const std::size_t before = form->exchange ? form->exchange->ReceivedCount() : 0;
+    const std::string bytes = line + "\r\n";
+    unit->send(bytes);
+    return waitReceived(before + bytes.size());
+}
+
+void ConnTest::expectCommand(const std::string& line) {
+    const std::string want = line + "\r\n";
+    EXPECT_EQ(unit->read(2000, want), want);
+}
+
+void ConnTest::startLowBaud() {
+    form->highBaud = false;
+    form->ui.SpeedButtonStart->click();
+    ASSERT_EQ(form->connectionState, Conn::Connecting);
+    ASSERT_TRUE(form->exchange != nullptr);
+    expectCommand("c 9");
+}
+
+void ConnTest::bringToReady() {
+    startLowBaud();
+    ASSERT_TRUE(answer("r 0"));
+    tick();
+    expectCommand("c 34");
+    ASSERT_TRUE(answer("r 0 0012300001"));
+    tick();
+    expectCommand("c 254");
+    ASSERT_TRUE(answer("r 0 F0FF"));
+    tick();
+    expectCommand("c 1b");
+    ASSERT_TRUE(answer("r 0 F6.04.17"));
+    tick();
+    ASSERT_EQ(form->connectionState, Conn::Ready);
+    ASSERT_EQ(form->pendingFunction, 0);
+    ASSERT_EQ(form->fnr, 0);
+}
+
+std::string ConnTest::debugText() const {
+    return form->ui.RichEditDebug->toPlainText().toStdString();
+}
+
+std::string ConnTest::manualText() const {
+    return form->ui.RichEditManualAnswer->toPlainText().toStdString();
+}

@@ -1,0 +1,124 @@
+// The feature-package answer and the package controls, decoded directly.
+#include "ConnFixture.h"
+
+#include "connection/FunctionIds.h"
+#include "connection/IdentificationView.h"
+
+using namespace conn;
+
+namespace {
+CIdentification& identification(TFormMain& form) {
+    return *form.findChild<CIdentification*>(QStringLiteral("CIdentification"));
+}
+} // namespace
+
+TEST_F(ConnTest, FeaturePackageAnswers) {
+    makeForm({QStringLiteral("ADVANCED")});
+    auto& ui = form->ui;
+    auto& id = identification(*form);
+
+    // TRIVANE: item 1, the variant name, its own tab with its caption.
+    id.featurePackAnswer(AnswerLine("r 0 7fdf"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 4);
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentIndex(), 1);
+    EXPECT_EQ(form->variantName, QStringLiteral("TRIVANE"));
+    EXPECT_EQ(form->featurePackage, 0x7fdf);
+    EXPECT_TRUE(form->tabShown(ui.TabSheetTrivane));
+    EXPECT_EQ(ui.PageControlMain->tabText(ui.PageControlMain->indexOf(ui.TabSheetTrivane)),
+              QStringLiteral("Trivane"));
+    EXPECT_TRUE(ui.GroupBoxBusyHandling->isHidden());
+    EXPECT_FALSE(ui.ButtonFeaturePack_W->isHidden());
+    EXPECT_TRUE(ui.EditFeaturePack->isEnabled());
+    EXPECT_EQ(ui.EditFeaturePack->text(), QStringLiteral("7fdf"));
+
+    // ORBEX: its item, the red title with the error, configuration tab 2.
+    id.featurePackAnswer(AnswerLine("r 0 7ffd"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("ORBEX"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Title ERROR: this App does NOT fit with your device!"));
+    EXPECT_EQ(form->palette().color(QPalette::Window), form->colourOf(StatusColour::Red));
+    EXPECT_TRUE(form->tabShown(ui.TabSheetConfiguration_2));
+    EXPECT_FALSE(form->tabShown(ui.TabSheetBRONDA));
+    EXPECT_FALSE(form->tabShown(ui.TabSheetTrivane));
+    EXPECT_TRUE(ui.CheckBoxBeacon->isEnabled());
+
+    // 0000: "No Features", the stored package unchanged.
+    id.featurePackAnswer(AnswerLine("r 0 0000"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 1);
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("No Features"));
+    EXPECT_EQ(form->featurePackage, 0x7ffd);
+    EXPECT_TRUE(ui.ButtonFeaturePack_W->isHidden());
+
+    // An even value: unknown, the stored package becomes 0.
+    id.featurePackAnswer(AnswerLine("r 0 7ffe"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("feature unknown?"));
+    EXPECT_EQ(form->featurePackage, 0);
+    EXPECT_FALSE(ui.GroupBoxShocksBronda->isHidden());
+
+    // Another odd value: the list with nothing selected.
+    id.featurePackAnswer(AnswerLine("r 0 1235"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 4);
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentIndex(), -1);
+
+    // A failed answer changes nothing.
+    id.featurePackAnswer(AnswerLine("r 1"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 4);
+    EXPECT_EQ(form->featurePackage, 0x1235);
+}
+
+TEST_F(ConnTest, PackageWriteSendsOnlyANewOddValue) {
+    makeForm({QStringLiteral("ADVANCED")});
+    bringToReady(); // package F0FF stored
+    auto& ui = form->ui;
+    struct Case {
+        const char* edit;
+        const char* sent;
+    } cases[] = {
+        {"72fe", ""},           // even: nothing
+        {"F0FF", ""},           // the value already stored
+        {"1FFFF", ""},          // beyond 16 bits
+        {"7fdf", "c 253 7FDF"}, // sent with four upper-case digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ui.EditFeaturePack->setText(QString::fromLatin1(c.edit));
+        ui.ButtonFeaturePack_W->setEnabled(true);
+        ui.ButtonFeaturePack_W->click();
+        EXPECT_FALSE(ui.ButtonFeaturePack_W->isEnabled());
+        if (*c.sent) {
+            expectCommand(c.sent);
+            EXPECT_EQ(form->pendingFunction, FnFeaturePack);
+        } else {
+            EXPECT_EQ(unit->read(30), "");
+            EXPECT_EQ(form->connectionState, Conn::Ready);
+        }
+    }
+}
+
+TEST_F(ConnTest, PackageControlsChangeRules) {
+    makeForm({QStringLiteral("ADVANCED")});
+    auto& ui = form->ui;
+    auto& id = identification(*form);
+    id.featurePackAnswer(AnswerLine("r 0 72FF"));
+    // Choosing an item writes its value.
+    const std::pair<int, const char*> items[] = {{0, "72FF"}, {1, "7FDF"}, {2, "7F7F"}, {3, "7EFF"}};
+    for (const auto& [index, value] : items) {
+        ui.ComboBoxFeaturePack->setCurrentIndex(index);
+        id.featurePackComboChange();
+        EXPECT_EQ(ui.EditFeaturePack->text(), QString::fromLatin1(value));
+    }
+    // With the TV protocol checked the write button stays disabled and the
+    // status bar shows labelStatus17 in red.
+    ui.SpeedButtonStart->setChecked(true);
+    ui.CheckBoxTVProtokoll->setChecked(true);
+    ui.EditFeaturePack->setText(QStringLiteral("7F7F"));
+    EXPECT_FALSE(ui.ButtonFeaturePack_W->isEnabled());
+    EXPECT_EQ(ui.EditStatusBar->text(), text(TextKey::labelStatus17));
+    ui.CheckBoxTVProtokoll->setChecked(false);
+    ui.EditFeaturePack->setText(QStringLiteral("7FDF"));
+    EXPECT_TRUE(ui.ButtonFeaturePack_W->isEnabled());
+    // The check digit follows the serial-number edit; short text: none.
+    ui.EditSerialNumber->setText(QStringLiteral("002910000001"));
+    EXPECT_EQ(ui.EditIPEICs->text(), QStringLiteral("4"));
+    ui.EditSerialNumber->setText(QStringLiteral("0029"));
+    EXPECT_EQ(ui.EditIPEICs->text(), QString());
+}
