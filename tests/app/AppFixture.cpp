@@ -83,7 +83,7 @@ QByteArray AppTest::readFile(const QString& name) const {
     return f.readAll();
 }
 
-FakeSysfs::FakeSysfs(const std::vector<std::pair<std::string, std::string>>& ttys) {
+FakeSysfs::FakeSysfs(const TtyList& ttys) {
     namespace fs = std::filesystem;
     const fs::path root = dir_.path().toStdString();
     for (const auto& [tty, driver] : ttys) {

@@ -38,9 +38,10 @@ protected:
 };
 
 // A fake sysfs tree: ttys with the given drivers ("" = no driver link).
+using TtyList = std::vector<std::pair<std::string, std::string>>;
 class FakeSysfs {
 public:
-    explicit FakeSysfs(const std::vector<std::pair<std::string, std::string>>& ttys);
+    explicit FakeSysfs(const TtyList& ttys);
     std::string root() const { return dir_.path().toStdString(); }
 
 private:

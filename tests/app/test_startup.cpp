@@ -1,0 +1,244 @@
+// Start-up: command line, construction, language note, show handler, the
+// language menu and the close handler.
+#include "AppFixture.h"
+
+#include <QMenu>
+#include <QUrl>
+
+TEST(CommandLine, SwitchesAreWholeWordsInAnyCaseAndLaterOnesWin) {
+    const struct {
+        QStringList args;
+        const char* variant;
+        bool logfile;
+        bool lumo;
+        const char* language;
+        const char* checkedItem;
+    } cases[] = {
+        {{}, "Quillon LUMO", false, true, "DE", "Deutsch1"},
+        {{"en", "advanced"}, "Quillon LUMO", false, false, "EN", "Englisch1"},
+        {{"EN", "DE"}, "Quillon LUMO", false, true, "DE", "Englisch1"}, // DE changes no menu item
+        {{"test"}, "test", false, true, "DE", "Deutsch1"},
+        {{"Test", "LogFile"}, "Test", true, true, "DE", "Deutsch1"},
+        {{"ru", "sp", "f"}, "Quillon LUMO", false, true, "F", "Franzsisch1"},
+        {{"i"}, "Quillon LUMO", false, true, "I", "Italienisch1"},
+        {{"ENGLISH", "TESTS", "-EN", "ADVANCEDX", ""}, "Quillon LUMO", false, true, "DE", "Deutsch1"},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine cl = EvaluateCommandLine(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_EQ(cl.variantName, QLatin1String(c.variant)) << args;
+        EXPECT_EQ(cl.logfileSwitch, c.logfile) << args;
+        EXPECT_EQ(cl.lumoView, c.lumo) << args;
+        EXPECT_EQ(cl.languageCode, QLatin1String(c.language)) << args;
+        EXPECT_EQ(cl.checkedLanguageItem, QLatin1String(c.checkedItem)) << args;
+        EXPECT_TRUE(cl.error.isEmpty()) << args;
+    }
+}
+
+TEST(CommandLine, PortHelpAndVersionOptions) {
+    EXPECT_EQ(EvaluateCommandLine({"--port", "/dev/pts/7", "EN"}).port, QLatin1String("/dev/pts/7"));
+    EXPECT_EQ(EvaluateCommandLine({"--port=/dev/ttyUSB3"}).port, QLatin1String("/dev/ttyUSB3"));
+    EXPECT_EQ(EvaluateCommandLine({"--port", "/dev/pts/7", "EN"}).languageCode, QLatin1String("EN"));
+    EXPECT_FALSE(EvaluateCommandLine({"--port"}).error.isEmpty());
+    EXPECT_FALSE(EvaluateCommandLine({"--port="}).error.isEmpty());
+    EXPECT_TRUE(EvaluateCommandLine({"--help"}).help);
+    EXPECT_TRUE(EvaluateCommandLine({"LOGFILE", "--version"}).version);
+    EXPECT_TRUE(CommandLineUsage().contains(QLatin1String("--port PATH")));
+}
+
+TEST_F(AppTest, ConstructionWithoutArguments) {
+    auto form = makeForm();
+    EXPECT_EQ(form->languageCode, QLatin1String("DE"));
+    EXPECT_EQ(form->variantName, QLatin1String("Quillon LUMO"));
+    EXPECT_TRUE(form->lumoView);
+    EXPECT_TRUE(form->highBaud);
+    EXPECT_TRUE(form->ui.Deutsch1->isChecked());
+    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_EQ(form->windowTitle(), QLatin1String("Tarvo Programmierer"));
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String("Bereit"));
+    EXPECT_EQ(form->statusColour(), StatusColour::White);
+    EXPECT_EQ(form->ui.Revision->text(), QLatin1String("Quillon LUMO Version 3.0  "));
+    EXPECT_EQ(form->ui.PageControlMain->currentWidget(), form->ui.TabSheetPC_COM);
+    EXPECT_FALSE(form->ui.SpeedButtonStart->isEnabled());
+    EXPECT_TRUE(form->ui.ComboBoxComPort->isEnabled());
+    EXPECT_EQ(form->xmlErrorCode, 0);
+    EXPECT_FALSE(form->logFile.isOpen());
+    EXPECT_TRUE(filesStartingWith(QStringLiteral("logfile_")).isEmpty());
+}
+
+TEST_F(AppTest, EnglishAndAdvancedGiveEnglishTextsAndTheFullView) {
+    auto form = makeForm({QStringLiteral("en"), QStringLiteral("advanced")});
+    EXPECT_EQ(form->languageCode, QLatin1String("EN"));
+    EXPECT_TRUE(form->ui.Englisch1->isChecked());
+    EXPECT_FALSE(form->ui.Deutsch1->isChecked());
+    EXPECT_FALSE(form->lumoView);
+    EXPECT_EQ(form->windowTitle(), QLatin1String("Tarvo Programmer"));
+    EXPECT_EQ(form->ui.Englisch1->text(), QLatin1String("English"));
+    // The caption of the Start button as loaded is kept for the end of a connection.
+    EXPECT_EQ(form->startCaption, QLatin1String("Connect"));
+    EXPECT_EQ(form->ui.SpeedButtonStart->text(), QLatin1String("Connect"));
+}
+
+TEST_F(AppTest, LaterLanguageSwitchWinsButTheMenuKeepsItsItem) {
+    auto form = makeForm({QStringLiteral("EN"), QStringLiteral("DE")});
+    EXPECT_EQ(form->languageCode, QLatin1String("DE"));
+    EXPECT_TRUE(form->ui.Englisch1->isChecked());
+    EXPECT_EQ(form->windowTitle(), QLatin1String("Tarvo Programmierer"));
+}
+
+TEST_F(AppTest, MissingLanguageFileLeavesDesignerTextsAndShowsTheRedNote) {
+    auto form = makeForm({QStringLiteral("LOGFILE")}, /*withLanguages=*/false);
+    EXPECT_EQ(form->xmlErrorCode, 10);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String(" NOTE: languages.xml: Error: File not found"));
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+    EXPECT_EQ(form->ui.ButtonTagRes->text(), QLatin1String("Restart device"));
+    EXPECT_TRUE(form->ui.Datei->title().isEmpty());
+    EXPECT_TRUE(form->ui.Beenden->text().isEmpty());
+    EXPECT_TRUE(form->ui.RichEditDebug->toPlainText().contains(
+        QLatin1String("NOTE: languages.xml: Error: File not found\n")));
+    // The port messages leave the note alone.
+    form->PortListAndChoice();
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String(" NOTE: languages.xml: Error: File not found"));
+}
+
+TEST_F(AppTest, FaultyLanguageFilesNeverStopTheStart) {
+    const struct {
+        QByteArray content;
+        int code;
+    } cases[] = {
+        {"", 3},
+        {"<?xml version=\"1.0\"?><other><language name=\"DE\"/></other>", 11},
+        {"<languages><language name=\"DE\"><labelTitel>x</labelTitel></languages>", -1}, // mismatched end tag
+        {QByteArray("<languages><language name=\"DE\"><labelTitel>Tarvo", 40), -1},      // truncated
+        {QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(u"<languages></languages>"), 46),
+         0}, // UTF-16 with BOM
+    };
+    for (const auto& c : cases) {
+        writeFile(QStringLiteral("languages.xml"), c.content);
+        auto form = makeForm({}, /*withLanguages=*/false);
+        if (c.code >= 0)
+            EXPECT_EQ(form->xmlErrorCode, c.code) << c.content.toStdString();
+        else
+            EXPECT_NE(form->xmlErrorCode, 0) << c.content.toStdString();
+        EXPECT_EQ(form->statusColour(), form->xmlErrorCode ? StatusColour::Red : StatusColour::White);
+    }
+}
+
+TEST_F(AppTest, LanguageMenuLoadsTheLanguageAndForgetsTheDevice) {
+    auto form = makeForm();
+    form->deviceSerialNumber = 1234567;
+    form->LanguageMenuClick(form->ui.Englisch1);
+    EXPECT_EQ(form->languageCode, QLatin1String("EN"));
+    EXPECT_TRUE(form->ui.Englisch1->isChecked());
+    EXPECT_FALSE(form->ui.Deutsch1->isChecked());
+    EXPECT_EQ(form->deviceSerialNumber, 0);
+    EXPECT_EQ(form->windowTitle(), QLatin1String("Tarvo Programmer"));
+    // The copied Lumo captions follow only at the next view setup.
+    EXPECT_EQ(form->ui.LabelPhraseLumo->text(), QLatin1String("Sprache"));
+    form->ViewSetup();
+    EXPECT_EQ(form->ui.LabelPhraseLumo->text(), QLatin1String("Phrase"));
+    // A failing load from the menu records the error without a note.
+    QFile::remove(QStringLiteral("languages.xml"));
+    form->LanguageMenuClick(form->ui.Deutsch1);
+    EXPECT_EQ(form->xmlErrorCode, 10);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String("Ready"));
+}
+
+TEST_F(AppTest, HelpOpensTheHelpPage) {
+    auto form = makeForm();
+    writeFile(QStringLiteral("help.html"), "<html></html>");
+    QUrl opened;
+    form->openHelp = [&](const QUrl& url) {
+        opened = url;
+        return true;
+    };
+    form->ui.Hilfe->trigger();
+    EXPECT_EQ(opened, QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("help.html"))));
+}
+
+TEST_F(AppTest, ShowHandlerByEdition) {
+    const struct {
+        QStringList args;
+        const char* edition; // set after construction, as the identification does; "" keeps it
+        bool trivaneTab;
+        bool beaconEnabled;
+        bool testLoopShown;
+    } cases[] = {
+        {{"ADVANCED"}, "", false, true, false},        {{"ADVANCED", "test"}, "", false, true, true},
+        {{"ADVANCED"}, "TRIVANE", true, false, false}, {{"ADVANCED"}, "Merida", true, false, false},
+        {{"ADVANCED"}, "ZEPRA", true, false, false},
+    };
+    FakeSysfs sysfs(TtyList{});
+    for (const auto& c : cases) {
+        auto form = makeForm(c.args);
+        form->sysfsRoot = sysfs.root();
+        if (*c.edition)
+            form->variantName = QString::fromLatin1(c.edition);
+        form->ui.CheckBoxTVProtokoll->setChecked(true);
+        form->FormShow();
+        const std::string label = c.args.join(' ').toStdString() + " " + c.edition;
+        EXPECT_EQ(form->tabShown(form->ui.TabSheetTrivane), c.trivaneTab) << label;
+        // (The check box sits on a page that is itself disabled.)
+        EXPECT_EQ(form->ui.CheckBoxBeacon->isEnabledTo(form->ui.TabSheetConfiguration_2), c.beaconEnabled)
+            << label;
+        EXPECT_EQ(!form->ui.ButtonTestLoop->isHidden(), c.testLoopShown) << label;
+        if (c.testLoopShown) {
+            EXPECT_FALSE(form->ui.ButtonTestLoop->isEnabled()) << label;
+        }
+        EXPECT_FALSE(form->ui.GroupBoxPCNummer->isEnabled()) << label;
+        EXPECT_FALSE(form->tabShown(form->ui.TabSheetConfiguration_2)) << label;
+        EXPECT_TRUE(form->tabShown(form->ui.TabSheetBRONDA)) << label;
+        if (c.trivaneTab) {
+            EXPECT_TRUE(form->ui.GroupBoxTV->isEnabled()) << label;
+        }
+    }
+}
+
+TEST_F(AppTest, ShowHandlerInTheLumoViewOnlyFillsThePortList) {
+    FakeSysfs sysfs(TtyList{{"ttyUSB0", "cp210x"}});
+    auto form = makeForm({QStringLiteral("test")});
+    form->sysfsRoot = sysfs.root();
+    form->FormShow();
+    EXPECT_TRUE(form->ui.ButtonTestLoop->isHidden());
+    EXPECT_TRUE(form->ui.GroupBoxPCNummer->isEnabled());
+    EXPECT_EQ(form->ui.ComboBoxComPort->currentText(), QLatin1String("ttyUSB0(cp210x0)"));
+}
+
+TEST_F(AppTest, ClosingWhileReadySendsTheDisconnectAndWaits) {
+    auto form = makeForm({QStringLiteral("LOGFILE"), QStringLiteral("EN")});
+    std::vector<std::string> sent;
+    int closed = 0;
+    form->sendSequenceHandler = [&](const std::string& s) { sent.push_back(s); };
+    form->closeConnectionHandler = [&] {
+        ++closed;
+        EXPECT_EQ(sleeper.totalMs.load(), 5000u); // after the 5 s wait, before the others
+    };
+    form->ui.SpeedButtonStart->setChecked(true);
+    form->connectionState = Conn::Ready;
+    const QString log = filesStartingWith(QStringLiteral("logfile_")).value(0);
+    ASSERT_FALSE(log.isEmpty());
+
+    form->ui.Beenden->trigger(); // closes the window, which runs the close handler
+
+    EXPECT_EQ(sent, std::vector<std::string>{"{'c 4'0dh 0ah}"});
+    EXPECT_EQ(form->connectionState, Conn::Closing);
+    EXPECT_EQ(form->pendingFunction, 999);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String("Disconnecting"));
+    EXPECT_EQ(form->statusColour(), StatusColour::Yellow);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(sleeper.totalMs.load(), 6200u);
+    EXPECT_FALSE(form->logFile.isOpen());
+    EXPECT_TRUE(readFile(log).endsWith("closed by user (ButtonCloseClick)!\r\r\n"));
+}
+
+TEST_F(AppTest, ClosingWithoutConnectionOnlyClosesTheLogFile) {
+    auto form = makeForm({QStringLiteral("LOGFILE")});
+    std::vector<std::string> sent;
+    form->sendSequenceHandler = [&](const std::string& s) { sent.push_back(s); };
+    form->closeConnectionHandler = [&] { EXPECT_TRUE(form->logFile.isOpen()); };
+    form->FormClose();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(sleeper.calls.load(), 2u);
+    EXPECT_EQ(sleeper.totalMs.load(), 1200u);
+    EXPECT_FALSE(form->logFile.isOpen());
+}
