@@ -1,0 +1,131 @@
+// The program's connection against the simulated unit, with the real 100 ms
+// timer and real blocking waits.
+#include "ConnFixture.h"
+
+#include "connection/FunctionIds.h"
+#include "devsim/quillon_sim.h"
+#include "transport/MyApi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+class E2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_e2e";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            new QApplication(argc, argv);
+        }
+        ASSERT_TRUE(dir.isValid());
+        previousDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
+    }
+    void TearDown() override {
+        if (form) {
+            CConnection::of(*form).closeConnection();
+            form.reset();
+        }
+        if (sim) {
+            sim->stop();
+        }
+        QDir::setCurrent(previousDir);
+    }
+
+    void startSim(devsim::SimOptions options = {}) {
+        sim = std::make_unique<devsim::QuillonSim>(options);
+        ASSERT_TRUE(sim->start()) << sim->lastError();
+    }
+    void makeForm(const QString& port) {
+        form = std::make_unique<TFormMain>(QStringList{});
+        form->portChosen = true;
+        form->ui.ComboBoxComPort->setEnabled(true);
+        form->ui.ComboBoxComPort->setEditText(port);
+        form->ui.SpeedButtonStart->setEnabled(true);
+    }
+    const QString& text(TextKey k) const { return form->text(k); }
+    std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
+    int linesStartingWith(const std::string& prefix) const {
+        const auto lines = sim->receivedLines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& l) { return l.starts_with(prefix); }));
+    }
+
+    QTemporaryDir dir;
+    QString previousDir;
+    std::unique_ptr<devsim::QuillonSim> sim;
+    std::unique_ptr<TFormMain> form;
+};
+
+} // namespace
+
+TEST_F(E2ETest, StartIdentifiesTheUnitAndReleaseDisconnects) {
+    devsim::SimOptions options;
+    options.emc = 0x00123;
+    options.psn = 0x12345;
+    options.featurePackage = 0xF0FF;
+    startSim(options);
+    makeForm(QString::fromStdString(sim->portPath()));
+
+    form->ui.SpeedButtonStart->click();
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0; },
+        15000))
+        << debugText();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Title        TAG   74565"));
+    EXPECT_EQ(form->ui.EditSerialNumberLumo->text(), QStringLiteral("002910074565"));
+    EXPECT_EQ(form->ui.EditIPEICsLumo->text().size(), 1);
+    EXPECT_EQ(form->ui.EditFPLumo->text(), QStringLiteral("BASIC"));
+    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus14));
+    EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+    EXPECT_TRUE(sim->waitForLine("c 34", 0));
+    EXPECT_TRUE(sim->waitForLine("c 254", 0));
+
+    form->ui.SpeedButtonStart->click(); // released
+    EXPECT_EQ(form->connectionState, Conn::Closing);
+    ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 3000)) << debugText();
+    EXPECT_TRUE(sim->waitForLine("c 4", 0));
+    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
+}
+
+TEST_F(E2ETest, SilentUnitTimesOutAndIsTriedAgain) {
+    devsim::SimOptions options;
+    options.silent = true;
+    startSim(options);
+    makeForm(QString::fromStdString(sim->portPath()));
+
+    form->ui.SpeedButtonStart->click();
+    ASSERT_TRUE(runEventsUntil([&] { return linesStartingWith("C 4") == 3; }, 5000)) << debugText();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return form->ui.EditStatusBar->text() == text(TextKey::labelStatus18); }, 2000));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return debugText().find("===== TIMEOUT!") != std::string::npos; }, 7000));
+    // A new attempt begins at once while Start is down: the port is opened
+    // again and a second wake-up reaches the unit.
+    EXPECT_TRUE(form->ui.SpeedButtonStart->isChecked());
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+    ASSERT_TRUE(runEventsUntil([&] { return form->exchange != nullptr; }, 1000));
+    EXPECT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Connecting; }, 3000));
+}
+
+TEST_F(E2ETest, PortThatCannotBeOpenedIsShownAtOnce) {
+    makeForm(dir.filePath(QStringLiteral("ttyMissing")));
+    form->ui.SpeedButtonStart->click();
+    ASSERT_TRUE(runEventsUntil([&] { return form->statusColour() == StatusColour::Red; }, 2000));
+    // Reported from the engine's status, not by a time-out of the wake-up.
+    EXPECT_EQ(debugText().find("TIMEOUT"), std::string::npos);
+    EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Open_Error")));
+    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
+    // Nothing is tried again by itself.
+    runEventsUntil([] { return false; }, 500);
+    EXPECT_TRUE(form->exchange == nullptr);
+}
