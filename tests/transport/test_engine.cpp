@@ -179,6 +179,9 @@ TEST_F(EngineOnPty, TransmitDelayWritesOneByteAtATimeWithAPause) {
     loader.AddTx({"de", 0}); // the delay stays for later blocks
     StartAndWaitInit();
     EXPECT_EQ(pty.ReadMaster(5), "abcde");
+    // The pause follows each byte, so the last one may still be under way.
+    for (int i = 0; i < 200 && sleeper.calls.load() < 5; ++i)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(sleeper.calls.load(), 5u);
     EXPECT_EQ(sleeper.totalMs.load(), 35u);
 }
