@@ -277,6 +277,12 @@ void applyLanguageEntry(QObject* component, const LanguageBlock& block) {
         } else {
             widget->setProperty(kHintShownProperty, false);
         }
+        // A page's hint is also shown over its tab, which the tab bar draws.
+        if (QTabWidget* tabs = tabWidgetOfPage(widget)) {
+            tabs->setTabToolTip(tabs->indexOf(widget), widget->property(kHintShownProperty).toBool()
+                                                           ? widget->toolTip()
+                                                           : QString());
+        }
     }
     if (entry->pieces.isEmpty())
         return;

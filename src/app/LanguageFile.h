@@ -130,7 +130,8 @@ private:
 // Hint's pieces joined with LF and turns the hint display on; an element
 // without one turns the hint display off and keeps the tool tip; a missing
 // element changes nothing. The hint display is the bool dynamic property
-// "hintShown" (see kHintShownProperty and HintDisplayFilter).
+// "hintShown" (see kHintShownProperty and HintDisplayFilter). The hint of a
+// tab page is also put on its tab while the page's hint display is on.
 // Objects with an empty object name are skipped.
 void applyLanguageBlock(QObject* root, const LanguageBlock& block);
 

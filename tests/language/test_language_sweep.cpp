@@ -149,6 +149,7 @@ TEST(LanguageSweep, HintRules) {
         <ScrollBarLSVol><Hint>Loudspeaker volume 1 to 8</Hint></ScrollBarLSVol>
         <SpeedButtonStart>Start<Hint/></SpeedButtonStart>
         <GroupBoxAudio/>
+        <TabSheetPC_COM>Port<Hint>Serial port</Hint></TabSheetPC_COM>
     )"));
 
     struct Case {
@@ -176,6 +177,12 @@ TEST(LanguageSweep, HintRules) {
         EXPECT_EQ(c.widget->toolTip(), c.toolTip) << c.name;
         EXPECT_EQ(c.widget->property(kHintShownProperty), c.shown) << c.name;
     }
+    // A page's hint is shown over its tab too, and hidden with it.
+    EXPECT_EQ(w.tabs->tabToolTip(0), "Serial port");
+    applyLanguageBlock(w.root.get(), parseBlock("<TabSheetPC_COM>Port</TabSheetPC_COM>"));
+    EXPECT_EQ(w.page0->toolTip(), "Serial port");
+    EXPECT_EQ(w.tabs->tabToolTip(0), "");
+
     EXPECT_EQ(w.label->text(), "LabelAc"); // no text piece: the caption stays
     EXPECT_EQ(w.speed->text(), "Start");
     EXPECT_EQ(w.group->title(), "GroupBoxAudio");
