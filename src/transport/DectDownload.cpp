@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <system_error>
@@ -166,7 +167,20 @@ void CDectDownload::WaitForStop(int ms) {
 }
 
 void CDectDownload::Run() {
-    int code = RunBody();
+    int code;
+    try {
+        code = RunBody();
+    } catch (const std::exception& e) {
+        // Nothing may leave the worker thread (a loader that throws, memory
+        // running out): the run ends with a status the owner can read.
+        SetReason(0, e.what());
+        status = Other_Error;
+        code = 2;
+    } catch (...) {
+        SetReason(0, "Unknown exception in the transfer loop");
+        status = Other_Error;
+        code = 2;
+    }
     exitCode_ = code;
     {
         std::lock_guard<std::mutex> g(mutex_);

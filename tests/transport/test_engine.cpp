@@ -1,6 +1,7 @@
 // The transfer engine on a real pseudo-terminal, driven by a scripted loader.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <termios.h>
 #include <thread>
 
@@ -221,6 +222,18 @@ TEST_F(EngineOnPty, ReceiveProtocolErrorEndsTheReceiveSide) {
     EXPECT_EQ(engine.status, CDectDownload::Protocol_Error);
     auto lk = loader.Lock();
     EXPECT_EQ(loader.bytes, "!");
+}
+
+TEST_F(EngineOnPty, LoaderThatThrowsEndsTheRunWithOtherError) {
+    loader.byteResult = [](std::uint8_t) -> int { throw std::runtime_error("loader broke"); };
+    StartAndWaitInit();
+    pty.WriteMaster("a");
+    for (int i = 0; i < 200 && !engine.Finished(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(engine.Finished());
+    EXPECT_EQ(engine.status, CDectDownload::Other_Error);
+    EXPECT_EQ(engine.LastError(), "loader broke");
+    EXPECT_TRUE(engine.Stop(true));
 }
 
 TEST_F(EngineOnPty, StopEndsTheRunWithTerminated) {
