@@ -278,6 +278,20 @@ TEST(SerialPort, OpenFailureKeepsTheOsReason) {
     EXPECT_EQ(port.LastError(), "No such file or directory");
 }
 
+TEST(SerialPort, OrdinaryFileIsRefusedAndLeftUntouched) {
+    fs::path file = fs::temp_directory_path() / ("tarvo_notaport_" + std::to_string(::getpid()));
+    std::ofstream(file) << "keep";
+    SerialPort port;
+    EXPECT_FALSE(port.Open(file.string()));
+    EXPECT_EQ(port.LastError(), "Not a serial device");
+    EXPECT_FALSE(port.IsOpen());
+    std::ifstream in(file);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "keep");
+    fs::remove(file);
+}
+
 TEST(ClockStamper, StampsAreFreshAfterInvalidateOrAfterTheCoarseClockMoved) {
     ClockStamper stamper;
     std::int64_t first = stamper.Now();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -44,6 +45,14 @@ bool SerialPort::Open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Fail(errno);
+        return false;
+    }
+    // Only devices: a typed path that names an ordinary file must not have
+    // protocol bytes written into it.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        Fail(ENODEV, "Not a serial device");
         return false;
     }
     // No sharing: further opens of the device fail while we hold it. Not

@@ -19,7 +19,7 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Opens the device for reading and writing, without making it the
+    // Opens the device for reading and writing (character devices only), without making it the
     // controlling terminal, for this process alone, and drops DTR and RTS at
     // once (the kernel raises both on open). On a pseudo-terminal the
     // modem-line calls fail; that is ignored.
