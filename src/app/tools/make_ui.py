@@ -75,6 +75,8 @@ def widget(w):
         if width is None and "maxlen" in p and p["maxlen"] <= 4:
             width = 40 + 12 * p["maxlen"]
         if width: emit(prop("maximumSize", f"<size><width>{width}</width><height>16777215</height></size>"))
+        if p.get("maxlen", 0) >= 30 or p.get("wide"):
+            emit(prop("minimumSize", "<size><width>260</width><height>0</height></size>"))
     elif w.kind in ("hscroll", "vscroll"):
         emit(prop("orientation", "<enum>Qt::%s</enum>" % ("Vertical" if w.kind == "vscroll" else "Horizontal")))
         emit(prop("minimum", f"<number>{p['min']}</number>"))
@@ -117,7 +119,11 @@ def widget(w):
 
 
 def grid_rows(rows, lname):
-    emit(f'<layout class="QGridLayout" name="{lname}">')
+    # One empty column after the last takes the spare width, so the controls
+    # keep their natural sizes and stay together at the left.
+    ncols = max(sum(c[1] if isinstance(c, tuple) else 1 for c in row) for row in rows)
+    stretch = ",".join(["0"] * ncols + ["1"])
+    emit(f'<layout class="QGridLayout" name="{lname}" columnstretch="{stretch}">')
     ind[0] += 1
     for r, row in enumerate(rows):
         c = 0
@@ -344,7 +350,7 @@ tabs = [
         [G("GroupBoxDevice", "Device", [
             [L("LabelSerialNumber", "Serial number:", buddy="EditSerialNumber"), E("EditSerialNumber", ro=True),
              E("EditIPEICs", ro=True, width=40), B("ButtonSerialNumber_R", "Read")],
-            [L("LabelFirmware", "Firmware:", buddy="EditFirmware"), (E("EditFirmware", ro=True), 2),
+            [L("LabelFirmware", "Firmware:", buddy="EditFirmware"), (E("EditFirmware", ro=True, wide=True), 2),
              B("ButtonFirmware_R", "Read", disabled=True)],
             [L("LabelBattery", "Battery:", buddy="EditBattery"), E("EditBattery", ro=True),
              L("LabelBatteryLevel", ""), B("ButtonBattery_R", "Read", disabled=True)],
@@ -354,13 +360,12 @@ tabs = [
             [L("LabelFeaturePack", "Feature package:", buddy="EditFeaturePack", hidden=True),
              E("EditFeaturePack", hidden=True, width=80), W("combo", "ComboBoxFeaturePack", hidden=True, minw=140),
              B("ButtonFeaturePack_R", "Read", hidden=True), B("ButtonFeaturePack_W", "Write", hidden=True)],
+            [None, (B("ButtonTestLoop", "Test mic/speaker loop", hidden=True, disabled=True), 2)],
         ]),
          G("GroupBoxPhrase", "Speech phrase", [
              [L("LabelPhrase", "Phrase:", buddy="EditPhrase"), E("EditPhrase", maxlen=3, keys="digits")] + RW("ButtonPhrase"),
          ]),
-         G("GroupBoxTest", "Test", [
-             [B("ButtonTestLoop", "Test mic/speaker loop", hidden=True, disabled=True)],
-         ])],
+ ],
     ]),
     T("TabSheetTrivane", "Trivane", [
         [G("GroupBoxTVProtocol", "DTMF alarm protocol", [
@@ -402,7 +407,7 @@ tabs = [
     ]),
     T("TabSheetManual", "Manual", [
         [G("GroupBoxManual", "Manual command", [
-            [L("LabelManualCommand", "Command:", buddy="EditManualCommand"), E("EditManualCommand"),
+            [L("LabelManualCommand", "Command:", buddy="EditManualCommand"), E("EditManualCommand", wide=True),
              B("ButtonManualCommand", "Send")],
         ]),
          W("rich", "RichEditManualAnswer", capacity=10000)],
@@ -412,7 +417,7 @@ tabs = [
         [G("GroupBoxLumoDevice", "Device", [
             [L("LabelSerialNumberLumo", "Serial number:", buddy="EditSerialNumberLumo"), E("EditSerialNumberLumo", ro=True),
              E("EditIPEICsLumo", ro=True, width=40), B("ButtonSerialNumberLumo_R", "Read")],
-            [L("LabelFirmwareLumo", "Firmware:", buddy="EditFirmwareLumo"), (E("EditFirmwareLumo", ro=True), 2),
+            [L("LabelFirmwareLumo", "Firmware:", buddy="EditFirmwareLumo"), (E("EditFirmwareLumo", ro=True, wide=True), 2),
              B("ButtonFirmwareLumo_R", "Read", hidden=True, disabled=True)],
             [L("LabelParkLumo", "PARK:", buddy="EditParkHexLumo"), (E("EditParkHexLumo", ro=True), 2)],
             [L("LabelFPLumo", "Features:", buddy="EditFPLumo"), (E("EditFPLumo", ro=True), 2)],
