@@ -32,6 +32,9 @@ CConnection::CConnection(TFormMain& form) : QObject(&form), makerEmc(kMakerEmc),
     form.tickHandler = [this] { timerTick(); };
     form.sendSequenceHandler = [this](const std::string& s) { sendSequence(s); };
     form.closeConnectionHandler = [this] { closeConnection(); };
+    // The wake-up schedule and the time-outs are counted in ticks: keep them
+    // on the 100 ms grid instead of the coarse timer's 5 % slack.
+    form.TimerTick->setTimerType(Qt::PreciseTimer);
     connect(ui.SpeedButtonStart, &QAbstractButton::clicked, this, [this] { startClick(); });
     connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
     connect(ui.ButtonManualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });

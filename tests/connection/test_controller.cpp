@@ -323,3 +323,35 @@ TEST_F(ConnTest, PortThatCannotBeOpenedIsReportedAtOnce) {
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Open_Error")));
     EXPECT_TRUE(form->ui.EditStatusBar->text().contains(QStringLiteral("No such file or directory")));
 }
+
+TEST_F(ConnTest, AnswerEndingInR3EndsOnlyTheCommand) {
+    makeForm();
+    bringToReady();
+    form->ui.ButtonFeaturePack_R->setEnabled(true);
+    form->ui.ButtonFeaturePack_R->click();
+    expectCommand("c 254");
+    ASSERT_TRUE(answer("r3"));
+    tick();
+    EXPECT_EQ(form->connectionState, Conn::Ready);
+    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_TRUE(form->exchange != nullptr);
+    EXPECT_NE(manualText().find("r3\n"), std::string::npos);
+}
+
+TEST_F(ConnTest, TestLoopSuppressesTheTimeouts) {
+    makeForm();
+    bringToReady();
+    form->ui.ButtonTestLoop->setVisible(true);
+    form->ui.ButtonFeaturePack_R->setEnabled(true);
+    form->ui.ButtonFeaturePack_R->click();
+    expectCommand("c 254");
+    for (int t = 0; t < 60; ++t) {
+        tick();
+    }
+    EXPECT_EQ(form->connectionState, Conn::Busy);
+    EXPECT_EQ(debugText().find("TIMEOUT"), std::string::npos);
+    // Without the test loop the same command times out at tickCount 46.
+    form->ui.ButtonTestLoop->setVisible(false);
+    tick();
+    EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
+}
