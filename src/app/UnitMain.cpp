@@ -144,8 +144,11 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     applyCommandLine(EvaluateCommandLine(arguments));
     // 6. Language file.
     LoadLanguage(languageCode);
-    // 7. View for the edition and mode (sets highBaud).
+    // 7. View for the edition and mode (sets highBaud). Checking the log-file
+    // box here must not create a log file yet: step 8 creates the one file.
+    settingUpLog_ = true;
     ViewSetup();
+    settingUpLog_ = false;
     // 8. Log file when requested.
     SetupLogFile();
     // 9. Start state and the note about a faulty language file.
