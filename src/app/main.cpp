@@ -1,46 +1,9 @@
 // Program entry of the Tarvo Programmer.
+#include "app/TarvoApplication.h"
 #include "app/UnitMain.h"
-
-#include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
-#include <optional>
-
-namespace {
-
-// Catches what an event handler throws: the event loop ends and the entry
-// shows the message in an error box.
-class TApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    std::optional<QString> failure;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            fail(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            fail(QString());
-        }
-        return false;
-    }
-
-private:
-    void fail(const QString& message) {
-        if (!failure)
-            failure = message;
-        exit(0);
-    }
-};
-
-void showError(const QString& message) {
-    QMessageBox::critical(nullptr, QStringLiteral("Tarvo Programmer App"), message);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -73,6 +36,6 @@ int main(int argc, char** argv) {
         app.failure = QString();
     }
     if (app.failure)
-        showError(*app.failure);
+        ShowErrorBox(*app.failure);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include <QApplication>
+#include "app/TarvoApplication.h"
 #include <QFile>
 
 #include <filesystem>
@@ -38,14 +38,18 @@ const char* const kTestLanguages = R"(<?xml version="1.0" encoding="utf-8"?>
 )";
 
 namespace {
-QApplication* application() {
+TApplication* application() {
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static TApplication* app = new TApplication(argc, argv);
     return app;
 }
 } // namespace
+
+TApplication* testApplication() {
+    return application();
+}
 
 void AppTest::SetUp() {
     application();

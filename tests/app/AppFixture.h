@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+class TApplication;
+// The application object of the test program.
+TApplication* testApplication();
+
 // The language file the tests use: DE and EN blocks with a few keys.
 extern const char* const kTestLanguages;
 

@@ -33,9 +33,10 @@ int main(int argc, char** argv) {
                     continue;
                 form.ui.PageControlMain->setCurrentIndex(i);
                 app.processEvents();
-                const QString name = QStringLiteral("%1/%2_%3_%4.png")
-                                         .arg(out, lang, advanced ? QStringLiteral("full") : QStringLiteral("lumo"),
-                                              form.ui.PageControlMain->widget(i)->objectName());
+                const QString name =
+                    QStringLiteral("%1/%2_%3_%4.png")
+                        .arg(out, lang, advanced ? QStringLiteral("full") : QStringLiteral("lumo"),
+                             form.ui.PageControlMain->widget(i)->objectName());
                 form.grab().save(name);
             }
             form.logFile.close();

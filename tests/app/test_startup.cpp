@@ -2,7 +2,10 @@
 // language menu and the close handler.
 #include "AppFixture.h"
 
+#include "app/TarvoApplication.h"
+
 #include <QMenu>
+#include <QTimer>
 #include <QUrl>
 
 TEST(CommandLine, SwitchesAreWholeWordsInAnyCaseAndLaterOnesWin) {
@@ -241,4 +244,42 @@ TEST_F(AppTest, ClosingWithoutConnectionOnlyClosesTheLogFile) {
     EXPECT_EQ(sleeper.calls.load(), 2u);
     EXPECT_EQ(sleeper.totalMs.load(), 1200u);
     EXPECT_FALSE(form->logFile.isOpen());
+}
+
+namespace {
+// An object whose event handler throws what it is given.
+class Thrower : public QObject {
+public:
+    std::function<void()> doThrow;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            doThrow();
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST_F(AppTest, ExceptionFromAnEventHandlerEndsTheLoopWithItsMessage) {
+    TApplication* app = testApplication();
+    const struct {
+        std::function<void()> doThrow;
+        const char* message;
+    } cases[] = {
+        {[] { throw std::runtime_error("port vanished"); }, "port vanished"},
+        {[] { throw 42; }, ""},
+    };
+    for (const auto& c : cases) {
+        app->failure.reset();
+        Thrower thrower;
+        thrower.doThrow = c.doThrow;
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTimer guard; // never hang
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, app, [app] { app->exit(1); });
+        guard.start(5000);
+        EXPECT_EQ(app->exec(), 0);
+        ASSERT_TRUE(app->failure.has_value());
+        EXPECT_EQ(*app->failure, QLatin1String(c.message));
+    }
+    app->failure.reset();
 }
