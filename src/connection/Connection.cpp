@@ -406,6 +406,11 @@ void CConnection::connectionEnd(const QString& statusText, bool zeroBuffer) {
     endChains();
     f.ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus5));
     startClick();
+    // Start was released meanwhile: nothing starts again, so the view switch
+    // (disabled while connecting) is given back as after a disconnect.
+    if (f.connectionState == Conn::Idle) {
+        f.ui.CheckBoxEasy->setEnabled(true);
+    }
 }
 
 // ------------------------------------------------------------------ connect and disconnect answers

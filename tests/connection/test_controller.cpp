@@ -355,3 +355,35 @@ TEST_F(ConnTest, TestLoopSuppressesTheTimeouts) {
     tick();
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
 }
+
+TEST_F(ConnTest, LostPortIsReportedAtOnceAndEndsInIdle) {
+    makeForm();
+    bringToReady();
+    unit.reset(); // the far end disappears, like an adapter pulled out
+    ASSERT_TRUE(
+        runEventsUntil([&] { return form->engine->status.load() == CDectDownload::Com_Send_Error; }, 3000))
+        << form->engine->status.load();
+    tick();
+    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+    EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Send_Error")));
+    EXPECT_NE(debugText().find("===== PORT error: Com_Send_Error"), std::string::npos);
+}
+
+TEST_F(ConnTest, StartReleasedWhileConnectingEndsInIdleAtTheTimeout) {
+    makeForm();
+    form->ui.SpeedButtonStart->click();
+    EXPECT_FALSE(form->ui.CheckBoxEasy->isEnabled());
+    tick();
+    form->ui.SpeedButtonStart->click(); // released while Waking: only the button changes
+    EXPECT_EQ(form->connectionState, Conn::Waking);
+    for (int t = 0; t < 200 && form->connectionState != Conn::Idle; ++t) {
+        tick();
+    }
+    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
+    EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus5));
+}
