@@ -32,11 +32,15 @@ CDefaultApi::~CDefaultApi() {
     Acquire();
 }
 
-void CDefaultApi::Acquire() {
+void CDefaultApi::AcquireContended() {
     for (unsigned tries = 1;; ++tries) {
-        std::int32_t expected = 0;
-        if (lock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            return;
+        // Wait for the word to read free before trying to change it again, so
+        // the waiter does not take the cache line from the holder on every try.
+        if (lock.load(std::memory_order_relaxed) == 0) {
+            std::int32_t expected = 0;
+            if (lock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+        }
         // Critical sections last nanoseconds, so spinning is right; but when
         // the holder has lost its processor (page fault in the queue's growth,
         // more runnable threads than cores) spinning on only keeps it from
@@ -46,13 +50,6 @@ void CDefaultApi::Acquire() {
         else
             CpuRelax();
     }
-}
-
-void CDefaultApi::Release() {
-    // Only the holder releases, so this is the decrement from 1 to 0. Storing
-    // 0 also keeps a stray release from driving the word below 0, which would
-    // lock every later Acquire out for good.
-    lock.store(0, std::memory_order_release);
 }
 
 void CDefaultApi::AppendLine(line_store_t& store, const char* format, va_list args) {

@@ -45,11 +45,21 @@ public:
     int ExpandAll(std::string& text) override;
     int ExpandAt(std::string& text, std::size_t position) override;
 
-    // Spin lock: 0 free, 1 held. Acquire spins (no sleep, no yield, no limit)
-    // until it changes the word from 0 to 1; it is not re-entrant. Release
-    // returns the word to 0 (only the holder calls it).
-    void Acquire();
-    void Release();
+    // Spin lock: 0 free, 1 held. Acquire spins until it changes the word from
+    // 0 to 1; it is not re-entrant. Release returns the word to 0 (only the
+    // holder calls it). The free case is one compare-exchange inline; the
+    // wait is out of line.
+    void Acquire() {
+        std::int32_t expected = 0;
+        if (!lock.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            AcquireContended();
+    }
+    void Release() {
+        // Only the holder releases, so this is the decrement from 1 to 0.
+        // Storing 0 also keeps a stray release from driving the word below 0,
+        // which would lock every later Acquire out for good.
+        lock.store(0, std::memory_order_release);
+    }
 
     // Holds the lock for the life of the guard.
     class Guard {
@@ -75,6 +85,7 @@ public:
     std::atomic<std::int32_t> lock{0};
 
 private:
+    void AcquireContended();
     void AppendLine(line_store_t& store, const char* format, va_list args);
 
     line_store_t lines1_;

@@ -14,9 +14,20 @@ public:
     // Takes one byte. Returns the finished line (zero-terminated, without its
     // CR or LF) when the byte ends one, else null. The text stays valid until
     // the next call.
-    const char* Feed(std::uint8_t byte);
+    // Runs once per received byte, hence inline.
+    const char* Feed(std::uint8_t byte) {
+        line_[length_] = static_cast<char>(byte);
+        if (byte == '\r' || byte == '\n')
+            return LineEnd(byte);
+        lastEnd_ = 0;
+        if (length_ < kMaxLine)
+            ++length_;
+        return nullptr;
+    }
 
 private:
+    const char* LineEnd(std::uint8_t byte);
+
     char line_[kMaxLine + 1] = {};
     std::size_t length_ = 0;
     std::uint8_t lastEnd_ = 0; // 0 = none, else the CR or LF that ended the last line

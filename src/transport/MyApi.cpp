@@ -58,20 +58,6 @@ void CMyApi::PushReceived(std::uint8_t byte) {
     PushReceived(byte, platform::ProcessClockMs());
 }
 
-void CMyApi::PushReceived(std::uint8_t byte, std::int64_t time) {
-    Guard g(*this);
-    receiveQueue.push_back({byte, time});
-}
-
-bool CMyApi::PopReceived(rcvd_data_t& out) {
-    Guard g(*this);
-    if (receiveQueue.empty())
-        return false;
-    out = receiveQueue.front();
-    receiveQueue.pop_front();
-    return true;
-}
-
 bool CMyApi::Pending() {
     Guard g(*this);
     return pendingFlag;

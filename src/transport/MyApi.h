@@ -4,17 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 #include "transport/DefaultApi.h"
+#include "transport/ReceiveQueue.h"
 #include "vartype/Vartype.h"
-
-// One received byte and the process clock (ms since program start) at the
-// moment the worker thread handed it over.
-struct rcvd_data_t {
-    std::uint8_t byte = 0;
-    std::int64_t time = 0;
-};
 
 class CMyApi : public CDefaultApi {
 public:
@@ -37,13 +30,24 @@ public:
     bool TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay);
 
     // Worker thread: appends one received byte with the current process clock,
-    // or with the given process-clock time (taken before the lock).
+    // or with the given process-clock time (taken before the lock). Runs once
+    // per received byte, hence inline: one lock, one push.
     void PushReceived(std::uint8_t byte);
-    void PushReceived(std::uint8_t byte, std::int64_t time);
+    void PushReceived(std::uint8_t byte, std::int64_t time) {
+        Guard g(*this);
+        receiveQueue.push_back({byte, time});
+    }
 
     // User-interface thread: removes the oldest received byte into out;
     // false when the queue is empty.
-    bool PopReceived(rcvd_data_t& out);
+    bool PopReceived(rcvd_data_t& out) {
+        Guard g(*this);
+        if (receiveQueue.empty())
+            return false;
+        out = receiveQueue.front();
+        receiveQueue.pop_front();
+        return true;
+    }
 
     // Snapshots under the lock, for the owner and for tests.
     bool Pending();
@@ -51,6 +55,6 @@ public:
 
     CVartype pendingValue;
     bool pendingFlag = false;
-    std::deque<rcvd_data_t> receiveQueue;
+    CReceiveQueue receiveQueue;
     int charDelay = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <termios.h>
 #include <thread>
 
@@ -117,6 +118,63 @@ TEST(Exchange, QueueKeepsArrivalOrderWithNonDecreasingTimes) {
         last = d.time;
     }
     EXPECT_FALSE(api.PopReceived(d));
+}
+
+// The queue against a reference deque, through fills and drains that end on,
+// just before and just after the block boundaries.
+TEST(ReceiveQueue, KeepsOrderAcrossBlockBoundariesWithInterleavedPops) {
+    constexpr std::size_t B = CReceiveQueue::kBlockElements;
+    struct Step {
+        std::size_t push, pop;
+    };
+    const Step steps[] = {{1, 1},     {B, 0},         {0, B - 1},      {1, 0},         {0, 2},
+                          {B + 1, 3}, {2 * B, B + 1}, {0, 2 * B - 4},  {B - 1, 0},     {B, 2 * B - 1},
+                          {3, 0},     {0, 3},         {5 * B + 7, 17}, {0, 5 * B - 10}};
+    CReceiveQueue q;
+    std::deque<rcvd_data_t> ref;
+    std::int64_t next = 0;
+    for (const Step& s : steps) {
+        for (std::size_t i = 0; i < s.push; ++i, ++next) {
+            rcvd_data_t d{static_cast<std::uint8_t>(next * 13), next};
+            q.push_back(d);
+            ref.push_back(d);
+        }
+        for (std::size_t i = 0; i < s.pop; ++i) {
+            ASSERT_FALSE(q.empty());
+            ASSERT_EQ(q.front().time, ref.front().time);
+            ASSERT_EQ(q.front().byte, ref.front().byte);
+            q.pop_front();
+            ref.pop_front();
+        }
+        ASSERT_EQ(q.size(), ref.size()) << "after pushing " << s.push << " and popping " << s.pop;
+        ASSERT_EQ(q.empty(), ref.empty());
+    }
+}
+
+TEST(ReceiveQueue, DrainedBlocksAreReusedInsteadOfAllocated) {
+    constexpr std::size_t B = CReceiveQueue::kBlockElements;
+    CReceiveQueue q;
+    auto fill = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            q.push_back({static_cast<std::uint8_t>(i), static_cast<std::int64_t>(i)});
+    };
+    fill(3 * B + 5);
+    const std::size_t blocks = q.BlockCount();
+    EXPECT_EQ(blocks, 4u);
+    for (int round = 0; round < 5; ++round) {
+        // Drained while being filled, as the window drains the worker's bytes.
+        fill(B / 2);
+        while (!q.empty())
+            q.pop_front();
+        fill(3 * B + 5);
+        EXPECT_EQ(q.BlockCount(), blocks) << "round " << round;
+    }
+    q.clear();
+    EXPECT_TRUE(q.empty());
+    fill(4 * B);
+    EXPECT_EQ(q.BlockCount(), blocks);
+    EXPECT_EQ(q.front().time, 0);
+    EXPECT_EQ(q.size(), 4 * B);
 }
 
 TEST(TerminalLoader, SettingsAndBaudFollowingTheOwnersFlag) {

@@ -24,16 +24,12 @@ std::int64_t ProcessClockMs() {
     return MonotonicMs() - programStartMs;
 }
 
-std::int64_t ClockStamper::Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    const std::int64_t coarse = static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    if (!fresh_ || coarse != coarseNs_ || ++uses_ >= 64) {
-        stampMs_ = ProcessClockMs();
-        coarseNs_ = coarse;
-        uses_ = 0;
-        fresh_ = true;
-    }
+std::int64_t ClockStamper::Refresh(const timespec& coarse) {
+    stampMs_ = ProcessClockMs();
+    coarseSec_ = coarse.tv_sec;
+    coarseNsec_ = coarse.tv_nsec;
+    uses_ = 0;
+    fresh_ = true;
     return stampMs_;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <time.h>
 
 namespace platform {
 
@@ -23,12 +24,24 @@ std::int64_t ProcessClockMs();
 class ClockStamper {
 public:
     void Invalidate() { fresh_ = false; }
-    std::int64_t Now();
+    // Runs once per received byte: the reuse case is inline, one coarse clock
+    // read (served from the vDSO, no system call) and a few compares.
+    std::int64_t Now() {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        if (fresh_ && ts.tv_nsec == coarseNsec_ && ts.tv_sec == coarseSec_ && ++uses_ < kMaxUses)
+            return stampMs_;
+        return Refresh(ts);
+    }
 
 private:
+    static constexpr int kMaxUses = 64;
+    std::int64_t Refresh(const timespec& coarse);
+
     bool fresh_ = false;
     int uses_ = 0;
-    std::int64_t coarseNs_ = 0;
+    long coarseNsec_ = 0;
+    std::int64_t coarseSec_ = 0;
     std::int64_t stampMs_ = 0;
 };
 
