@@ -10,6 +10,16 @@
 //     CConnection& c = CConnection::of(form);
 //     c.registerDecoder(conn::FnPin, [&](const conn::AnswerLine& line) { ...; return AnswerEnd::Tail; });
 //     c.registerReader(conn::FnPin, [&] { ButtonPin_RClick(); });
+//
+// A decoder reads its answer through conn::AnswerLine (positions, isSuccess,
+// isRefusal, hexAt ...). At its end, during read-all (fnr > 0), it calls
+// readAllNext(its own id): the read-all table (connection/ReadAll.h) says
+// which group follows and the registered reader of that group is run. A
+// decoder that continues on a refusal answer calls it as well; the shock
+// group's refusal goes on as if its pair had finished:
+// readAllNext(conn::FnPreAlarm). During write-all (wnr > 0) it calls
+// writeAllStep. A chain that submits nothing further is ended by the
+// dispatcher's tail (fnr, wnr and the group flags go back to 0).
 #pragma once
 
 #include "connection/AnswerLine.h"

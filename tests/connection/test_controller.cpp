@@ -387,3 +387,33 @@ TEST_F(ConnTest, StartReleasedWhileConnectingEndsInIdleAtTheTimeout) {
     EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
     EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus5));
 }
+
+TEST_F(ConnTest, LowBaudStartPressedAgainReopensThePort) {
+    makeForm();
+    startLowBaud();
+    const auto slept = sleeper.totalMs.load();
+    form->ui.SpeedButtonStart->click(); // up: not Ready, nothing happens
+    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    EXPECT_EQ(unit->read(30), "");
+    form->tickCount = 4;
+    form->ui.SpeedButtonStart->click(); // down again while Connecting
+    expectCommand("c 3");
+    EXPECT_EQ(sleeper.totalMs.load() - slept, 700u);
+    EXPECT_EQ(form->tickCount, 0);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus11));
+    EXPECT_EQ(form->pendingFunction, FnConnect);
+    const std::string log = debugText();
+    EXPECT_NE(log.find("===== PORT closed!"), std::string::npos);
+    EXPECT_NE(log.rfind("===== PORT opened!"), log.find("===== PORT opened!"));
+}
+
+TEST_F(ConnTest, ProgrammerResetOpensThePortAndSendsC9) {
+    makeForm();
+    form->ui.ButtonProgrammerRes->setEnabled(true);
+    form->ui.ButtonProgrammerRes->click();
+    expectCommand("c 9");
+    // A second click does not leave the first connection's worker running.
+    form->ui.ButtonProgrammerRes->click();
+    expectCommand("c 9");
+    EXPECT_NE(debugText().find("===== PORT closed!"), std::string::npos);
+}
