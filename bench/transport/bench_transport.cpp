@@ -149,6 +149,119 @@ void BM_ThroughputRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_ThroughputRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The user-interface thread's side as the program runs it: a 100 ms tick that
+// removes every queued element, one lock per element.
+class TickDrainer {
+public:
+    explicit TickDrainer(CMyApi& api) : api_(api), thread_([this] { Run(); }) {}
+    ~TickDrainer() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::size_t Drained() const { return drained_.load(); }
+
+private:
+    void Run() {
+        auto next = Clock::now();
+        while (!stop_) {
+            next += std::chrono::milliseconds(100);
+            std::this_thread::sleep_until(next);
+            rcvd_data_t d;
+            while (api_.PopReceived(d))
+                drained_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    CMyApi& api_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> drained_{0};
+    std::thread thread_;
+};
+
+// Elements that have entered the queue so far: drained ones plus queued ones.
+// Read in this order, an element on its way out is counted in neither, never
+// in both, so the count can only be low, and the end is never seen early.
+std::size_t QueuedSoFar(CMyApi& api, const TickDrainer& drainer) {
+    std::size_t drained = drainer.Drained();
+    return drained + api.ReceivedCount();
+}
+
+// One burst through the engine, timed until its last byte is in the queue.
+// Returns bytes per second, 0 when the bytes did not all arrive.
+double EngineRateTicked(Connection& c, const TickDrainer& drainer, const std::vector<char>& data) {
+    const std::size_t target = QueuedSoFar(*c.api, drainer) + data.size();
+    auto start = Clock::now();
+    std::thread writer([&] { WriteAll(c.pty.master, data); });
+    auto deadline = start + std::chrono::seconds(30);
+    Clock::time_point end;
+    bool complete = false;
+    for (;;) {
+        end = Clock::now();
+        if (QueuedSoFar(*c.api, drainer) >= target) {
+            complete = true;
+            break;
+        }
+        if (end > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    writer.join();
+    return complete ? static_cast<double>(data.size()) / std::chrono::duration<double>(end - start).count()
+                    : 0;
+}
+
+// The same ratio as above, but measured the way the program runs: one
+// connection for the whole run (its queue blocks are reused after the first
+// burst), the queue drained by a 100 ms tick, each burst starting at a
+// varying point of the tick, and the engine timed until the last byte is in
+// receiveQueue. One burst before the timed ones brings the queue to its
+// working size; its own ratio is reported as first_burst_ratio.
+void BM_ThroughputRatioTickDrained(benchmark::State& state) {
+    std::vector<char> data(kChunk);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
+    Connection c;
+    TickDrainer drainer(*c.api);
+    auto waitDrained = [&] {
+        while (c.api->ReceivedCount() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    // The first burst of the connection, reported on its own: it pays for
+    // the queue's memory (allocation and first touch of every page).
+    Pty firstPty;
+    const double firstPlain = PlainReadRate(firstPty, data);
+    const double firstEngine = EngineRateTicked(c, drainer, data);
+    if (firstEngine == 0) {
+        state.SkipWithError("bytes lost");
+        return;
+    }
+    waitDrained();
+    double plainSum = 0, engineSum = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        Pty plainPty;
+        const double plain = PlainReadRate(plainPty, data);
+        // Start at a varying point of the tick, so some bursts meet a drain.
+        std::this_thread::sleep_for(std::chrono::microseconds((ratios.size() * 37813) % 100000));
+        const double engine = EngineRateTicked(c, drainer, data);
+        if (engine == 0) {
+            state.SkipWithError("bytes lost");
+            return;
+        }
+        plainSum += plain;
+        engineSum += engine;
+        ratios.push_back(engine / plain);
+        waitDrained();
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double n = static_cast<double>(ratios.size());
+    state.counters["plain_MBps"] = plainSum / n / 1e6;
+    state.counters["engine_MBps"] = engineSum / n / 1e6;
+    state.counters["ratio"] = engineSum / plainSum;
+    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    state.counters["first_burst_ratio"] = firstEngine / firstPlain;
+}
+BENCHMARK(BM_ThroughputRatioTickDrained)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
