@@ -417,3 +417,25 @@ TEST_F(ConnTest, ProgrammerResetOpensThePortAndSendsC9) {
     expectCommand("c 9");
     EXPECT_NE(debugText().find("===== PORT closed!"), std::string::npos);
 }
+
+TEST_F(ConnTest, OverlongTextIsCutAt200AndWaitsForTheTimeout) {
+    makeForm();
+    bringToReady();
+    form->ui.ButtonFeaturePack_R->setEnabled(true);
+    form->ui.ButtonFeaturePack_R->click();
+    expectCommand("c 254");
+    ASSERT_TRUE(answer(std::string(250, 'x'))); // CR LF falls beyond the 200 stored characters
+    tick();
+    EXPECT_EQ(form->answerLength, 200);
+    EXPECT_EQ(form->connectionState, Conn::Busy);
+    ASSERT_TRUE(answer("r 0 F0FF")); // dropped as well
+    tick();
+    EXPECT_EQ(form->answerLength, 200);
+    EXPECT_EQ(form->pendingFunction, FnFeaturePack);
+    form->ui.RichEditDebug->clear(); // full with the byte lines (capacity 30000)
+    for (int t = 0; t < 46 && form->connectionState == Conn::Busy; ++t) {
+        tick();
+    }
+    EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
+    EXPECT_EQ(form->answerLength, 0);
+}
