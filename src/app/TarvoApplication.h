@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TApplication : public QApplication {
@@ -19,6 +20,12 @@ public:
     // Records a failure and ends the event loop.
     void fail(const QString& message);
 };
+
+// Turns SIGINT, SIGTERM and SIGHUP into a call of onSignal on the event loop
+// (the program closes its window, so the close handler still runs and the
+// log file gets its last lines). Call once, after the application object
+// exists.
+void InstallQuitSignals(std::function<void()> onSignal);
 
 // The standard error box of the program.
 void ShowErrorBox(const QString& message);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
     try {
         TFormMain form(arguments);
+        InstallQuitSignals([&form] { form.close(); });
         form.show();
         app.exec();
     } catch (const std::exception& e) {

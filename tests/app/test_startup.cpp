@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
+
 TEST(CommandLine, SwitchesAreWholeWordsInAnyCaseAndLaterOnesWin) {
     const struct {
         QStringList args;
@@ -282,4 +284,17 @@ TEST_F(AppTest, ExceptionFromAnEventHandlerEndsTheLoopWithItsMessage) {
         EXPECT_EQ(*app->failure, QLatin1String(c.message));
     }
     app->failure.reset();
+}
+
+TEST_F(AppTest, TerminationSignalClosesTheWindowThroughItsCloseHandler) {
+    auto form = makeForm({QStringLiteral("LOGFILE")});
+    const QString log = filesStartingWith(QStringLiteral("logfile_")).value(0);
+    form->show();
+    InstallQuitSignals([&form] { form->close(); });
+    std::raise(SIGTERM);
+    for (int i = 0; i < 50 && form->isVisible(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(readFile(log).endsWith("closed by user (ButtonCloseClick)!\r\r\n"));
+    signal(SIGTERM, SIG_DFL);
 }
