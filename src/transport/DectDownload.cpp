@@ -245,6 +245,7 @@ int CDectDownload::RunBody() {
     loader_->Init();
 
     int transmitDelay = 0;
+    std::uint32_t receiveBlock = 0; // number of the last block handed to the loader
     LineSplitter lines;
     bool transmitActive = true;
     bool receiveActive = true;
@@ -328,11 +329,15 @@ int CDectDownload::RunBody() {
             if (got == 0) {
                 receiveResult(loader_->OnReadTimeout(transmitDelay));
             } else {
+                if (++receiveBlock == 0)
+                    receiveBlock = 1;
+                loader_->receiveBlock = receiveBlock;
                 for (std::size_t k = 0; k < got && receiveActive; ++k) {
                     receiveResult(loader_->OnReceiveByte(rxBuffer[k], transmitDelay));
                     if (const char* line = lines.Feed(rxBuffer[k]))
                         receiveResult(loader_->OnReceiveLine(line, transmitDelay));
                 }
+                loader_->receiveBlock = 0;
             }
         } else if (transmitActive) {
             // Nothing paces the loop any more: pause so that a loader with

@@ -53,4 +53,13 @@ public:
 
     // Tick count (ms) taken by Init; 0 before. Written on the worker thread.
     std::uint32_t startTime = 0;
+
+    // Number of the block of received bytes being handed over, for the
+    // loader's own use in OnReceiveByte: the engine sets it (counting from 1,
+    // 0 skipped) before the first byte of each block that one read returned,
+    // and back to 0 after the block. Every byte of a block had arrived when
+    // the read returned, so a loader may stamp a block's bytes with one clock
+    // reading. 0 = no block (a caller other than the engine): every byte
+    // stands alone. Written and read on the worker thread only.
+    std::uint32_t receiveBlock = 0;
 };

@@ -28,7 +28,7 @@ int CMyLoader::OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) {
 
 int CMyLoader::OnReceiveByte(std::uint8_t byte, int& /*transmitDelay*/) {
     if (exchange_ != nullptr)
-        exchange_->PushReceived(byte, stamper_.Now());
+        exchange_->PushReceived(byte, stamper_.Now(receiveBlock));
     return 0;
 }
 

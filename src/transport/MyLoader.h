@@ -44,9 +44,9 @@ public:
 private:
     std::function<bool()> highBaud_;
     CMyApi* exchange_ = nullptr;
-    // Time stamps of received bytes. Every transmit call (made before each
-    // read) and read time-out marks the start of a new read, so the first
-    // byte of each block gets the exact clock and the rest of the block
-    // (received at the same moment) reuse it.
+    // Time stamps of received bytes: one clock reading serves the bytes of
+    // one block that the engine hands over (CLoader::receiveBlock). Outside
+    // a block, every transmit call and read time-out marks the start of a new
+    // read, so the next byte gets the exact clock.
     platform::ClockStamper stamper_;
 };

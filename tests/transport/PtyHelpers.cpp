@@ -92,6 +92,7 @@ void ScriptLoader::Init() {
 int ScriptLoader::OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) {
     std::lock_guard<std::mutex> g(mutex_);
     ++transmitCalls;
+    blockOutsideBytes = blockOutsideBytes || receiveBlock != 0;
     cv_.notify_all();
     if (tx_.empty()) {
         size = 0;
@@ -110,6 +111,7 @@ int ScriptLoader::OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay
 int ScriptLoader::OnReceiveByte(std::uint8_t byte, int&) {
     std::lock_guard<std::mutex> g(mutex_);
     bytes.push_back(static_cast<char>(byte));
+    byteBlocks.push_back(receiveBlock);
     cv_.notify_all();
     return byteResult ? byteResult(byte) : 0;
 }
@@ -127,6 +129,7 @@ int ScriptLoader::OnReadTimeout(int&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(block));
     std::lock_guard<std::mutex> g(mutex_);
     ++readTimeouts;
+    blockOutsideBytes = blockOutsideBytes || receiveBlock != 0;
     cv_.notify_all();
     return 0;
 }

@@ -88,6 +88,8 @@ public:
     int readTimeouts = 0;
     std::string bytes;
     std::vector<std::string> lines;
+    std::vector<std::uint32_t> byteBlocks; // receiveBlock seen by each OnReceiveByte
+    bool blockOutsideBytes = false;        // receiveBlock != 0 in OnTransmit or OnReadTimeout
 
 private:
     std::mutex mutex_;

@@ -197,6 +197,29 @@ TEST_F(EngineOnPty, ReceivedBytesAndLinesReachTheLoader) {
     EXPECT_EQ(loader.lines, std::vector<std::string>{"OK"});
 }
 
+// The loader learns which bytes one read returned (it may stamp them with one
+// clock reading); outside the bytes of a block the number is 0.
+TEST_F(EngineOnPty, BytesOfOneReadShareABlockNumberAndTheNextReadGetsAnother) {
+    StartAndWaitInit();
+    pty.WriteMaster("AB");
+    ASSERT_TRUE(loader.WaitFor([&] { return loader.bytes.size() == 2; }));
+    const int timeouts = [&] {
+        auto lk = loader.Lock();
+        return loader.readTimeouts;
+    }();
+    ASSERT_TRUE(loader.WaitFor([&] { return loader.readTimeouts > timeouts; }));
+    pty.WriteMaster("CD");
+    ASSERT_TRUE(loader.WaitFor([&] { return loader.bytes.size() == 4; }));
+    auto lk = loader.Lock();
+    ASSERT_EQ(loader.byteBlocks.size(), 4u);
+    EXPECT_NE(loader.byteBlocks[0], 0u);
+    EXPECT_EQ(loader.byteBlocks[1], loader.byteBlocks[0]);
+    EXPECT_NE(loader.byteBlocks[2], loader.byteBlocks[0]);
+    EXPECT_NE(loader.byteBlocks[2], 0u);
+    EXPECT_EQ(loader.byteBlocks[3], loader.byteBlocks[2]);
+    EXPECT_FALSE(loader.blockOutsideBytes);
+}
+
 TEST_F(EngineOnPty, ReceiveDoneDropsTheRestOfTheBlockAndTheRunEndsOk) {
     loader.AddTx({"", 1}); // the transmit side ends at once
     loader.byteResult = [](std::uint8_t b) { return b == 'X' ? 2 : 0; };

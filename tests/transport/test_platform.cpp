@@ -292,6 +292,29 @@ TEST(SerialPort, OrdinaryFileIsRefusedAndLeftUntouched) {
     fs::remove(file);
 }
 
+// Bytes of one block had all arrived when the read returned: one reading
+// serves them (64 at most); a new block, or a byte outside blocks, reads the
+// clock again.
+TEST(ClockStamper, BytesOfABlockShareAStampAndANewBlockGetsAFreshOne) {
+    ClockStamper stamper;
+    const std::int64_t first = stamper.Now(7);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::int64_t later = ProcessClockMs();
+    ASSERT_GT(later, first);
+    for (int i = 1; i < 64; ++i)
+        ASSERT_EQ(stamper.Now(7), first) << "byte " << i << " of the block";
+    EXPECT_GE(stamper.Now(7), later); // the 65th byte of a block is stamped anew
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::int64_t before = ProcessClockMs();
+    EXPECT_GE(stamper.Now(8), before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    before = ProcessClockMs();
+    EXPECT_GE(stamper.Now(), before); // outside a block: never the block's stamp
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    before = ProcessClockMs();
+    EXPECT_GE(stamper.Now(8), before); // same number, but a byte outside came between
+}
+
 TEST(ClockStamper, StampsAreFreshAfterInvalidateOrAfterTheCoarseClockMoved) {
     ClockStamper stamper;
     std::int64_t first = stamper.Now();

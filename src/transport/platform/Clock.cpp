@@ -28,6 +28,15 @@ std::int64_t ClockStamper::Refresh(const timespec& coarse) {
     stampMs_ = ProcessClockMs();
     coarseSec_ = coarse.tv_sec;
     coarseNsec_ = coarse.tv_nsec;
+    block_ = 0;
+    uses_ = 0;
+    fresh_ = true;
+    return stampMs_;
+}
+
+std::int64_t ClockStamper::RefreshForBlock(std::uint32_t block) {
+    stampMs_ = ProcessClockMs();
+    block_ = block;
     uses_ = 0;
     fresh_ = true;
     return stampMs_;

@@ -161,6 +161,25 @@ bool SerialPort::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t& g
         return true;
     };
 
+    // Takes what the driver holds now, without waiting and without taking a
+    // read of 0 bytes for a hang-up. Returns false on a failure.
+    auto takeWaiting = [&]() -> bool {
+        while (got < capacity) {
+            ssize_t n = ::read(fd_, buffer + got, capacity - got);
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+            return false;
+        }
+        return true;
+    };
+
     const ReadTimeouts& t = readTimeouts_;
     // A failure after some bytes arrived hands those bytes over first; the
     // failure shows again on the next read.
@@ -187,6 +206,15 @@ bool SerialPort::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t& g
     const bool hasTotal = totalMs != 0;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(hasTotal ? totalMs : 0);
     const bool hasGap = t.interval != 0 && t.interval != kMaxDword;
+    // Take what the driver holds already before waiting: while data streams
+    // in, a buffer then costs one read instead of a poll and a read. Reads
+    // never block (VMIN 0), so a read of 0 bytes here only says that nothing
+    // is there now; a hang-up shows in the poll below. Bytes found are
+    // returned at once, as after a wait that found the driver's data.
+    if (!takeWaiting())
+        return got > 0;
+    if (got > 0)
+        return true;
     while (got < capacity) {
         int waitMs = hasTotal ? MsLeft(deadline) : -1;
         if (got > 0 && hasGap) {
