@@ -167,8 +167,11 @@ private:
             next += std::chrono::milliseconds(100);
             std::this_thread::sleep_until(next);
             rcvd_data_t d;
+            std::size_t count = drained_.load(std::memory_order_relaxed);
+            // A plain store per element (this thread is the only writer), so the
+            // count costs the drain no locked instruction of its own.
             while (api_.PopReceived(d))
-                drained_.fetch_add(1, std::memory_order_relaxed);
+                drained_.store(++count, std::memory_order_relaxed);
         }
     }
     CMyApi& api_;
