@@ -45,10 +45,12 @@ public:
     int ExpandAll(std::string& text) override;
     int ExpandAt(std::string& text, std::size_t position) override;
 
-    // Spin lock: 0 free, 1 held. Acquire spins until it changes the word from
-    // 0 to 1; it is not re-entrant. Release returns the word to 0 (only the
-    // holder calls it). The free case is one compare-exchange inline; the
-    // wait is out of line.
+    // Spin lock: 0 free, 1 held. Acquire spins, with no time limit, until it
+    // changes the word from 0 to 1; it is not re-entrant. Release returns the
+    // word to 0 (only the holder calls it). The free case is one
+    // compare-exchange inline; the wait is out of line, reads the word until
+    // it is free before each compare-exchange, and after a short spin yields
+    // the processor between tries.
     void Acquire() {
         std::int32_t expected = 0;
         if (!lock.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
