@@ -271,6 +271,28 @@ TEST_F(PortOnPty, VanishedPeerFailsReadAndWriteWithReason) {
     EXPECT_FALSE(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1, written));
 }
 
+// After a full buffer the next read takes waiting bytes without a poll; a
+// peer that vanished meanwhile must still end reading with a failure.
+TEST_F(PortOnPty, VanishedPeerAfterAFullBufferStillFailsTheRead) {
+    port.SetReadTimeouts({1, 0, 12});
+    pty.WriteMaster(std::string(1500, 'y'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
+    ASSERT_EQ(got, 1024u);
+    pty.CloseMaster();
+    std::string rest;
+    bool failed = false;
+    for (int i = 0; i < 3 && !failed; ++i) {
+        failed = !port.Read(buf, sizeof buf, got);
+        rest.append(reinterpret_cast<char*>(buf), got);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(port.LastErrno(), EIO);
+    // Bytes still held when the peer went are either delivered or dropped by
+    // the driver, never invented.
+    EXPECT_TRUE(rest.empty() || rest == std::string(476, 'y')) << rest.size();
+}
+
 TEST(SerialPort, OpenFailureKeepsTheOsReason) {
     SerialPort port;
     EXPECT_FALSE(port.Open("/dev/tarvo-no-such-port"));

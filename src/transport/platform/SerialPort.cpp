@@ -132,7 +132,7 @@ SerialPort::Wait SerialPort::WaitFor(short events, int timeoutMs) {
     }
 }
 
-bool SerialPort::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t& got) {
+bool SerialPort::ReadBlock(std::uint8_t* buffer, std::size_t capacity, std::size_t& got) {
     got = 0;
     if (fd_ < 0) {
         Fail(EBADF);
@@ -206,15 +206,19 @@ bool SerialPort::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t& g
     const bool hasTotal = totalMs != 0;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(hasTotal ? totalMs : 0);
     const bool hasGap = t.interval != 0 && t.interval != kMaxDword;
-    // Take what the driver holds already before waiting: while data streams
-    // in, a buffer then costs one read instead of a poll and a read. Reads
-    // never block (VMIN 0), so a read of 0 bytes here only says that nothing
-    // is there now; a hang-up shows in the poll below. Bytes found are
-    // returned at once, as after a wait that found the driver's data.
-    if (!takeWaiting())
-        return got > 0;
-    if (got > 0)
-        return true;
+    // When the last read filled its buffer, data is streaming in: take what
+    // the driver holds already before waiting, so that a buffer costs one
+    // read instead of a poll and a read. (Otherwise the poll comes first, and
+    // an idle port costs no extra read.) Reads never block (VMIN 0), so a read
+    // of 0 bytes here only says that nothing is there now; a hang-up shows in
+    // the poll below. Bytes found are returned at once, as after a wait that
+    // found the driver's data.
+    if (lastFilled_) {
+        if (!takeWaiting())
+            return got > 0;
+        if (got > 0)
+            return true;
+    }
     while (got < capacity) {
         int waitMs = hasTotal ? MsLeft(deadline) : -1;
         if (got > 0 && hasGap) {

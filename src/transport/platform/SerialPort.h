@@ -46,7 +46,11 @@ public:
 
     // Reads up to capacity bytes as the read time-outs say. Returns false on a
     // failure (including a port that has gone away); got holds the bytes read.
-    bool Read(std::uint8_t* buffer, std::size_t capacity, std::size_t& got);
+    bool Read(std::uint8_t* buffer, std::size_t capacity, std::size_t& got) {
+        const bool ok = ReadBlock(buffer, capacity, got);
+        lastFilled_ = ok && got == capacity;
+        return ok;
+    }
     // Writes up to size bytes within the write time-out. Returns false on a
     // failure; written may be less than size after a time-out or a wake.
     bool Write(const std::uint8_t* data, std::size_t size, std::size_t& written);
@@ -60,12 +64,15 @@ private:
     // Waits until the port has the events, the wake descriptor is readable or
     // timeoutMs (-1 = no limit) passes.
     Wait WaitFor(short events, int timeoutMs);
+    bool ReadBlock(std::uint8_t* buffer, std::size_t capacity, std::size_t& got);
     void Fail(int err);
     void Fail(int err, const std::string& text);
 
     int fd_ = -1;
     int wakeFd_ = -1;
     ReadTimeouts readTimeouts_{kMaxDword, 0, 0};
+    // The last read filled its buffer: more data is likely waiting.
+    bool lastFilled_ = false;
     std::uint32_t writeMultiplier_ = 0;
     std::uint32_t writeConstant_ = 0;
     int lastErrno_ = 0;
