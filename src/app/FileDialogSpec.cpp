@@ -18,17 +18,17 @@ QString TFileDialogSpec::withDefaultExt(const QString& chosen) const {
     return chosen + '.' + defaultExt_;
 }
 
-bool TQtFileDialogRunner::execute(TFileDialogSpec& spec, bool save, QWidget* parent) {
-    QFileDialog dlg(parent, spec.title(), QString(), spec.qtFilter());
+bool TQtFileDialogRunner::execute(TFileDialogSpec& dialog, bool save, QWidget* parent) {
+    QFileDialog dlg(parent, dialog.title(), QString(), dialog.qtFilter());
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(spec.defaultExt());
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(spec.options() & TFileDialogSpec::OverwritePrompt));
+    dlg.setDefaultSuffix(dialog.defaultExt());
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.options() & TFileDialogSpec::OverwritePrompt));
     dlg.setOption(QFileDialog::ReadOnly, false);
-    if (!spec.fileName().isEmpty())
-        dlg.selectFile(spec.fileName());
+    if (!dialog.fileName().isEmpty())
+        dlg.selectFile(dialog.fileName());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
-    spec.setFileName(spec.withDefaultExt(dlg.selectedFiles().first()));
+    dialog.setFileName(dialog.withDefaultExt(dlg.selectedFiles().first()));
     return true;
 }

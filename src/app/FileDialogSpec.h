@@ -51,13 +51,13 @@ private:
 class IFileDialogRunner {
 public:
     virtual ~IFileDialogRunner() = default;
-    // Shows the dialog for spec; on OK stores the chosen path in spec.fileName
+    // Shows the dialog for dialog; on OK stores the chosen path in dialog.fileName
     // and returns true. save selects a save dialog, else an open dialog.
-    virtual bool execute(TFileDialogSpec& spec, bool save, QWidget* parent) = 0;
+    virtual bool execute(TFileDialogSpec& dialog, bool save, QWidget* parent) = 0;
 };
 
 // The real dialogs (QFileDialog).
 class TQtFileDialogRunner : public IFileDialogRunner {
 public:
-    bool execute(TFileDialogSpec& spec, bool save, QWidget* parent) override;
+    bool execute(TFileDialogSpec& dialog, bool save, QWidget* parent) override;
 };

@@ -124,7 +124,7 @@ private:
 //   group box                            title := first piece
 //   single-line edit (QLineEdit)         tool tip := first piece (text untouched)
 //   page of a QTabWidget                 its tab text := first piece
-//   object with a "title" property       title := first piece (file dialog specs)
+//   object with a "title" property       title := first piece (file dialog objects)
 //   anything else                        nothing
 // Hints of widgets: an element with a Hint child sets the tool tip to the
 // Hint's pieces joined with LF and turns the hint display on; an element

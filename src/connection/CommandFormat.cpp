@@ -22,11 +22,11 @@ bool isLength(char c) {
     return c == 'h' || c == 'l' || c == 'L' || c == 'q' || c == 'j' || c == 'z' || c == 't';
 }
 
-// Formats one directive (spec holds flags, width and precision, no length
+// Formats one directive (directive holds flags, width and precision, no length
 // modifier) with a value of the matching C type.
-template <typename T> std::string formatOne(const std::string& spec, T value) {
+template <typename T> std::string formatOne(const std::string& directive, T value) {
     char small[64];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     if (n < 0) {
         return {};
     }
@@ -34,7 +34,7 @@ template <typename T> std::string formatOne(const std::string& spec, T value) {
         return std::string(small, static_cast<std::size_t>(n));
     }
     std::vector<char> big(static_cast<std::size_t>(n) + 1);
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), directive.c_str(), value);
     return std::string(big.data(), static_cast<std::size_t>(n));
 }
 } // namespace
@@ -54,19 +54,19 @@ std::string formatCommand(std::string_view tmpl, std::initializer_list<CmdArg> a
             continue;
         }
         const std::size_t start = i++;
-        std::string spec = "%";
+        std::string directive = "%";
         while (i < tmpl.size() && isFlag(tmpl[i])) {
-            spec += tmpl[i++];
+            directive += tmpl[i++];
         }
         // Widths and precisions are taken from the template only ('*' is not
         // supported: it would consume arguments the caller cannot check).
-        while (i < tmpl.size() && isDigit(tmpl[i]) && spec.size() < 8) {
-            spec += tmpl[i++];
+        while (i < tmpl.size() && isDigit(tmpl[i]) && directive.size() < 8) {
+            directive += tmpl[i++];
         }
         if (i < tmpl.size() && tmpl[i] == '.') {
-            spec += tmpl[i++];
-            while (i < tmpl.size() && isDigit(tmpl[i]) && spec.size() < 12) {
-                spec += tmpl[i++];
+            directive += tmpl[i++];
+            while (i < tmpl.size() && isDigit(tmpl[i]) && directive.size() < 12) {
+                directive += tmpl[i++];
             }
         }
         while (i < tmpl.size() && isLength(tmpl[i])) {
@@ -85,29 +85,29 @@ std::string formatCommand(std::string_view tmpl, std::initializer_list<CmdArg> a
         switch (conv) {
         case 'd':
         case 'i':
-            out += formatOne(spec + conv, static_cast<int>(static_cast<int32_t>(arg.number())));
+            out += formatOne(directive + conv, static_cast<int>(static_cast<int32_t>(arg.number())));
             break;
         case 'u':
         case 'x':
         case 'X':
         case 'o':
-            out += formatOne(spec + conv, static_cast<unsigned>(static_cast<uint32_t>(arg.number())));
+            out += formatOne(directive + conv, static_cast<unsigned>(static_cast<uint32_t>(arg.number())));
             break;
         case 'c':
             if (arg.isText()) {
                 // An empty text gives no character rather than a zero byte.
                 const std::string one = arg.text().empty() ? std::string() : arg.text().substr(0, 1);
-                out += formatOne(spec + 's', one.c_str());
+                out += formatOne(directive + 's', one.c_str());
             } else {
-                out += formatOne(spec + conv, static_cast<int>(static_cast<unsigned char>(arg.number())));
+                out += formatOne(directive + conv, static_cast<int>(static_cast<unsigned char>(arg.number())));
             }
             break;
         case 's':
             if (arg.isText()) {
                 // Text may hold a zero byte; keep everything up to it like printf.
-                out += formatOne(spec + conv, arg.text().c_str());
+                out += formatOne(directive + conv, arg.text().c_str());
             } else {
-                out += formatOne(spec + conv, std::to_string(arg.number()).c_str());
+                out += formatOne(directive + conv, std::to_string(arg.number()).c_str());
             }
             break;
         default:
