@@ -23,6 +23,7 @@ public:
         HideReadOnly = 0x2,    // no read-only check box
         EnableSizing = 0x4,    // resizable
         FileMustExist = 0x8,   // open: only an existing file
+        PathMustExist = 0x10,  // open: only a path that exists
     };
     explicit TFileDialogSpec(QObject* parent = nullptr) : QObject(parent) {}
 

@@ -95,10 +95,12 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     TimerTick->setObjectName(QStringLiteral("TimerTick"));
     OpenDialogConfig = new TFileDialogSpec(this);
     OpenDialogConfig->setObjectName(QStringLiteral("OpenDialogConfig"));
+    OpenDialogConfig->setTitle(QStringLiteral("OpenConfigFile")); // the language file may give another
+    OpenDialogConfig->setFileName(QStringLiteral("config"));
     OpenDialogConfig->setDefaultExt(QStringLiteral("xml"));
     OpenDialogConfig->setFilter(QStringLiteral("xml|*.xml"));
-    OpenDialogConfig->setOptions(TFileDialogSpec::HideReadOnly | TFileDialogSpec::EnableSizing |
-                                 TFileDialogSpec::FileMustExist);
+    OpenDialogConfig->setOptions(TFileDialogSpec::PathMustExist | TFileDialogSpec::FileMustExist |
+                                 TFileDialogSpec::EnableSizing);
     SaveDialogConfig = new TFileDialogSpec(this);
     SaveDialogConfig->setObjectName(QStringLiteral("SaveDialogConfig"));
     SaveDialogConfig->setDefaultExt(QStringLiteral("xml"));

@@ -286,6 +286,14 @@ TEST_F(AppTest, EveryControlExistsWithItsKind) {
     EXPECT_TRUE(save->options() & TFileDialogSpec::OverwritePrompt);
     EXPECT_EQ(save->withDefaultExt(QStringLiteral("/tmp/a")), QLatin1String("/tmp/a.xml"));
     EXPECT_EQ(save->withDefaultExt(QStringLiteral("/tmp/a.cfg")), QLatin1String("/tmp/a.cfg"));
+    // The open dialog: its own title (the test language file gives none) and
+    // file name, path and file must exist, no read-only box option.
+    EXPECT_EQ(open->title(), QLatin1String("OpenConfigFile"));
+    EXPECT_EQ(open->fileName(), QLatin1String("config"));
+    EXPECT_EQ(open->defaultExt(), QLatin1String("xml"));
+    EXPECT_EQ(open->qtFilter(), QLatin1String("xml (*.xml)"));
+    EXPECT_EQ(open->options(), TFileDialogSpec::PathMustExist | TFileDialogSpec::FileMustExist |
+                                   TFileDialogSpec::EnableSizing);
 }
 
 TEST_F(AppTest, MenusHoldTheirItemsAndShortcuts) {
