@@ -162,9 +162,10 @@ void CConnection::openConnection() {
         f.engine.reset();
         f.loader.reset();
         f.exchange.reset();
-    } else {
-        f.TimerTick->start();
     }
+    // Also after a failed start: the next tick finds no connection objects and
+    // returns to Idle with the reason (the 9600-baud Start runs with the timer off).
+    f.TimerTick->start();
     log(LogLine::portOpened(now(), f.tickCount, result == 0));
 }
 

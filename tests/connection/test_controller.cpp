@@ -308,6 +308,21 @@ TEST_F(ConnTest, EngineThatCannotStartEndsInIdle) {
     EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
 }
 
+// In the 9600-baud mode the Start button opens the port itself; the timer is
+// off (as after a disconnect), and only a tick can report the failed start.
+TEST_F(ConnTest, LowBaudEngineThatCannotStartEndsInIdle) {
+    makeForm();
+    form->highBaud = false;
+    form->ui.ComboBoxComPort->setEditText(QString());
+    form->TimerTick->stop();
+    form->ui.SpeedButtonStart->click();
+    EXPECT_TRUE(form->exchange == nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 1000))
+        << static_cast<int>(form->connectionState);
+    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+}
+
 TEST_F(ConnTest, PortThatCannotBeOpenedIsReportedAtOnce) {
     makeForm();
     form->ui.ComboBoxComPort->setEditText(dir.filePath(QStringLiteral("no-such-port")));
