@@ -2,6 +2,8 @@
 #include "app/TarvoApplication.h"
 #include "app/UnitMain.h"
 
+#include <QPointer>
+
 #include <cstdio>
 #include <exception>
 
@@ -28,7 +30,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
     try {
         TFormMain form(arguments);
-        InstallQuitSignals([&form] { form.close(); });
+        // The window may be gone when a signal arrives (an exception ended the
+        // loop and the error box is open): then the signal closes that box.
+        QPointer<TFormMain> window(&form);
+        InstallQuitSignals([window] {
+            if (window)
+                window->close();
+            else
+                QApplication::closeAllWindows();
+        });
         form.show();
         app.exec();
     } catch (const std::exception& e) {
