@@ -347,6 +347,8 @@ TEST_F(AppTest, ScrollBarsHaveTheirLimits) {
         {"ScrollBarTV_DTMF_Off", 60, 300, 10, Qt::Horizontal},
         {"ScrollBarTV_DTMF_Vol", 1, 7, 1, Qt::Horizontal},
     };
+    // A position not at the minimum at start (the loop below moves it).
+    EXPECT_EQ(form->ui.ScrollBarBusyTimer->value(), 45);
     for (const auto& b : bars) {
         auto* s = form->findChild<QScrollBar*>(QString::fromLatin1(b.name));
         ASSERT_NE(s, nullptr) << b.name;
@@ -357,9 +359,6 @@ TEST_F(AppTest, ScrollBarsHaveTheirLimits) {
         s->setValue(b.max + 100);
         EXPECT_EQ(s->value(), b.max) << b.name << " clamps";
     }
-    // Positions not at the minimum at start.
-    EXPECT_EQ(form->findChild<QScrollBar*>(QStringLiteral("ScrollBarBusyTimer")),
-              form->ui.ScrollBarBusyTimer);
 }
 
 TEST_F(AppTest, ControlsHiddenByTheWindowDefinitionStayHidden) {
