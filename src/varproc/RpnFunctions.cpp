@@ -1,22 +1,10 @@
 #include "varproc/RpnFunctions.h"
 
+#include "vartype/StrToInt.h"
+
 #include <limits>
 
 namespace {
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool Has(const var_proc_stack_t& stack, std::size_t count) {
     return stack.size() >= count;
@@ -30,35 +18,7 @@ mini_vartype_t& Below(var_proc_stack_t& stack, std::size_t depth) {
 } // namespace
 
 std::int32_t VarProcStrToInt32(std::string_view text, int base) {
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // strtol takes a "0x" prefix in base 16 when a hexadecimal digit follows it.
-    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        DigitValue(text[i + 2]) < 16)
-        i += 2;
-
-    // Accumulate in 64 bits and stop growing once past the 32-bit range.
-    constexpr std::int64_t kLimit = std::int64_t{1} << 32;
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i]);
-        if (digit >= base)
-            break;
-        if (magnitude < kLimit)
-            magnitude = magnitude * base + digit;
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+    return vartype::StrToInt32(text, base);
 }
 
 std::string VarProcInt32ToStr(std::int32_t value, int base) {
