@@ -34,6 +34,22 @@ void SimClient::send(std::string_view bytes) {
     }
 }
 
+bool SimClient::readSome(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    if (left <= 0 || fd_ < 0)
+        return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) > 0) {
+        char buf[512];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0)
+            pending_.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 std::optional<std::string> SimClient::readLine(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -42,36 +58,14 @@ std::optional<std::string> SimClient::readLine(int timeoutMs) {
             pending_.erase(0, end + 2);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
-        if (left <= 0 || fd_ < 0)
+        if (!readSome(deadline))
             return std::nullopt;
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0)
-            continue;
-        char buf[512];
-        const ssize_t n = read(fd_, buf, sizeof buf);
-        if (n > 0)
-            pending_.append(buf, static_cast<std::size_t>(n));
     }
 }
 
 std::string SimClient::readFor(int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
-        if (left <= 0 || fd_ < 0)
-            break;
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0)
-            continue;
-        char buf[512];
-        const ssize_t n = read(fd_, buf, sizeof buf);
-        if (n > 0)
-            pending_.append(buf, static_cast<std::size_t>(n));
+    while (readSome(deadline)) {
     }
     std::string all;
     all.swap(pending_);

@@ -1,6 +1,8 @@
 // The test's end of the line: opens a port path like a program would and talks to the simulator.
 #pragma once
 
+#include <chrono>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,9 @@ public:
     std::string ask(std::string_view command, int timeoutMs = 3000);
 
 private:
+    // Waits until deadline for bytes and appends what arrives to pending_;
+    // false once the deadline has passed (or the port is closed).
+    bool readSome(std::chrono::steady_clock::time_point deadline);
     int fd_ = -1;
     std::string pending_;
 };
