@@ -7,6 +7,7 @@
 
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
+#include "app/LanguageFile.h"
 #include "app/TextTable.h"
 #include "ui_UnitMain.h"
 
@@ -117,6 +118,13 @@ public:
 
     // A text of the text table.
     const QString& text(TextKey k) const { return texts[k]; }
+    // A program text of the current language: the element `key` (named
+    // txt...) of the language block, or `fallback` (English) when the
+    // language file lacks it. Messages of the program's own that the fixed
+    // table does not name (progress, refusals, file errors) come from here.
+    QString programText(const char* key, const char* fallback) const;
+    // The block of the current language (empty when the file is missing).
+    LanguageBlock languageBlock;
 
     // ------------------------------------------------------------ environment
     // Blocking waits (Sleep) go through this sleeper; tests make it instant.

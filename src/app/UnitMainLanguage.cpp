@@ -19,6 +19,7 @@ void TFormMain::LoadLanguage(const QString& code) {
 
     // 2. The block of the language (empty when missing or not parsed).
     const LanguageBlock block = file.block(code);
+    languageBlock = block;
 
     // 3. Captions, texts and hints of the controls.
     applyLanguageBlock(this, block);
@@ -101,4 +102,11 @@ void TFormMain::StartStateWithNote() {
     ui.RichEditManualAnswer->clear();
     if (xmlErrorCode == 0)
         setStatusColour(StatusColour::White);
+}
+
+QString TFormMain::programText(const char* key, const char* fallback) const {
+    if (const LanguageEntry* entry = languageBlock.find(QString::fromLatin1(key));
+        entry != nullptr && !entry->pieces.isEmpty())
+        return entry->pieces.join(QLatin1Char('\n'));
+    return QString::fromUtf8(fallback);
 }

@@ -115,6 +115,9 @@ TEST_F(ShippedLanguageFile, ComponentKeysMatchTheWindow) {
 
     // Every component key names a control (the two dialog objects are not widgets).
     for (const QString& key : en.keys()) {
+        // Program texts (txt...) are the program's own messages, not controls.
+        if (key.startsWith(QLatin1String("txt"), Qt::CaseInsensitive))
+            continue;
         if (!isFixedKey(key) || window.contains(key)) {
             EXPECT_TRUE(window.contains(key) || key.endsWith("DialogConfig"))
                 << "no control " << key.toStdString();
