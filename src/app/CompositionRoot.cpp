@@ -10,10 +10,14 @@
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
+#include "params/OptionsGroup.h"
+#include "params/SensorsGroup.h"
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(*this);
     new CIdentification(*this, *connection);
     // Parameter groups.
+    new COptionsGroup(*this, *connection);
+    new CSensorsGroup(*this, *connection);
     // Configuration files.
 }
