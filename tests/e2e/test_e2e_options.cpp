@@ -3,6 +3,7 @@
 // read back, and a unit without shock sensor is skipped.
 #include "ConnFixture.h"
 
+#include "connection/FunctionIds.h"
 #include "devsim/quillon_sim.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            form->closeConnection();
+            form->connection->closeConnection();
             form.reset();
         }
         if (sim)
@@ -38,7 +39,7 @@ protected:
     }
 
     // Starts the simulator and the program in the full view, presses Start
-    // and waits for the end of read-all.
+    // and waits until read-all has passed the sensor group and ended.
     void connect(devsim::SimOptions options) {
         sim = std::make_unique<devsim::QuillonSim>(options);
         ASSERT_TRUE(sim->start()) << sim->lastError();
@@ -47,16 +48,28 @@ protected:
         form->ui.ComboBoxComPort->setEnabled(true);
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
+        if (readerAfterSensors)
+            form->connection->registerReader(conn::FnBusyNumbers, readerAfterSensors);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(idleAfter("c 123 1")) << debugText();
+        ASSERT_TRUE(idleAfter("c 67 27")) << "state " << form->connectionState << " status "
+                                          << form->ui.EditStatusBar->text().toStdString() << "\n"
+                                          << receivedText() << debugText();
+    }
+    std::string receivedText() const {
+        std::string all;
+        for (const std::string& l : sim->receivedLines())
+            all += l + "\n";
+        return all;
     }
     // Waits until a line starting with `command` was received and the program
     // is Ready again with no chain running.
     bool idleAfter(const std::string& command, int ms = 15000) {
-        return sim->waitForLine(command, ms) &&
-               runEventsUntil([&] { return form->connectionState == Conn::Ready && form->pendingFunction == 0 &&
-                                           form->fnr == 0 && form->wnr == 0; },
-                              ms);
+        return runEventsUntil(
+            [&] {
+                return sim->waitForLine(command, 0) && form->connectionState == Conn::Ready &&
+                       form->pendingFunction == 0 && form->fnr == 0 && form->wnr == 0;
+            },
+            ms);
     }
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
     Ui::TFormMain& ui() { return form->ui; }
@@ -68,6 +81,7 @@ protected:
     }
     devsim::RegisterWords reg(int r) const { return sim->values().registers.at(r); }
 
+    std::function<void()> readerAfterSensors;
     QTemporaryDir dir;
     QString previousDir;
     std::unique_ptr<devsim::QuillonSim> sim;
@@ -116,10 +130,10 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
     ui().CheckBoxShocks1->setChecked(false);
     ui().CheckBoxSilentAlarmTarvoSoS->setChecked(false);
     ui().EditRangeAl->setText(QStringLiteral("7"));
-    const int batteryReads = linesStartingWith("c 123 1");
-    ui().ButtonAll_R->click();
-    ASSERT_TRUE(runEventsUntil([&] { return linesStartingWith("c 123 1") > batteryReads; }, 15000)) << debugText();
-    ASSERT_TRUE(idleAfter("c 123 1")) << debugText();
+    const int sensorReads = linesStartingWith("c 67 29");
+    form->connection->readAllClick();
+    ASSERT_TRUE(runEventsUntil([&] { return linesStartingWith("c 67 29") > sensorReads; }, 15000)) << debugText();
+    ASSERT_TRUE(idleAfter("c 67 29")) << debugText();
     EXPECT_TRUE(ui().CheckBoxSilentAlarmTarvoSoS->isChecked());
     EXPECT_EQ(ui().EditRangeAl->text(), QStringLiteral("255"));
     EXPECT_EQ(ui().EditRangeRssi->text(), QStringLiteral("40"));
@@ -130,8 +144,13 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
 TEST_F(E2EOptions, UnitWithoutShockSensorIsSkipped) {
     devsim::SimOptions options;
     options.lacksShockSensor = true;
-    connect(options); // read-all reached the battery
-    EXPECT_TRUE(sim->waitForLine("c 7a 0", 0)); // the busy numbers followed the refusal
+    // Read-all goes on after the refusal with the busy numbers: a stand-in
+    // reader records that it ran.
+    bool busyRead = false;
+    readerAfterSensors = [&] { busyRead = true; };
+    connect(options);
+    EXPECT_TRUE(busyRead);
+    EXPECT_FALSE(sim->waitForLine("c 67 29", 0));
     EXPECT_FALSE(ui().ButtonShocksBronda_R->isEnabled());
     EXPECT_FALSE(ui().ButtonShocksBronda_W->isEnabled());
     EXPECT_FALSE(form->groupReadActive);
