@@ -40,7 +40,8 @@ AudioTexts audioTexts(const AudioRegister& reg) {
 std::string audioWriteCommand(const AudioRegister& reg, bool levelEnabled) {
     const int autoGain = reg.micAutoGain ? 1 : 0;
     if (levelEnabled)
-        return conn::formatCommand(kAudioWrite, {autoGain, reg.micGain, reg.lsVol, reg.beep, reg.level, reg.sigVol});
+        return conn::formatCommand(kAudioWrite,
+                                   {autoGain, reg.micGain, reg.lsVol, reg.beep, reg.level, reg.sigVol});
     return conn::formatCommand(kAudioWriteNoLevel, {autoGain, reg.micGain, reg.lsVol, reg.beep, reg.sigVol});
 }
 

@@ -128,11 +128,14 @@ void CAudioGroup::audioWriteClick() {
         {ui.EditSigVol, ui.LabelSigVol, sigVolPosition(std8(ui.EditSigVol->text())).has_value()},
         {ui.EditBeep, ui.LabelBeep, beepPosition(std8(ui.EditBeep->text())).has_value()},
         {ui.EditMic, ui.LabelMic, isDecimalNumber(std8(ui.EditMic->text()))},
-        {ui.EditNiveau, ui.LabelNiveau, !levelEnabled || niveauPosition(std8(ui.EditNiveau->text())).has_value()},
+        {ui.EditNiveau, ui.LabelNiveau,
+         !levelEnabled || niveauPosition(std8(ui.EditNiveau->text())).has_value()},
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            refuse(m_form.programText("txtAudioValueRefused", "%1: no valid value - the audio settings were not written")
+            refuse(m_form
+                       .programText("txtAudioValueRefused",
+                                    "%1: no valid value - the audio settings were not written")
                        .arg(fieldName(c.label)));
             return;
         }
@@ -154,10 +157,12 @@ void CAudioGroup::ringReadClick() {
 
 void CAudioGroup::ringWriteClick() {
     auto& ui = m_form.ui;
-    const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(), ui.ComboBoxRingType->currentIndex(),
-                                          ui.ComboBoxRingType->count());
+    const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
+                                          ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
-        refuse(m_form.programText("txtRingTypeMissing", "%1: no ring type selected - the ring settings were not written")
+        refuse(m_form
+                   .programText("txtRingTypeMissing",
+                                "%1: no ring type selected - the ring settings were not written")
                    .arg(fieldName(ui.LabelRingType)));
         return;
     }
@@ -204,8 +209,8 @@ AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
 
 AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
     auto& ui = m_form.ui;
-    QWidget* const ringControls[] = {ui.GroupBoxRing, ui.LabelGroupRing, ui.CheckBoxGroupRing, ui.LabelRingType,
-                                     ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
+    QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
+                                     ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
     if (line.isSuccess()) {
         // A unit that answers has ring settings: give back what an earlier
         // unit's refusal took away.

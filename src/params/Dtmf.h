@@ -12,7 +12,7 @@ namespace params {
 
 // Register 2a from a success answer "r 0 000a 00nl".
 struct ProtocolAnswer {
-    bool active = false;     // position 7 is "1"
+    bool active = false;      // position 7 is "1"
     std::string baseStations; // the single character at position 11
     std::string parkLength;   // the single character at position 12
 };

@@ -119,11 +119,12 @@ void CDtmfGroup::writeAllStep() {
     // The view setup leaves the write button enabled; a group that was never
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
-        m_form.debugLog(QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
-                        m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
-                            .toLocal8Bit()
-                            .toStdString() +
-                        "\n");
+        m_form.debugLog(
+            QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
+            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
+                .toLocal8Bit()
+                .toStdString() +
+            "\n");
         return;
     }
     writeClick();
@@ -132,20 +133,24 @@ void CDtmfGroup::writeAllStep() {
 void CDtmfGroup::writeClick() {
     auto& ui = m_form.ui;
     if (holdsNoValues()) {
-        refuse(m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
+        refuse(
+            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
         return;
     }
     // Both commands are checked before the first is sent: the bars write what
     // the edits show only while every edit holds a number.
     for (const ValuePair& p : valuePairs(ui)) {
         if (!isDecimalNumber(p.edit->text().toStdString())) {
-            refuse(m_form.programText("txtDtmfValueRefused", "%1: no valid value - the DTMF protocol was not written")
+            refuse(m_form
+                       .programText("txtDtmfValueRefused",
+                                    "%1: no valid value - the DTMF protocol was not written")
                        .arg(fieldName(p.label)));
             return;
         }
     }
-    const std::string first = protocolWriteCommand(ui.CheckBoxTVProtokoll->isChecked(), ui.ScrollBarTV_BS_Anzahl->value(),
-                                                   ui.ScrollBarTV_BS_Laenge->value());
+    const std::string first =
+        protocolWriteCommand(ui.CheckBoxTVProtokoll->isChecked(), ui.ScrollBarTV_BS_Anzahl->value(),
+                             ui.ScrollBarTV_BS_Laenge->value());
     m_secondWrite = dtmfWriteCommand(ui.ScrollBarTV_DTMF_On->value(), ui.ScrollBarTV_DTMF_Off->value(),
                                      ui.ScrollBarTV_DTMF_Vol->value());
     if (m_connection.submitCommand(first, FnAlarmProtocol)) {

@@ -50,12 +50,12 @@ TEST(AudioCodec, EditTextsGiveScrollPositions) {
         std::optional<int> position;
     };
     const Case cases[] = {
-        {lsVolPosition, "1", 0},   {lsVolPosition, "8", 7},         {lsVolPosition, "4", 3},
-        {lsVolPosition, "9", {}},  {lsVolPosition, "0", {}},        {lsVolPosition, "", {}},
-        {lsVolPosition, "12", {}}, {lsVolPosition, "4x", {}},       {sigVolPosition, "1", 0},
-        {sigVolPosition, "2", 1},  {sigVolPosition, "3", {}},       {sigVolPosition, "0", {}},
-        {beepPosition, "0", 0},    {beepPosition, "3", 3},          {beepPosition, "4", {}},
-        {beepPosition, " ", {}},   {niveauPosition, "1", 1},        {niveauPosition, "7", 7},
+        {lsVolPosition, "1", 0},   {lsVolPosition, "8", 7},   {lsVolPosition, "4", 3},
+        {lsVolPosition, "9", {}},  {lsVolPosition, "0", {}},  {lsVolPosition, "", {}},
+        {lsVolPosition, "12", {}}, {lsVolPosition, "4x", {}}, {sigVolPosition, "1", 0},
+        {sigVolPosition, "2", 1},  {sigVolPosition, "3", {}}, {sigVolPosition, "0", {}},
+        {beepPosition, "0", 0},    {beepPosition, "3", 3},    {beepPosition, "4", {}},
+        {beepPosition, " ", {}},   {niveauPosition, "1", 1},  {niveauPosition, "7", 7},
         {niveauPosition, "0", {}}, {niveauPosition, "8", {}},
     };
     for (const Case& c : cases) {

@@ -43,11 +43,11 @@ TEST(DtmfCodec, EditClamps) {
         int position;
     };
     const Case cases[] = {
-        {timingPosition, "95", 90},       {timingPosition, "25", 60},      {timingPosition, "999", 300},
-        {timingPosition, " 60", 60},      {timingPosition, "300", 300},    {timingPosition, "", 60},
-        {baseStationsPosition, "3", 3},   {baseStationsPosition, "7", 5},  {baseStationsPosition, "0", 1},
-        {baseStationsPosition, "-3", 1},  {parkLengthPosition, "6", 6},    {parkLengthPosition, "9", 6},
-        {parkLengthPosition, "", 1},      {volumePosition, "4", 4},        {volumePosition, "9", 9},
+        {timingPosition, "95", 90},      {timingPosition, "25", 60},     {timingPosition, "999", 300},
+        {timingPosition, " 60", 60},     {timingPosition, "300", 300},   {timingPosition, "", 60},
+        {baseStationsPosition, "3", 3},  {baseStationsPosition, "7", 5}, {baseStationsPosition, "0", 1},
+        {baseStationsPosition, "-3", 1}, {parkLengthPosition, "6", 6},   {parkLengthPosition, "9", 6},
+        {parkLengthPosition, "", 1},     {volumePosition, "4", 4},       {volumePosition, "9", 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.rule(c.text), c.position) << c.text;
