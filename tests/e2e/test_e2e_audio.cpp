@@ -40,11 +40,14 @@ protected:
         QDir::setCurrent(previousDir);
     }
 
-    // The simulated unit, the full view, Start pressed until the unit is identified.
-    void connectTo(const devsim::SimOptions& options) {
+    // The simulated unit, the full view (or the Lumo view), Start pressed until
+    // the unit is identified.
+    void connectTo(const devsim::SimOptions& options, bool lumoView = false) {
         sim = std::make_unique<devsim::QuillonSim>(options);
         ASSERT_TRUE(sim->start()) << sim->lastError();
-        form = std::make_unique<TFormMain>(QStringList{QStringLiteral("ADVANCED")});
+        form =
+            std::make_unique<TFormMain>(lumoView ? QStringList{} : QStringList{QStringLiteral("ADVANCED")});
+        ASSERT_EQ(form->lumoView, lumoView);
         form->portChosen = true;
         form->ui.ComboBoxComPort->setEnabled(true);
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
@@ -150,10 +153,11 @@ TEST_F(AudioE2ETest, ReadEditWriteAndReadBack) {
     EXPECT_EQ(ui.EditTV_DTMF_On->text(), QStringLiteral("200"));
 }
 
+// In the Lumo view: the groups use the same controls and buttons there.
 TEST_F(AudioE2ETest, UnitWithoutRingSettingsDisablesTheRingGroupAndReadAllGoesOn) {
     devsim::SimOptions options;
     options.lacksRing = true;
-    connectTo(options);
+    connectTo(options, true);
     auto& ui = form->ui;
     readAllFromAudio();
 
