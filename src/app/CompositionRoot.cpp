@@ -10,6 +10,8 @@
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
+#include "params/AudioGroup.h"
+#include "params/DtmfGroup.h"
 #include "params/OptionsGroup.h"
 #include "params/SensorsGroup.h"
 
@@ -17,7 +19,9 @@ void TFormMain::createSubsystems() {
     connection = new CConnection(*this);
     new CIdentification(*this, *connection);
     // Parameter groups.
+    new CAudioGroup(*this, *connection);
     new COptionsGroup(*this, *connection);
     new CSensorsGroup(*this, *connection);
+    new CDtmfGroup(*this, *connection);
     // Configuration files.
 }
