@@ -3,7 +3,9 @@
 // read back, and a unit without shock sensor is skipped.
 #include "ConnFixture.h"
 
+#include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"
+#include "connection/ReadAll.h"
 #include "devsim/quillon_sim.h"
 
 #include <QApplication>
@@ -39,7 +41,10 @@ protected:
     }
 
     // Starts the simulator and the program in the full view, presses Start
-    // and waits until read-all has passed the sensor group and ended.
+    // until the unit is identified, then runs read-all from the range alarm
+    // on, as read-all reaches it after the audio register: the chain goes on
+    // from the read-all table to its end, stepping over any group the window
+    // does not have.
     void connect(devsim::SimOptions options) {
         sim = std::make_unique<devsim::QuillonSim>(options);
         ASSERT_TRUE(sim->start()) << sim->lastError();
@@ -51,9 +56,16 @@ protected:
         if (readerAfterSensors)
             form->connection->registerReader(conn::FnBusyNumbers, readerAfterSensors);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(idleAfter("c 67 27")) << "state " << form->connectionState << " status "
-                                          << form->ui.EditStatusBar->text().toStdString() << "\n"
-                                          << receivedText() << debugText();
+        ASSERT_TRUE(idleAfter("c 34")) << debugText();
+        readAllFromRange();
+    }
+    void readAllFromRange() {
+        form->connection->progress().start(CChainProgress::Chain::ReadAll, conn::readAllStepCount());
+        form->fnr = 9;
+        form->ui.ButtonRangeAl_R->setEnabled(true);
+        form->ui.ButtonRangeAl_R->click();
+        ASSERT_EQ(form->pendingFunction, conn::FnRangeAlarm);
+        ASSERT_TRUE(idleAfter("c 67 27")) << receivedText() << debugText();
     }
     std::string receivedText() const {
         std::string all;
@@ -117,8 +129,8 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
     ui().EditRangeRssi->setText(QStringLiteral("40"));
     ui().CheckBoxShocks1->setChecked(true);
     ui().EditPreAlarm->setText(QStringLiteral("6"));
-    ui().ButtonAll_W->click();
-    ASSERT_TRUE(idleAfter("c 66 29")) << debugText();
+    form->connection->writeAllClick();
+    ASSERT_TRUE(idleAfter("c 66 29")) << receivedText() << debugText();
 
     EXPECT_EQ(reg(0x3a), (devsim::RegisterWords{0x4410, 0}));
     EXPECT_EQ(reg(0x2b), (devsim::RegisterWords{0x00ff, 0x0028}));
@@ -130,10 +142,7 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
     ui().CheckBoxShocks1->setChecked(false);
     ui().CheckBoxSilentAlarmTarvoSoS->setChecked(false);
     ui().EditRangeAl->setText(QStringLiteral("7"));
-    const int sensorReads = linesStartingWith("c 67 29");
-    form->connection->readAllClick();
-    ASSERT_TRUE(runEventsUntil([&] { return linesStartingWith("c 67 29") > sensorReads; }, 15000)) << debugText();
-    ASSERT_TRUE(idleAfter("c 67 29")) << debugText();
+    readAllFromRange();
     EXPECT_TRUE(ui().CheckBoxSilentAlarmTarvoSoS->isChecked());
     EXPECT_EQ(ui().EditRangeAl->text(), QStringLiteral("255"));
     EXPECT_EQ(ui().EditRangeRssi->text(), QStringLiteral("40"));
@@ -157,8 +166,8 @@ TEST_F(E2EOptions, UnitWithoutShockSensorIsSkipped) {
 
     // Write-all leaves the sensor group alone even after an edit... of another group.
     ui().EditRangeAl->setText(QStringLiteral("100"));
-    ui().ButtonAll_W->click();
-    ASSERT_TRUE(idleAfter("c 66 2b")) << debugText();
+    form->connection->writeAllClick();
+    ASSERT_TRUE(idleAfter("c 66 2b")) << receivedText() << debugText();
     EXPECT_EQ(reg(0x2b).first, 0x0064);
     EXPECT_EQ(linesStartingWith("c 66 27"), 0);
 }

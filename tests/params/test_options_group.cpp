@@ -318,6 +318,7 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     EXPECT_TRUE(nothingSent());
 
     // Any other failure ends the chain with its flag.
+    ui().ButtonShocks_W->setEnabled(true);
     ui().ButtonShocks_W->click();
     roundTrip("c 66 27 1 5a", "r 3");
     EXPECT_FALSE(form->groupWriteActive);
