@@ -17,10 +17,10 @@ struct OptionBit {
 };
 
 constexpr OptionBit kOptionBits[] = {
-    {0x0002, &OptionBoxes::dectInCharge}, {0x0004, &OptionBoxes::hospital},
-    {0x0080, &OptionBoxes::batLow},       {0x0100, &OptionBoxes::indToneOff},
+    {0x0002, &OptionBoxes::dectInCharge},  {0x0004, &OptionBoxes::hospital},
+    {0x0080, &OptionBoxes::batLow},        {0x0100, &OptionBoxes::indToneOff},
     {0x0200, &OptionBoxes::personalAlarm}, {0x0400, &OptionBoxes::quickAlarm},
-    {0x1000, &OptionBoxes::icCMicOff},    {0x4000, &OptionBoxes::silentAlarm},
+    {0x1000, &OptionBoxes::icCMicOff},     {0x4000, &OptionBoxes::silentAlarm},
     {0x8000, &OptionBoxes::micDelay},
 };
 

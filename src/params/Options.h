@@ -14,15 +14,15 @@ namespace params {
 
 // The option check boxes of the BRONDA group, one flag each.
 struct OptionBoxes {
-    bool dectInCharge = false; // bit 1,  CheckBoxDECTinChargeBronda
-    bool hospital = false;     // bit 2,  CheckBoxHospitalTarvoSoS
-    bool batLow = false;       // bit 7,  CheckBoxBatLowTarvoSoS
-    bool indToneOff = false;   // bit 8,  CheckBoxIndToneOffBronda
+    bool dectInCharge = false;  // bit 1,  CheckBoxDECTinChargeBronda
+    bool hospital = false;      // bit 2,  CheckBoxHospitalTarvoSoS
+    bool batLow = false;        // bit 7,  CheckBoxBatLowTarvoSoS
+    bool indToneOff = false;    // bit 8,  CheckBoxIndToneOffBronda
     bool personalAlarm = false; // bit 9, CheckBoxPersonalAlarmQL
-    bool quickAlarm = false;   // bit 10, CheckBoxQuickAlarm
-    bool icCMicOff = false;    // bit 12, CheckBoxIcCMicOffBronda
-    bool silentAlarm = false;  // bit 14, CheckBoxSilentAlarmTarvoSoS
-    bool micDelay = false;     // bit 15, CheckBoxMicDelay
+    bool quickAlarm = false;    // bit 10, CheckBoxQuickAlarm
+    bool icCMicOff = false;     // bit 12, CheckBoxIcCMicOffBronda
+    bool silentAlarm = false;   // bit 14, CheckBoxSilentAlarmTarvoSoS
+    bool micDelay = false;      // bit 15, CheckBoxMicDelay
 
     bool operator==(const OptionBoxes&) const = default;
 };

@@ -57,8 +57,10 @@ COptionsGroup::COptionsGroup(TFormMain& form, CConnection& connection)
                               [this] { optionsWriteClick(); });
     connection.registerWriter(conn::FnRangeAlarm, ui.ButtonRangeAl_W, ui.ButtonRangeAl_W,
                               [this] { rangeWriteClick(); });
-    connection.registerDecoder(conn::FnOptions, [this](const conn::AnswerLine& l) { return optionsAnswer(l); });
-    connection.registerDecoder(conn::FnRangeAlarm, [this](const conn::AnswerLine& l) { return rangeAnswer(l); });
+    connection.registerDecoder(conn::FnOptions,
+                               [this](const conn::AnswerLine& l) { return optionsAnswer(l); });
+    connection.registerDecoder(conn::FnRangeAlarm,
+                               [this](const conn::AnswerLine& l) { return rangeAnswer(l); });
 }
 
 // ---------------------------------------------------------------- options word
@@ -120,8 +122,9 @@ void COptionsGroup::enableOldOptionButtons() {
 
 void COptionsGroup::connectOptionRules() {
     Ui::TFormMain& ui = m_form.ui;
-    for (QCheckBox* box : {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
-                           ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
+    for (QCheckBox* box :
+         {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
+          ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
         connect(box, &QCheckBox::toggled, this, [this] { enableOptionButtons(); });
 
     // Hospital mode switches every motion sensor and the personal alarm off.
@@ -202,16 +205,18 @@ void COptionsGroup::rangeWriteClick() {
     const params::RangeWrite w =
         params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), latin(value), latin(rssi));
     if (w.bad == params::RangeField::Value) {
-        const QString why = m_form.programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
-                                                                    "from 0 to 255")
+        const QString why = m_form
+                                .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
+                                                                  "from 0 to 255")
                                 .arg(value);
         markField(ui.EditRangeAl, why);
         refuse(why);
         return;
     }
     if (w.bad == params::RangeField::Rssi) {
-        const QString why = m_form.programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not a number "
-                                                                      "from 0 to 63")
+        const QString why = m_form
+                                .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not a number "
+                                                                    "from 0 to 63")
                                 .arg(rssi);
         markField(ui.EditRangeRssi, why);
         refuse(why);
@@ -259,8 +264,9 @@ void COptionsGroup::rangeValueChange() {
         if (!value) {
             // Not a number: marked here, refused when written. No message box:
             // the same rule runs while a configuration file loads.
-            markField(ui.EditRangeAl, m_form.programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
-                                                                              "a number from 0 to 255")
+            markField(ui.EditRangeAl, m_form
+                                          .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
+                                                                            "a number from 0 to 255")
                                           .arg(text));
             return;
         }
@@ -282,9 +288,11 @@ void COptionsGroup::rangeRssiChange() {
     if (!text.isEmpty()) {
         const std::optional<int> value = params::decimalFromText(latin(text));
         if (!value) {
-            markField(ui.EditRangeRssi, m_form.programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "
-                                                                                  "a number from 0 to 63")
-                                            .arg(text));
+            markField(ui.EditRangeRssi,
+                      m_form
+                          .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "
+                                                              "a number from 0 to 63")
+                          .arg(text));
             return;
         }
         unmarkField(ui.EditRangeRssi);

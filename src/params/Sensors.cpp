@@ -47,7 +47,8 @@ std::optional<PreAlarmAnswer> preAlarmFromAnswer(const conn::AnswerLine& line) {
     a.preAlarm = (w >> 8) & ~1;
     const int h = (w & 0xFF) / 3;
     // A time outside the bar's range shows as its minimum.
-    a.horizontalSeconds = h >= kHorizontalSecondsMin && h <= kHorizontalSecondsMax ? h : kHorizontalSecondsMin;
+    a.horizontalSeconds =
+        h >= kHorizontalSecondsMin && h <= kHorizontalSecondsMax ? h : kHorizontalSecondsMin;
     a.modes = sensorModesFromWord(line.hexAt(9));
     return a;
 }

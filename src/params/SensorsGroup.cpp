@@ -35,7 +35,8 @@ CSensorsGroup::CSensorsGroup(TFormMain& form, CConnection& connection)
     connection.registerWriter(conn::FnShock, ui.ButtonShocksBronda_W, ui.ButtonShocksBronda_W,
                               [this] { writeClick(); });
     connection.registerDecoder(conn::FnShock, [this](const conn::AnswerLine& l) { return shockAnswer(l); });
-    connection.registerDecoder(conn::FnPreAlarm, [this](const conn::AnswerLine& l) { return preAlarmAnswer(l); });
+    connection.registerDecoder(conn::FnPreAlarm,
+                               [this](const conn::AnswerLine& l) { return preAlarmAnswer(l); });
 }
 
 // ---------------------------------------------------------------- the chain
@@ -51,9 +52,9 @@ void CSensorsGroup::readClick() {
 
 void CSensorsGroup::writeClick() {
     const Ui::TFormMain& ui = m_form.ui;
-    if (m_connection.submitCommand(shockWriteCommand(ui.CheckBoxShocks1->isChecked(),
-                                                     ui.ScrollBarShocksSecBronda->value()),
-                                   conn::FnShock)) {
+    if (m_connection.submitCommand(
+            shockWriteCommand(ui.CheckBoxShocks1->isChecked(), ui.ScrollBarShocksSecBronda->value()),
+            conn::FnShock)) {
         m_form.groupWriteActive = true;
         m_chain = Chain::Write;
     }
@@ -96,8 +97,8 @@ AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
             mode = sensorModeWord({false, ui.CheckBoxShocks2->isChecked(), ui.CheckBoxHorizontal->isChecked(),
                                    ui.CheckBoxAccelerometer->isChecked()});
         }
-        const std::string command = preAlarmWriteCommand(ui.ScrollBarPreAlarm->value(),
-                                                         ui.ScrollBarHorizontalSec->value(), mode);
+        const std::string command =
+            preAlarmWriteCommand(ui.ScrollBarPreAlarm->value(), ui.ScrollBarHorizontalSec->value(), mode);
         if (m_connection.submitCommand(command, conn::FnPreAlarm))
             return AnswerEnd::Pending;
         endChain();
@@ -126,7 +127,8 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
     ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
     ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
 
-    for (QCheckBox* box : {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
+    for (QCheckBox* box :
+         {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
         box->setChecked(false);
     if (a->modes.shock1) {
         ui.CheckBoxShocks1->setChecked(true);

@@ -106,7 +106,8 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
     devsim::SimOptions options;
     options.values.registers[0x3a] = {0x0610, 0};      // personal and quick alarm
     options.values.registers[0x27] = {0x0000, 0x005a}; // 180 s
-    options.values.registers[0x29] = {0x1f3c, 0x0006}; // pre-alarm 30, horizontal 20, horizontal + accelerometer
+    options.values.registers[0x29] = {0x1f3c,
+                                      0x0006}; // pre-alarm 30, horizontal 20, horizontal + accelerometer
     options.values.registers[0x2b] = {0x0078, 0x0020};
     connect(options);
 

@@ -59,8 +59,8 @@ TEST(OptionsWord, TextForTheFileAndBack) {
         const char* text;
         std::optional<uint16_t> word;
     } cases[] = {
-        {"D592", 0xD592}, {"0010", 0x0010}, {"d592", 0xD592}, {"  14", 0x14}, {"0x0614", 0x0614},
-        {"1f zz", 0x1F},  // strtol-like: stops at the first non-digit
+        {"D592", 0xD592},   {"0010", 0x0010},      {"d592", 0xD592},     {"  14", 0x14},
+        {"0x0614", 0x0614}, {"1f zz", 0x1F}, // strtol-like: stops at the first non-digit
         {"", std::nullopt}, {"   ", std::nullopt}, {"zz", std::nullopt}, {"10000", std::nullopt},
     };
     for (const Case& c : cases)
@@ -117,10 +117,22 @@ TEST(RangeAlarm, DecimalTextAsTyped) {
         const char* text;
         std::optional<int> value;
     } cases[] = {
-        {"0", 0}, {"  0", 0}, {"255", 255}, {"300", 300}, {"-5", -5}, {"+7", 7},
-        {"", std::nullopt}, {" ", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt},
-        {"a", std::nullopt}, {"1 2", std::nullopt}, {"12 ", std::nullopt}, {"99999999999", std::nullopt},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"0", 0},
+        {"  0", 0},
+        {"255", 255},
+        {"300", 300},
+        {"-5", -5},
+        {"+7", 7},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"12a", std::nullopt},
+        {"a", std::nullopt},
+        {"1 2", std::nullopt},
+        {"12 ", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decimalFromText(c.text), c.value) << '"' << c.text << '"';

@@ -46,8 +46,8 @@ TEST_F(OptionsGroupTest, HospitalModeSwitchesSensorsAndPersonalAlarmOff) {
     // Hospital mode stays on although the sensor boxes it switches off have
     // rules of their own.
     EXPECT_TRUE(ui().CheckBoxHospitalTarvoSoS->isChecked());
-    for (QCheckBox* b : {ui().CheckBoxShocks1, ui().CheckBoxShocks2, ui().CheckBoxHorizontal,
-                         ui().CheckBoxAccelerometer})
+    for (QCheckBox* b :
+         {ui().CheckBoxShocks1, ui().CheckBoxShocks2, ui().CheckBoxHorizontal, ui().CheckBoxAccelerometer})
         EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
     EXPECT_FALSE(ui().CheckBoxPersonalAlarmQL->isChecked());
     EXPECT_FALSE(ui().CheckBoxPersonalAlarmQL->isEnabled());
@@ -175,7 +175,8 @@ TEST_F(OptionsGroupTest, RangeTextThatIsNoNumberIsMarkedAndRefusedAtWrite) {
     // Marked on the field; no message box, no change of the text.
     EXPECT_EQ(ui().EditRangeAl->text(), QStringLiteral("12a"));
     EXPECT_TRUE(ui().EditRangeAl->toolTip().contains(QStringLiteral("12a")));
-    EXPECT_NE(ui().EditRangeAl->palette().color(QPalette::Base), ui().EditRangeRssi->palette().color(QPalette::Base));
+    EXPECT_NE(ui().EditRangeAl->palette().color(QPalette::Base),
+              ui().EditRangeRssi->palette().color(QPalette::Base));
 
     ui().ButtonRangeAl_W->setEnabled(true);
     ui().ButtonRangeAl_W->click();
@@ -186,7 +187,8 @@ TEST_F(OptionsGroupTest, RangeTextThatIsNoNumberIsMarkedAndRefusedAtWrite) {
 
     // Corrected, the mark goes and the write goes out.
     ui().EditRangeAl->setText(QStringLiteral("120"));
-    EXPECT_EQ(ui().EditRangeAl->palette().color(QPalette::Base), ui().EditRangeRssi->palette().color(QPalette::Base));
+    EXPECT_EQ(ui().EditRangeAl->palette().color(QPalette::Base),
+              ui().EditRangeRssi->palette().color(QPalette::Base));
     ui().ButtonRangeAl_W->click();
     roundTrip("c 66 2b 0078 0028", "r 0 0078 0028");
     EXPECT_EQ(ui().EditRangeAl->text(), QStringLiteral("120"));
@@ -293,6 +295,20 @@ TEST_F(OptionsGroupTest, SensorReadChain) {
     EXPECT_FALSE(ui().CheckBoxAccelerometer->isChecked());
     EXPECT_TRUE(ui().EditShocksSecBronda->isEnabled());
     EXPECT_FALSE(ui().EditHorizontalSec->isEnabled());
+
+    // A unit in hospital mode without sensors: showing its times switches no
+    // sensor on, so hospital mode stays as read.
+    ui().CheckBoxHospitalTarvoSoS->setChecked(true);
+    ui().ButtonShocksBronda_R->setEnabled(true);
+    ui().ButtonShocksBronda_R->click();
+    roundTrip("c 67 27", "r 0 0000 0064");
+    roundTrip("c 67 29", "r 0 0a4b 0000");
+    EXPECT_EQ(ui().EditShocksSecBronda->text(), QStringLiteral("200"));
+    EXPECT_EQ(ui().EditHorizontalSec->text(), QStringLiteral("25"));
+    EXPECT_TRUE(ui().CheckBoxHospitalTarvoSoS->isChecked());
+    for (QCheckBox* b :
+         {ui().CheckBoxShocks1, ui().CheckBoxShocks2, ui().CheckBoxHorizontal, ui().CheckBoxAccelerometer})
+        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
 }
 
 TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
@@ -307,6 +323,14 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     roundTrip("c 66 29 1e3c 8", "r 0 1e3c 0008");
     EXPECT_FALSE(form->groupWriteActive);
     EXPECT_FALSE(ui().ButtonShocksBronda_W->isEnabled());
+
+    // The unit reports shock mode 1 on while the window has mode 2: mode 1
+    // is written (alone) to register 29.
+    ui().CheckBoxShocks2->setChecked(true);
+    ui().ButtonShocksBronda_W->click();
+    roundTrip("c 66 27 0 5a", "r 0 0001 005a");
+    EXPECT_TRUE(ui().CheckBoxShocks1->isChecked());
+    roundTrip("c 66 29 1e3c 8", "r 0 1e3c 0008");
 
     // A refusal of register 27: the unit has no shock sensor.
     ui().ButtonShocksBronda_R->setEnabled(true);

@@ -10,10 +10,8 @@ TEST(Sensors, ShockAnswer) {
         bool shock1;
         int seconds;
     } cases[] = {
-        {"r 0 0001 005a", true, 180},
-        {"r 0 0001 0005", true, 20}, // code below 10
-        {"r 0 0000 000a", false, 20},
-        {"r 0 0000 007f", false, 254},
+        {"r 0 0001 005a", true, 180}, {"r 0 0001 0005", true, 20}, // code below 10
+        {"r 0 0000 000a", false, 20}, {"r 0 0000 007f", false, 254},
         {"r 0 0000 0080", false, 20}, // code above 127
     };
     for (const Case& c : cases) {
