@@ -262,8 +262,11 @@ void COptionsGroup::rangeValueChange() {
     if (!text.isEmpty()) {
         const std::optional<int> value = params::decimalFromText(latin(text));
         if (!value) {
-            // Not a number: marked here, refused when written. No message box:
-            // the same rule runs while a configuration file loads.
+            // Not a number: marked here and refused when written (the write
+            // button says the group was edited, so write-all reports it). No
+            // message box: the same rule runs while a configuration file loads.
+            m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+            ui.ButtonRangeAl_R->setEnabled(true);
             markField(ui.EditRangeAl, m_form
                                           .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
                                                                             "a number from 0 to 255")
@@ -288,6 +291,8 @@ void COptionsGroup::rangeRssiChange() {
     if (!text.isEmpty()) {
         const std::optional<int> value = params::decimalFromText(latin(text));
         if (!value) {
+            m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+            ui.ButtonRangeAl_R->setEnabled(true);
             markField(ui.EditRangeRssi,
                       m_form
                           .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "

@@ -165,10 +165,21 @@ TEST_F(E2EOptions, UnitWithoutShockSensorIsSkipped) {
     EXPECT_FALSE(ui().ButtonShocksBronda_W->isEnabled());
     EXPECT_FALSE(form->groupReadActive);
 
-    // Write-all leaves the sensor group alone even after an edit... of another group.
+    // Write-all writes the edited groups and never the sensor group.
     ui().EditRangeAl->setText(QStringLiteral("100"));
     form->connection->writeAllClick();
     ASSERT_TRUE(idleAfter("c 66 2b")) << receivedText() << debugText();
     EXPECT_EQ(reg(0x2b).first, 0x0064);
     EXPECT_EQ(linesStartingWith("c 66 27"), 0);
+
+    // A range value that is no number is refused in the middle of write-all,
+    // which goes on with the options word.
+    ui().EditRangeAl->setText(QStringLiteral("1x"));
+    ui().CheckBoxIndToneOffBronda->setChecked(true);
+    form->connection->writeAllClick();
+    ASSERT_TRUE(idleAfter("c 66 3a")) << receivedText() << debugText();
+    EXPECT_EQ(reg(0x3a).first, 0x0110);
+    EXPECT_EQ(linesStartingWith("c 66 2b"), 1);
+    EXPECT_EQ(reg(0x2b).first, 0x0064);
+    EXPECT_NE(debugText().find("\"1x\""), std::string::npos);
 }

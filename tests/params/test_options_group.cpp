@@ -178,7 +178,7 @@ TEST_F(OptionsGroupTest, RangeTextThatIsNoNumberIsMarkedAndRefusedAtWrite) {
     EXPECT_NE(ui().EditRangeAl->palette().color(QPalette::Base),
               ui().EditRangeRssi->palette().color(QPalette::Base));
 
-    ui().ButtonRangeAl_W->setEnabled(true);
+    EXPECT_TRUE(ui().ButtonRangeAl_W->isEnabled()); // edited: write-all will report it
     ui().ButtonRangeAl_W->click();
     EXPECT_TRUE(nothingSent());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
