@@ -15,7 +15,9 @@
 #include <QVariant>
 
 namespace {
-bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
 
 bool allowedChar(const QString& keys, QChar c, bool fromKey) {
     if (isControl(c))

@@ -24,7 +24,9 @@ namespace {
 
 // --- Entering text into an edit, one function per way --------------------------------------------
 
-void setClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+void setClipboard(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
 
 void pasteCtrlV(QLineEdit* edit, const QString& text) {
     setClipboard(text);
@@ -62,7 +64,9 @@ void pasteFromMenu(QLineEdit* edit, const QString& text) {
 }
 
 // The point behind the edit's text, where a drop appends.
-QPoint endOfEdit(const QLineEdit* edit) { return QPoint(edit->width() - 2, edit->height() / 2); }
+QPoint endOfEdit(const QLineEdit* edit) {
+    return QPoint(edit->width() - 2, edit->height() / 2);
+}
 
 // A drag from another program: it enters the edit, moves over it and is dropped
 // (the edit takes a drop only after it took the entering drag).
@@ -79,7 +83,9 @@ void dropText(QLineEdit* edit, const QString& text, const std::function<void()>&
     QCoreApplication::sendEvent(edit, &drop);
 }
 
-void dropText(QLineEdit* edit, const QString& text) { dropText(edit, text, nullptr); }
+void dropText(QLineEdit* edit, const QString& text) {
+    dropText(edit, text, nullptr);
+}
 
 void commitFromInputMethod(QLineEdit* edit, const QString& text) {
     QInputMethodEvent event;
@@ -171,7 +177,8 @@ TEST_F(InputTest, SelectedTextGivesWayExceptToADrop) {
         pin->setText(QStringLiteral("1234"));
         pin->selectAll();
         way.enter(pin, QStringLiteral("56"));
-        EXPECT_EQ(pin->text(), way.replacesSelection ? QLatin1String("56") : QLatin1String("1234")) << way.name;
+        EXPECT_EQ(pin->text(), way.replacesSelection ? QLatin1String("56") : QLatin1String("1234"))
+            << way.name;
     }
 }
 
@@ -250,28 +257,47 @@ TEST_F(AppTest, WindowEditsHaveTheirTypingLimits) {
     auto form = makeForm();
     const struct {
         const char* edit;
-        int maxLength; // -1: none
+        int maxLength;    // -1: none
         const char* keys; // nullptr: any character
     } limits[] = {
-        {"EditAc", 8, "digits"},          {"EditPark", 11, nullptr},
-        {"EditSari", 14, "dial"},         {"ShowSARI", 11, nullptr},
-        {"EditSariCS", -1, "digits"},     {"EditPli", -1, "digits"},
-        {"EditAlarmNr", 30, "dial"},      {"EditAlarmNrLumo", 30, "dial"},
-        {"EditPin", 4, "digits"},         {"EditPCNummer", 30, nullptr},
-        {"EditBusyNoOne", 30, nullptr},   {"EditBusyNoTwo", 30, nullptr},
-        {"EditBusyNoThree", 30, nullptr}, {"EditBusyNoFour", 30, nullptr},
-        {"EditBusyNoOneLumo", 30, nullptr}, {"EditBusyNoTwoLumo", 30, nullptr},
-        {"EditBusyNoThreeLumo", 30, nullptr}, {"EditBusyNoFourLumo", 30, nullptr},
-        {"EditBusyTimer", 4, "digits"},   {"EditConfirmation", 1, "digits"},
-        {"EditOnHook", 3, "digits"},      {"EditShocksSecBronda", 3, nullptr},
-        {"EditShocksSec", 3, nullptr},    {"EditHorizontalSec", 2, "digits"},
-        {"EditPreAlarm", 3, nullptr},     {"EditRangeAl", 3, nullptr},
-        {"EditRangeRssi", 2, nullptr},    {"EditLsVol", 1, nullptr},
-        {"EditSigVol", 1, nullptr},       {"EditBeep", 1, nullptr},
-        {"EditMic", 2, nullptr},          {"EditNiveau", 1, nullptr},
-        {"EditTV_BS_Anzahl", 1, "digits"}, {"EditTV_BS_Laenge", 1, "digits"},
-        {"EditTV_DTMF_On", 3, "digits"},  {"EditTV_DTMF_Off", 3, "digits"},
-        {"EditTV_DTMF_Vol", -1, "digits"}, {"EditPhrase", 3, "digits"},
+        {"EditAc", 8, "digits"},
+        {"EditPark", 11, nullptr},
+        {"EditSari", 14, "dial"},
+        {"ShowSARI", 11, nullptr},
+        {"EditSariCS", -1, "digits"},
+        {"EditPli", -1, "digits"},
+        {"EditAlarmNr", 30, "dial"},
+        {"EditAlarmNrLumo", 30, "dial"},
+        {"EditPin", 4, "digits"},
+        {"EditPCNummer", 30, nullptr},
+        {"EditBusyNoOne", 30, nullptr},
+        {"EditBusyNoTwo", 30, nullptr},
+        {"EditBusyNoThree", 30, nullptr},
+        {"EditBusyNoFour", 30, nullptr},
+        {"EditBusyNoOneLumo", 30, nullptr},
+        {"EditBusyNoTwoLumo", 30, nullptr},
+        {"EditBusyNoThreeLumo", 30, nullptr},
+        {"EditBusyNoFourLumo", 30, nullptr},
+        {"EditBusyTimer", 4, "digits"},
+        {"EditConfirmation", 1, "digits"},
+        {"EditOnHook", 3, "digits"},
+        {"EditShocksSecBronda", 3, nullptr},
+        {"EditShocksSec", 3, nullptr},
+        {"EditHorizontalSec", 2, "digits"},
+        {"EditPreAlarm", 3, nullptr},
+        {"EditRangeAl", 3, nullptr},
+        {"EditRangeRssi", 2, nullptr},
+        {"EditLsVol", 1, nullptr},
+        {"EditSigVol", 1, nullptr},
+        {"EditBeep", 1, nullptr},
+        {"EditMic", 2, nullptr},
+        {"EditNiveau", 1, nullptr},
+        {"EditTV_BS_Anzahl", 1, "digits"},
+        {"EditTV_BS_Laenge", 1, "digits"},
+        {"EditTV_DTMF_On", 3, "digits"},
+        {"EditTV_DTMF_Off", 3, "digits"},
+        {"EditTV_DTMF_Vol", -1, "digits"},
+        {"EditPhrase", 3, "digits"},
     };
     std::map<QString, QLineEdit*> unlisted;
     for (QLineEdit* e : form->findChildren<QLineEdit*>())
