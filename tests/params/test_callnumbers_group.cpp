@@ -197,3 +197,72 @@ TEST_F(CallNumbersGroupTest, DecodersInBothViews) {
     EXPECT_EQ(group->pinAnswer(AnswerLine("r 1")), AnswerEnd::Stop);
     EXPECT_EQ(ui.EditPin->text(), QStringLiteral("0815"));
 }
+
+// ------------------------------------------------------------------ the busy-number chain on a pty
+
+namespace {
+
+class BusyChainTest : public CallNumbersGroupTest {
+protected:
+    // The unit receives `command`, answers `reply`, and the next tick decodes it.
+    void step(const std::string& command, const std::string& reply) {
+        expectCommand(command);
+        ASSERT_TRUE(answer(reply));
+        tick();
+    }
+};
+
+} // namespace
+
+TEST_F(BusyChainTest, AFailedAnswerStopsTheReadAndKeepsWhatWasRead) {
+    bringToReady();
+    auto& ui = form->ui;
+    ui.EditBusyNoThree->setText(QStringLiteral("33"));
+    ui.EditBusyNoFour->setText(QStringLiteral("44"));
+    group->busyNoReadClick();
+    EXPECT_TRUE(form->groupReadActive);
+    step("c 7a 0", "r 0 0111 FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
+    step("c 7a 1", "r 0 1222 DFFF FFFF FFFF FFFF FFFF FFFF FFFF");
+    step("c 7a 2", "r 1");
+    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("111"));
+    EXPECT_EQ(ui.EditBusyNoTwo->text(), QStringLiteral("222#"));
+    EXPECT_EQ(ui.EditBusyNoThree->text(), QStringLiteral("33"));
+    EXPECT_EQ(ui.EditBusyNoFour->text(), QStringLiteral("44"));
+    EXPECT_EQ(unit->read(300), "");
+    EXPECT_EQ(form->connectionState, Conn::Ready);
+    EXPECT_EQ(form->pendingFunction, 0);
+}
+
+TEST_F(BusyChainTest, WriteSendsFourRecordsThenTheTimerAndSetsItsFlagOnlyWhenAccepted) {
+    bringToReady();
+    auto& ui = form->ui;
+    ui.EditBusyNoOne->setText(QStringLiteral("1*"));
+    ui.EditBusyNoTwo->clear();
+    ui.EditBusyNoThree->setText(QStringLiteral("3#"));
+    ui.EditBusyNoFour->setText(QStringLiteral("4"));
+    ui.ScrollBarBusyTimer->setValue(1280);
+    ui.CheckBoxConfirmation->setChecked(true);
+
+    // While a command is outstanding the write is not accepted and no flag stays set.
+    group->pinReadClick();
+    group->busyNoWriteClick();
+    EXPECT_FALSE(form->groupWriteActive);
+    step("c 67 0", "r 0 1234 ffff");
+
+    group->busyNoWriteClick();
+    EXPECT_TRUE(form->groupWriteActive);
+    step("c 79 01cf ffff ffff ffff ffff ffff ffff ffff", "r 0 01CF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
+    EXPECT_TRUE(form->groupWriteActive);
+    step("c 79 1fff ffff ffff ffff ffff ffff ffff ffff", "r 0 1FFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
+    step("c 79 23df ffff ffff ffff ffff ffff ffff ffff", "r 0 23DF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
+    step("c 79 34ff ffff ffff ffff ffff ffff ffff ffff", "r 0 34FF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
+    step("c 66 38 0001 fb", "r 0 0001 00fb");
+    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_EQ(ui.EditBusyTimer->text(), QStringLiteral("1280"));
+    EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("1*"));
+    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(unit->read(300), "");
+}
