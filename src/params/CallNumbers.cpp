@@ -131,7 +131,9 @@ std::string pinFromAnswer(const conn::AnswerLine& line) {
 BusyTimer busyTimerFromAnswer(const conn::AnswerLine& line) {
     BusyTimer t;
     const int64_t code = line.hexAt(11);
-    t.position = code > 251 ? kBusyTimerMax : code < 0 ? kBusyTimerMin : clampBusyTimer(static_cast<int32_t>(code * 5 + 25));
+    t.position = code > 251 ? kBusyTimerMax
+                 : code < 0 ? kBusyTimerMin
+                            : clampBusyTimer(static_cast<int32_t>(code * 5 + 25));
     t.confirmation = line.at(7) == '1';
     return t;
 }

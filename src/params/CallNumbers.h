@@ -73,8 +73,8 @@ int clampBusyTimer(int32_t value);
 
 // ------------------------------------------------------------------ off-hook
 struct OffHook {
-    int mode = 0;        // 0 to 3: bits 0 and 1 of the digit at position 7
-    int onHookTime = 0;  // 0 to 255: positions 11 and 12
+    int mode = 0;       // 0 to 3: bits 0 and 1 of the digit at position 7
+    int onHookTime = 0; // 0 to 255: positions 11 and 12
 };
 OffHook offHookFromAnswer(const conn::AnswerLine& line);
 // The on-hook time as typed: a decimal number 0 to 255, nothing else (an empty
@@ -84,7 +84,7 @@ std::string offHookWriteCommand(int mode, int onHookTime);
 
 // ------------------------------------------------------------------ dial pause
 struct DialPause {
-    bool on = false; // position 7 is "1"
+    bool on = false;   // position 7 is "1"
     uint16_t word = 0; // the second word, written back unchanged
 };
 DialPause dialPauseFromAnswer(const conn::AnswerLine& line);

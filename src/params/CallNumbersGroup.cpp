@@ -52,7 +52,8 @@ CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
 
     connection.registerWriter(FnAlarmNr, ui.ButtonAlarmNr_W, nullptr, [this] { alarmNrWriteClick(); });
     connection.registerWriter(FnPin, ui.ButtonPin_W, ui.ButtonPin_W, [this] { pinWriteClick(); });
-    connection.registerWriter(FnOffHook, ui.ButtonOffHook_W, ui.ButtonOffHook_W, [this] { offHookWriteClick(); });
+    connection.registerWriter(FnOffHook, ui.ButtonOffHook_W, ui.ButtonOffHook_W,
+                              [this] { offHookWriteClick(); });
     connection.registerWriter(FnBusyNumbers, ui.ButtonBusyNo_W, ui.ButtonBusyNoLumo_W,
                               [this] { busyNoWriteClick(); });
     connection.registerWriter(FnDialPause, ui.ButtonDialPause_W, nullptr, [this] { dialPauseWriteClick(); });
@@ -80,9 +81,9 @@ CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
         connect(e, &QLineEdit::textChanged, this, [this] { alarmEditChange(); });
     for (QCheckBox* c : {ui.CheckBoxAlarmNr, ui.CheckBoxAlarmNrLumo})
         connect(c, &QCheckBox::toggled, this, [this] { alarmCheckClick(); });
-    for (QLineEdit* e : {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour,
-                         ui.EditBusyNoOneLumo, ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo,
-                         ui.EditBusyNoFourLumo})
+    for (QLineEdit* e :
+         {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour, ui.EditBusyNoOneLumo,
+          ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo})
         connect(e, &QLineEdit::textChanged, this, [this, e] { busyEditChange(e); });
     connect(ui.EditPin, &QLineEdit::textChanged, this, [this] { pinEditChange(); });
     connect(ui.EditPCNummer, &QLineEdit::textChanged, this, [this] { pcNrEditChange(); });
@@ -90,8 +91,8 @@ CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
     connect(ui.ScrollBarBusyTimer, &QScrollBar::valueChanged, this, [this] { busyTimerScrollChange(); });
     connect(ui.CheckBoxConfirmation, &QCheckBox::toggled, this, [this] { confirmationClick(); });
     connect(ui.EditConfirmation, &QLineEdit::textChanged, this, [this] { confirmationEditChange(); });
-    for (QRadioButton* r : {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
-                            ui.RadioButtonOffHook_3})
+    for (QRadioButton* r :
+         {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2, ui.RadioButtonOffHook_3})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 offHookRadioClick();
@@ -214,8 +215,9 @@ void CCallNumbersGroup::offHookWriteClick() {
             mode = i;
     if (mode < 0) {
         // Without a chosen mode the write would send a mode nobody chose.
-        params::reportRefusal(m_form, m_form.programText("txtNoOffHookMode",
-                                                         "Off-hook: no mode is chosen; nothing was written."));
+        params::reportRefusal(
+            m_form,
+            m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
     const auto time = params::onHookValue(toStd(ui.EditOnHook->text()));

@@ -164,8 +164,8 @@ bool sariFits(bool off, std::string_view shown) {
 
 std::string sariWriteCommand(bool off, std::string_view shown) {
     const uint32_t value = octalValue(shown).value_or(0) >> 2;
-    return conn::formatCommand(conn::cmd::SariWrite,
-                               {off ? '1' : '0', static_cast<long>(value >> 16), static_cast<long>(value & 0xFFFF)});
+    return conn::formatCommand(conn::cmd::SariWrite, {off ? '1' : '0', static_cast<long>(value >> 16),
+                                                      static_cast<long>(value & 0xFFFF)});
 }
 
 } // namespace params

@@ -48,8 +48,9 @@ void reportRefusal(TFormMain& form, const QString& message) {
 }
 
 void refuseField(TFormMain& form, QWidget* field, const QString& text) {
-    reportRefusal(form, form.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
-                            .arg(fieldCaption(form, field), text));
+    reportRefusal(
+        form, form.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
+                  .arg(fieldCaption(form, field), text));
 }
 
 void refuseNotANumber(TFormMain& form, QWidget* field, const QString& text) {
@@ -183,7 +184,8 @@ void CSubscriptionGroup::sariEditChange() {
     }
     // Characters are taken as Latin-1 so that one typed character is one position.
     const QByteArray typed = text.toLatin1();
-    const auto entry = params::sariEntry(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+    const auto entry =
+        params::sariEntry(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
     ui.EditSariLen->setText(QString::fromLatin1(entry->length));
     ui.ShowSARI->setText(QString::fromLatin1(entry->digits));
     if (!entry->checkComputed) {

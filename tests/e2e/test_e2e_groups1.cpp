@@ -17,6 +17,8 @@
 
 namespace {
 
+using Handler = std::function<void()>;
+
 class GroupsOneE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,10 +113,10 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
     auto* c = callNumbers;
 
     // Read every group of the two (read-all may have done it already).
-    for (auto handler : {std::function<void()>([&] { s->acReadClick(); }), [&] { s->parkReadClick(); },
-                         [&] { s->sariReadClick(); }, [&] { c->alarmNrReadClick(); },
-                         [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); }, [&] { c->busyNoReadClick(); },
-                         [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
+    for (const Handler& handler : std::vector<Handler>{
+             [&] { s->acReadClick(); }, [&] { s->parkReadClick(); }, [&] { s->sariReadClick(); },
+             [&] { c->alarmNrReadClick(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
+             [&] { c->busyNoReadClick(); }, [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
         run(handler);
     EXPECT_EQ(ui.EditAc->text(), QStringLiteral("12345"));
     EXPECT_EQ(ui.EditParkHex->text(), QStringLiteral("00001234"));
@@ -177,9 +179,9 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
     // Read back into emptied fields.
     for (QLineEdit* e : {ui.EditAc, ui.EditPin, ui.EditPCNummer, ui.EditBusyNoThree, ui.EditOnHook})
         e->clear();
-    for (auto handler : {std::function<void()>([&] { s->acReadClick(); }), [&] { c->pinReadClick(); },
-                         [&] { c->pcNrReadClick(); }, [&] { c->busyNoReadClick(); },
-                         [&] { c->offHookReadClick(); }})
+    for (const Handler& handler : std::vector<Handler>{
+             [&] { s->acReadClick(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
+             [&] { c->busyNoReadClick(); }, [&] { c->offHookReadClick(); }})
         run(handler);
     EXPECT_EQ(ui.EditAc->text(), QStringLiteral("4711"));
     EXPECT_EQ(ui.EditPin->text(), QStringLiteral("0815"));

@@ -10,8 +10,8 @@ TEST(SubscriptionAc, ArgumentIsRightAlignedAroundTheBlank) {
         const char* digits;
         const char* argument;
     } cases[] = {
-        {"", "ffff ffff"},         {"1", "ffff fff1"},         {"123", "ffff f123"},
-        {"1234", "ffff 1234"},     {"12345", "fff1 2345"},     {"12345678", "1234 5678"},
+        {"", "ffff ffff"},     {"1", "ffff fff1"},     {"123", "ffff f123"},
+        {"1234", "ffff 1234"}, {"12345", "fff1 2345"}, {"12345678", "1234 5678"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(acArgument(c.digits), c.argument) << c.digits;
@@ -32,8 +32,12 @@ TEST(SubscriptionAc, AnswerDropsUpperCaseFAndBlanksUpToSemicolon) {
         const char* answer;
         const char* ac;
     } cases[] = {
-        {"r 0 FFFF F123", "123"},   {"r 0 1234 5678", "12345678"}, {"r 0 FF12;34 5", "12"},
-        {"r 0 ffff F123", "ffff123"}, {"r 0", ""},                 {"r 0 ", ""},
+        {"r 0 FFFF F123", "123"},
+        {"r 0 1234 5678", "12345678"},
+        {"r 0 FF12;34 5", "12"},
+        {"r 0 ffff F123", "ffff123"},
+        {"r 0", ""},
+        {"r 0 ", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(acFromAnswer(AnswerLine(c.answer)), c.ac) << c.answer;
@@ -98,11 +102,11 @@ TEST(SubscriptionSari, OnlyOctalDigitsThatFit32BitsAreWritten) {
     EXPECT_TRUE(sariFits(false, "00000044320"));
     EXPECT_TRUE(sariFits(false, "37777777774"));
     EXPECT_TRUE(sariFits(true, ""));
-    EXPECT_FALSE(sariFits(false, ""));                // SARI on with no value
-    EXPECT_FALSE(sariFits(false, "47777777777"));     // beyond 32 bits
-    EXPECT_FALSE(sariFits(false, "000000#4320"));     // typed "#"
-    EXPECT_FALSE(sariFits(false, "00000084320"));     // not octal
-    EXPECT_FALSE(sariFits(false, "000000443200"));    // twelve digits
+    EXPECT_FALSE(sariFits(false, ""));             // SARI on with no value
+    EXPECT_FALSE(sariFits(false, "47777777777"));  // beyond 32 bits
+    EXPECT_FALSE(sariFits(false, "000000#4320"));  // typed "#"
+    EXPECT_FALSE(sariFits(false, "00000084320"));  // not octal
+    EXPECT_FALSE(sariFits(false, "000000443200")); // twelve digits
     EXPECT_FALSE(sariFits(true, "00'0"));
 }
 

@@ -42,7 +42,7 @@ const QColor kGreen(0, 128, 0);
 
 TEST_F(SubscriptionGroupTest, SariTypingStatesAndColours) {
     auto& ui = form->ui;
-    form->ui.SpeedButtonStart->setChecked(true); // connected, for the write-button rule
+    form->ui.SpeedButtonStart->setChecked(true);         // connected, for the write-button rule
     type(ui.EditSari, QStringLiteral("31a00000044320")); // the letter is not taken
     EXPECT_EQ(ui.EditSari->text(), QStringLiteral("3100000044320"));
     // 13 characters: no check, derived fields empty, write not yet possible.
@@ -166,7 +166,8 @@ TEST_F(SubscriptionGroupTest, WritesOfValuesThatDoNotFitSendNothing) {
         c.write();
         EXPECT_TRUE(form->lastCommand.empty()) << c.text.toStdString();
         EXPECT_EQ(form->statusColour(), StatusColour::Red);
-        EXPECT_TRUE(form->ui.EditStatusBar->text().contains(c.text)) << form->ui.EditStatusBar->text().toStdString();
+        EXPECT_TRUE(form->ui.EditStatusBar->text().contains(c.text))
+            << form->ui.EditStatusBar->text().toStdString();
         EXPECT_NE(debugText().find(c.text.toStdString()), std::string::npos);
     }
     // SARI on with nothing typed would write SARI 0.
