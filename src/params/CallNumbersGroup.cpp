@@ -141,8 +141,16 @@ bool CCallNumbersGroup::busyNumbersFit() {
             return false;
         }
     }
-    // In the Lumo view the chain ends with the alarm-number write.
-    return !m_form.lumoView || alarmNumberFits();
+    if (m_form.lumoView) // the chain ends with the alarm-number write
+        return alarmNumberFits();
+    // The chain ends with the busy timer. An empty timer field means the
+    // group was never read or loaded: the scroll bar's start position would
+    // be written as a value nobody saw.
+    if (m_form.ui.EditBusyTimer->text().isEmpty()) {
+        params::refuseNotANumber(m_form, m_form.ui.EditBusyTimer, QString());
+        return false;
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ buttons

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            CConnection::of(*form).closeConnection();
+            form->connection->closeConnection();
             form.reset();
         }
         if (sim)
@@ -213,4 +213,67 @@ TEST_F(GroupsOneE2E, LumoBusyNumberWriteEndsWithTheAlarmNumber) {
     EXPECT_TRUE(linesStartingWith("c 66 38").empty()); // no busy timer in the Lumo view
     EXPECT_EQ(sim->values().alarmRecord, devsim::dialRecord('c', "112"));
     EXPECT_EQ(sim->values().busyRecords[0], devsim::dialRecord('0', "5*5"));
+}
+
+TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers) {
+    connect(unitWithNumbers(), {QStringLiteral("ADVANCED")});
+    auto& ui = form->ui;
+    auto* s = subscription;
+    auto* c = callNumbers;
+    auto writesSince = [&](std::size_t before) {
+        std::vector<std::string> writes;
+        const auto lines = sim->receivedLines();
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (!lines[i].starts_with("c 123")) // the battery read that may close the chain
+                writes.push_back(lines[i]);
+        return writes;
+    };
+
+    // A window without values (as after a new unit): one busy number typed is
+    // not the group; its timer was never read, so the busy write is refused.
+    form->ViewSetup();
+    ui.EditAc->setText(QStringLiteral("99"));
+    ui.EditBusyNoOne->setText(QStringLiteral("5"));
+    std::size_t before = sim->receivedLines().size();
+    form->connection->writeAllClick();
+    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    EXPECT_EQ(writesSince(before), std::vector<std::string>{"c 66 34 ffff ff99"});
+    EXPECT_EQ(sim->values().busyRecords[1], devsim::dialRecord('1', "222#"));
+    const std::string refusal = params::fieldCaption(*form, ui.EditBusyTimer).toStdString() + ": \"\"";
+    EXPECT_NE(debugText().find(refusal), std::string::npos) << refusal;
+
+    for (const Handler& handler : std::vector<Handler>{
+             [&] { s->acReadClick(); }, [&] { s->sariReadClick(); }, [&] { c->alarmNrReadClick(); },
+             [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); }, [&] { c->busyNoReadClick(); },
+             [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
+        run(handler);
+    for (QPushButton* b : {ui.ButtonAc_W, ui.ButtonSari_W, ui.ButtonAlarmNr_W, ui.ButtonPin_W,
+                           ui.ButtonPCNr_W, ui.ButtonBusyNo_W, ui.ButtonOffHook_W, ui.ButtonDialPause_W})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    ui.EditAc->setText(QStringLiteral("98"));
+    ui.EditPin->setText(QStringLiteral("1111"));
+    ui.CheckBoxDialPause->setChecked(false);
+    ui.EditPCNummer->setText(QStringLiteral("07"));
+    ui.EditBusyNoOne->setText(QStringLiteral("5"));
+    before = sim->receivedLines().size();
+    form->connection->writeAllClick();
+    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    const std::vector<std::string> expected = {
+        "c 66 34 ffff ff98",
+        "c 66 0 1111 ffff",
+        "c 66 28 0000 beef",
+        "c 6e 07ff ffff ffff ffff ffff ffff ffff ffff",
+        "c 79 05ff ffff ffff ffff ffff ffff ffff ffff",
+        "c 79 1222 dfff ffff ffff ffff ffff ffff ffff",
+        "c 79 2fff ffff ffff ffff ffff ffff ffff ffff",
+        "c 79 3444 ffff ffff ffff ffff ffff ffff ffff",
+        "c 66 38 0001 04",
+    };
+    EXPECT_EQ(writesSince(before), expected);
+    const devsim::DeviceValues v = sim->values();
+    EXPECT_EQ(v.ac, "ffffff98");
+    EXPECT_EQ(v.pcRecord, devsim::dialRecord(0, "07"));
+    EXPECT_EQ(v.busyRecords[0], devsim::dialRecord('0', "5"));
+    EXPECT_EQ(v.registers.at(0x38), (devsim::RegisterWords{0x0001, 0x0004}));
 }
