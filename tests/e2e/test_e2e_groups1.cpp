@@ -277,3 +277,43 @@ TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers
     EXPECT_EQ(v.busyRecords[0], devsim::dialRecord('0', "5"));
     EXPECT_EQ(v.registers.at(0x38), (devsim::RegisterWords{0x0001, 0x0004}));
 }
+
+TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
+    devsim::SimOptions options = unitWithNumbers();
+    // The unit never takes busy number 2 (read) or record 2 (written below
+    // with the third number "33"): the program gives the command up after
+    // its repeats.
+    options.queryRepeats = {{"c 7a 2", 100}, {"c 79 233f", 100}};
+    connect(options, {QStringLiteral("ADVANCED")});
+    auto& ui = form->ui;
+    ui.EditBusyNoThree->setText(QStringLiteral("33"));
+    ui.EditBusyNoFour->setText(QStringLiteral("44"));
+    callNumbers->busyNoReadClick();
+    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("111"));
+    EXPECT_EQ(ui.EditBusyNoTwo->text(), QStringLiteral("222#"));
+    EXPECT_EQ(ui.EditBusyNoThree->text(), QStringLiteral("33"));
+    EXPECT_EQ(ui.EditBusyNoFour->text(), QStringLiteral("44"));
+    EXPECT_TRUE(linesStartingWith("c 7a 3").empty());
+    EXPECT_TRUE(linesStartingWith("c 67 38").empty());
+
+    ui.EditBusyTimer->setText(QStringLiteral("100"));
+    ui.EditBusyNoOne->setText(QStringLiteral("9"));
+    ui.EditBusyNoTwo->setText(QStringLiteral("8"));
+    callNumbers->busyNoWriteClick();
+    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    EXPECT_EQ(linesStartingWith("c 79 ").size(), 2u + 4u); // records 0 and 1, record 2 four times
+    EXPECT_TRUE(linesStartingWith("c 66 38").empty());
+    devsim::DeviceValues v = sim->values();
+    EXPECT_EQ(v.busyRecords[0], devsim::dialRecord('0', "9"));
+    EXPECT_EQ(v.busyRecords[1], devsim::dialRecord('1', "8"));
+    EXPECT_EQ(v.busyRecords[3], devsim::dialRecord('3', "444"));
+    EXPECT_EQ(v.registers.at(0x38), (devsim::RegisterWords{0x0001, 0x0004}));
+
+    // No flag is left over: the next busy read is a read, not a write.
+    const std::size_t writes = linesStartingWith("c 79 ").size();
+    callNumbers->busyNoReadClick();
+    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    EXPECT_EQ(linesStartingWith("c 79 ").size(), writes);
+    EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("9"));
+}
