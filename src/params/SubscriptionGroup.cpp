@@ -79,8 +79,6 @@ CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
     : QObject(&form), m_form(form), m_connection(connection) {
     setObjectName(QStringLiteral("CSubscriptionGroup"));
     auto& ui = form.ui;
-    // The SARI is typed with its length field and check digit; "*" and "#" are dial keys.
-    ui.EditSari->setProperty("tarvoKeys", QStringLiteral("dial"));
 
     connection.registerDecoder(FnAc, [this](const AnswerLine& l) { return acAnswer(l); });
     connection.registerDecoder(FnPark, [this](const AnswerLine& l) { return parkAnswer(l); });
