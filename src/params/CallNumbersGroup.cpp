@@ -243,6 +243,15 @@ void CCallNumbersGroup::dialPauseReadClick() {
 void CCallNumbersGroup::dialPauseWriteClick() {
     if (m_form.lumoView)
         return;
+    // The command carries the unit's pause time along with the switch. Before
+    // it was read from this unit the word is a start value (or another
+    // unit's): writing it would overwrite the unit's pause time.
+    if (m_dialPauseUnit != m_form.deviceSerialNumber) {
+        params::reportRefusal(
+            m_form, m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
+                        .arg(params::fieldCaption(m_form, m_form.ui.CheckBoxDialPause)));
+        return;
+    }
     m_connection.submitCommand(
         params::dialPauseWriteCommand(m_form.ui.CheckBoxDialPause->isChecked(), dialPauseWord), FnDialPause);
 }
@@ -488,6 +497,7 @@ AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     auto& ui = m_form.ui;
     const params::DialPause d = params::dialPauseFromAnswer(line);
     dialPauseWord = d.word;
+    m_dialPauseUnit = m_form.deviceSerialNumber;
     ui.CheckBoxDialPause->setChecked(d.on);
     ui.ButtonDialPause_R->setEnabled(false);
     ui.ButtonDialPause_W->setEnabled(false);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class CConnection;
 class QCheckBox;
@@ -78,4 +79,7 @@ private:
 
     TFormMain& m_form;
     CConnection& m_connection;
+    // The unit (its serial number) whose dial-pause register dialPauseWord
+    // holds; none before the first read.
+    std::optional<int> m_dialPauseUnit;
 };

@@ -3,7 +3,9 @@
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/Audio.h"
 #include "params/Sensors.h"
+#include "params/SubscriptionGroup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -50,8 +52,24 @@ void CSensorsGroup::readClick() {
     }
 }
 
+bool CSensorsGroup::timesHeld() {
+    Ui::TFormMain& ui = m_form.ui;
+    // The chain writes all three times. The view setup empties their edits
+    // while the bars keep a position nobody read, typed or loaded for this
+    // unit, so a time whose edit holds no number refuses the whole group.
+    for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
+        if (!isDecimalNumber(edit->text().toStdString())) {
+            params::refuseNotANumber(m_form, edit, edit->text());
+            return false;
+        }
+    }
+    return true;
+}
+
 void CSensorsGroup::writeClick() {
     const Ui::TFormMain& ui = m_form.ui;
+    if (!timesHeld())
+        return;
     if (m_connection.submitCommand(
             shockWriteCommand(ui.CheckBoxShocks1->isChecked(), ui.ScrollBarShocksSecBronda->value()),
             conn::FnShock)) {

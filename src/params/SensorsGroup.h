@@ -38,6 +38,7 @@ private:
     void preAlarmBarChange();
     void preAlarmEditChange();
     void endChain();
+    bool timesHeld();
 
     TFormMain& m_form;
     CConnection& m_connection;

@@ -100,6 +100,7 @@ CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
     connect(ui.EditPark, &QLineEdit::textChanged, this, [this] { parkEditChange(); });
     connect(ui.EditSari, &QLineEdit::textChanged, this, [this] { sariEditChange(); });
     connect(ui.CheckBoxSariOff, &QCheckBox::toggled, this, [this] { sariOffClick(); });
+    connect(ui.ShowSARI, &QLineEdit::textChanged, this, [this] { shownSariChange(); });
 }
 
 // ------------------------------------------------------------------ buttons
@@ -206,6 +207,17 @@ void CSubscriptionGroup::sariOffClick() {
     ui.ShowSARI->clear();
     ui.EditSariLen->clear();
     ui.EditSari->setEnabled(!ui.CheckBoxSariOff->isChecked());
+}
+
+// The SARI that the write sends is the one shown. A SARI shown by a loaded
+// file is a value the group now holds, so the group can be written (alone or
+// by write-all); the decoder disables the pair again after showing the unit's.
+void CSubscriptionGroup::shownSariChange() {
+    auto& ui = m_form.ui;
+    if (ui.ShowSARI->text().isEmpty() || !ui.SpeedButtonStart->isChecked())
+        return;
+    ui.ButtonSari_R->setEnabled(true);
+    ui.ButtonSari_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ answers

@@ -48,6 +48,7 @@ private:
     void parkEditChange();
     void sariEditChange();
     void sariOffClick();
+    void shownSariChange();
 
     TFormMain& m_form;
     CConnection& m_connection;

@@ -4,6 +4,7 @@
 #include "ConnFixture.h"
 
 #include "params/CallNumbersGroup.h"
+#include "params/SubscriptionGroup.h"
 
 #include <QRadioButton>
 #include <QScrollBar>
@@ -264,5 +265,28 @@ TEST_F(BusyChainTest, WriteSendsFourRecordsThenTheTimerAndSetsItsFlagOnlyWhenAcc
     EXPECT_EQ(ui.EditBusyTimer->text(), QStringLiteral("1280"));
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("1*"));
     EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(unit->read(300), "");
+}
+
+TEST_F(BusyChainTest, DialPauseIsWrittenOnlyWithThePauseTimeReadFromThisUnit) {
+    bringToReady();
+    auto& ui = form->ui;
+    // Never read: the switch alone would go out with a pause time of 0.
+    ui.CheckBoxDialPause->setChecked(true);
+    ASSERT_TRUE(ui.ButtonDialPause_W->isEnabled());
+    group->dialPauseWriteClick();
+    EXPECT_EQ(unit->read(300), "");
+    const std::string caption = params::fieldCaption(*form, ui.CheckBoxDialPause).toLocal8Bit().toStdString();
+    EXPECT_NE(debugText().find(caption + ": not read from this unit"), std::string::npos) << debugText();
+
+    group->dialPauseReadClick();
+    step("c 67 28", "r 0 0000 0bee");
+    ui.CheckBoxDialPause->setChecked(true);
+    group->dialPauseWriteClick();
+    step("c 66 28 0001 0bee", "r 0 0001 0bee");
+
+    // Another unit is connected: its pause time is not the one read.
+    form->deviceSerialNumber += 1;
+    group->dialPauseWriteClick();
     EXPECT_EQ(unit->read(300), "");
 }

@@ -4,6 +4,7 @@
 #include "ConnFixture.h"
 
 #include "params/OptionsGroup.h"
+#include "params/SubscriptionGroup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -316,7 +317,7 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     ui().CheckBoxShocks1->setChecked(true);
     ui().EditShocksSecBronda->setText(QStringLiteral("180"));
     ui().EditPreAlarm->setText(QStringLiteral("30"));
-    ui().ScrollBarHorizontalSec->setValue(20);
+    ui().EditHorizontalSec->setText(QStringLiteral("20"));
     ui().ButtonShocksBronda_W->click();
     EXPECT_TRUE(form->groupWriteActive);
     roundTrip("c 66 27 1 5a", "r 0 0001 005a");
@@ -347,4 +348,32 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     roundTrip("c 66 27 1 5a", "r 3");
     EXPECT_FALSE(form->groupWriteActive);
     EXPECT_TRUE(nothingSent());
+}
+
+TEST_F(OptionsGroupTest, SensorWriteSendsOnlyTimesTheWindowHolds) {
+    bringToReady();
+    // After the view setup the time edits are empty while the bars keep
+    // positions nobody read: a box edited alone must not write them.
+    ui().CheckBoxAccelerometer->setChecked(true);
+    ASSERT_TRUE(ui().ButtonShocksBronda_W->isEnabled());
+    struct Case {
+        QLineEdit* missing;
+    } cases[] = {{ui().EditShocksSecBronda}, {ui().EditPreAlarm}, {ui().EditHorizontalSec}};
+    for (const Case& c : cases) {
+        ui().EditShocksSecBronda->setText(QStringLiteral("100"));
+        ui().EditPreAlarm->setText(QStringLiteral("30"));
+        ui().EditHorizontalSec->setText(QStringLiteral("40"));
+        c.missing->clear();
+        ui().ButtonShocksBronda_W->click();
+        EXPECT_FALSE(form->groupWriteActive);
+        EXPECT_TRUE(nothingSent()) << c.missing->objectName().toStdString();
+        const std::string caption = params::fieldCaption(*form, c.missing).toLocal8Bit().toStdString();
+        EXPECT_NE(debugText().rfind(caption + ": \"\""), std::string::npos) << caption;
+    }
+    ui().EditHorizontalSec->setText(QStringLiteral("40"));
+    ui().ButtonShocksBronda_W->click();
+    roundTrip("c 66 27 0 32", "r 0 0000 0032");
+    // The edits moved their bars, which switched shock mode 2 and the
+    // horizontal alarm on beside the accelerometer.
+    roundTrip("c 66 29 1e78 7", "r 0 1e78 0007");
 }

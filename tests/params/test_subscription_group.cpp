@@ -101,6 +101,25 @@ TEST_F(SubscriptionGroupTest, SariOffAndTheSariDecoder) {
     EXPECT_TRUE(ui.CheckBoxSariOff->isChecked());
 }
 
+TEST_F(SubscriptionGroupTest, ASariShownByAFileEnablesItsWrite) {
+    auto& ui = form->ui;
+    ui.ShowSARI->setText(QStringLiteral("00000044320")); // disconnected: nothing to write to
+    EXPECT_FALSE(ui.ButtonSari_W->isEnabled());
+    ui.ShowSARI->clear();
+    form->ui.SpeedButtonStart->setChecked(true);
+    ui.ShowSARI->setText(QStringLiteral("00000044320"));
+    EXPECT_TRUE(ui.ButtonSari_W->isEnabled());
+    EXPECT_TRUE(ui.ButtonSari_R->isEnabled());
+    // The unit's SARI shown by the decoder leaves the pair off.
+    EXPECT_EQ(group->sariAnswer(AnswerLine("r 0 2345")), AnswerEnd::Done);
+    EXPECT_FALSE(ui.ButtonSari_W->isEnabled());
+    // Emptied, it enables nothing.
+    ui.CheckBoxSariOff->setChecked(true);
+    ui.ButtonSari_W->setEnabled(false);
+    ui.ShowSARI->clear();
+    EXPECT_FALSE(ui.ButtonSari_W->isEnabled());
+}
+
 TEST_F(SubscriptionGroupTest, ParkDecoderInBothViews) {
     auto& ui = form->ui;
     // Full view, a PARK present: the fields fill, the restart is not usable, page moves on.
