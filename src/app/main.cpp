@@ -1,4 +1,5 @@
 // Program entry of the Tarvo Programmer.
+#include "app/Picture.h"
 #include "app/TarvoApplication.h"
 #include "app/UnitMain.h"
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
 
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
+    // The icon of the window and the task bar; the desktop entry's name lets
+    // the desktop match the window to its launcher.
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvo-programmer"));
     try {
         TFormMain form(arguments);
         // The window may be gone when a signal arrives (an exception ended the
