@@ -18,6 +18,7 @@ protected:
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&edit, k, mods); }
 
+    TApplication* app = testApplication(); // before the widgets
     QLineEdit edit;
     QPushButton button;
     CommandHistory history{&edit, &button};
