@@ -23,8 +23,7 @@ protected:
     QPushButton button;
     CommandHistory history{&edit, &button};
     int clicks = 0;
-    QMetaObject::Connection counter =
-        QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+    QMetaObject::Connection counter = QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
 };
 
 TEST_F(HistoryTest, KeepsSentCommandsWithoutBlanksOrRepeats) {

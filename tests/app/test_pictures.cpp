@@ -35,8 +35,8 @@ TEST_F(AppTest, EveryDevicePictureShowsItsDrawing) {
         TPicture* picture;
         const char* drawing;
     } pictures[] = {
-        {form->ui.pictureQLLumo, "lumo.svg"},       {form->ui.Image1, "quillon.svg"},
-        {form->ui.Image3, "quillon.svg"},           {form->ui.Image2, "adapter-9600.svg"},
+        {form->ui.pictureQLLumo, "lumo.svg"},   {form->ui.Image1, "quillon.svg"},
+        {form->ui.Image3, "quillon.svg"},       {form->ui.Image2, "adapter-9600.svg"},
         {form->ui.Image4, "adapter-19200.svg"},
     };
     for (const auto& p : pictures) {

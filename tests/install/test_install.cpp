@@ -25,7 +25,8 @@ struct ProcResult {
     QString err;
 };
 
-ProcResult run(const QString& program, const QStringList& args, const QString& cwd = {}, int timeoutMs = 120000) {
+ProcResult run(const QString& program, const QStringList& args, const QString& cwd = {},
+               int timeoutMs = 120000) {
     QProcess p;
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
@@ -117,8 +118,10 @@ TEST_F(Installed, ProgramFindsItsTextsAndHelpBesideItself) {
     const ProcResult version = run(at("bin/tarvo-programmer"), {"--version"}, cwd);
     ASSERT_EQ(version.exitCode, 0) << version.err.toStdString();
     const QString data = QDir::cleanPath(at("share/tarvo-programmer"));
-    EXPECT_EQ(version.out, QStringLiteral("tarvo-programmer 3.0\nlanguages.xml: %1/languages.xml\nhelp.html: %1/help.html\n")
-                               .arg(data));
+    EXPECT_EQ(
+        version.out,
+        QStringLiteral("tarvo-programmer 3.0\nlanguages.xml: %1/languages.xml\nhelp.html: %1/help.html\n")
+            .arg(data));
 }
 
 // The window opens (offscreen), reads the installed language file, and closes
@@ -195,7 +198,8 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
 // so every key is checked with its operator.
 TEST_F(Installed, UdevRuleGivesDialoutTheAdaptersAndKeepsModemManagerAway) {
     const QString rules = QString::fromUtf8(readFile(at("lib/udev/rules.d/60-tarvo-programmer.rules")));
-    const QRegularExpression pair(QStringLiteral(R"re(^\s*([A-Z_]+(?:\{[A-Za-z_]+\})?)\s*(==|!=|\+=|:=|=)\s*"([^"]*)"\s*$)re"));
+    const QRegularExpression pair(
+        QStringLiteral(R"re(^\s*([A-Z_]+(?:\{[A-Za-z_]+\})?)\s*(==|!=|\+=|:=|=)\s*"([^"]*)"\s*$)re"));
     QMap<QString, QMap<QString, QString>> byDriver; // driver -> "KEY op" -> value
     for (const QString& line : rules.split('\n')) {
         if (line.trimmed().isEmpty() || line.trimmed().startsWith('#'))
@@ -241,8 +245,9 @@ QStringList packagesOf(const QString& soname) {
 
 TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLinks) {
     const QString out = emptyFolder(QStringLiteral("package"));
-    const ProcResult cpack = run(QStringLiteral(TARVO_CPACK),
-                          {"--config", QStringLiteral(TARVO_BUILD_DIR "/CPackConfig.cmake"), "-B", out}, {}, 240000);
+    const ProcResult cpack =
+        run(QStringLiteral(TARVO_CPACK),
+            {"--config", QStringLiteral(TARVO_BUILD_DIR "/CPackConfig.cmake"), "-B", out}, {}, 240000);
     ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString() << cpack.err.toStdString();
     const QStringList debs = QDir(out).entryList({"tarvo-programmer_*.deb"}, QDir::Files);
     ASSERT_EQ(debs.size(), 1);
@@ -265,7 +270,8 @@ TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLin
     QSet<QString> dependsOn;
     for (const QString& d : depends.split(','))
         dependsOn << d.trimmed().section(' ', 0, 0);
-    EXPECT_TRUE(dependsOn.contains("qt6-qpa-plugins")) << depends.toStdString(); // the window's platform plugins
+    // The platform plugins that open the window: no library names them.
+    EXPECT_TRUE(dependsOn.contains("qt6-qpa-plugins")) << depends.toStdString();
     const QString control = emptyFolder(QStringLiteral("control"));
     ASSERT_EQ(run("dpkg-deb", {"-e", deb, control}).exitCode, 0);
     EXPECT_TRUE(QFileInfo(control + "/postinst").isExecutable());
@@ -288,7 +294,8 @@ TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLin
             for (const QString& p : owners)
                 covered = covered || dependsOn.contains(p);
             EXPECT_TRUE(covered) << program << " links " << soname.toStdString() << " from "
-                                 << owners.join(' ').toStdString() << ", not in Depends: " << depends.toStdString();
+                                 << owners.join(' ').toStdString()
+                                 << ", not in Depends: " << depends.toStdString();
         }
         EXPECT_GT(count, 3) << program;
     }

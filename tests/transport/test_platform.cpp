@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -325,7 +325,8 @@ TEST(SerialPort, NonTerminalsAreRefusedAsNotASerialDevice) {
     fs::path fifo = fs::temp_directory_path() / ("tarvo_fifo_" + std::to_string(::getpid()));
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string pipePath = "/proc/self/fd/" + std::to_string(pipeFds[0]);
-    for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), fifo.string(), pipePath}) {
+    for (const std::string& path :
+         {std::string("/dev/null"), std::string("/dev/zero"), fifo.string(), pipePath}) {
         SerialPort port;
         EXPECT_FALSE(port.Open(path)) << path;
         EXPECT_EQ(port.LastError(), "Not a serial device") << path;
