@@ -50,9 +50,10 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Every file below root, as paths relative to it.
-QSet<QString> filesBelow(const QString& root) {
-    QSet<QString> files;
+// Every file below root, as paths relative to it, one per line in order
+// (readable when a comparison fails).
+std::string filesBelow(const QString& root) {
+    QStringList files;
     QDir dir(root);
     QStringList pending{root};
     while (!pending.isEmpty()) {
@@ -64,11 +65,20 @@ QSet<QString> filesBelow(const QString& root) {
                 files << dir.relativeFilePath(fi.filePath());
         }
     }
-    return files;
+    files.sort();
+    return files.join('\n').toStdString();
+}
+
+std::string listed(const QStringList& files, const QString& folder = {}) {
+    QStringList paths;
+    for (const QString& f : files)
+        paths << folder + f;
+    paths.sort();
+    return paths.join('\n').toStdString();
 }
 
 // What an installation holds, relative to its prefix.
-const QSet<QString> kInstalled = {
+const QStringList kInstalled = {
     "bin/tarvo-programmer",
     "bin/quillon-sim",
     "share/tarvo-programmer/languages.xml",
@@ -105,7 +115,7 @@ protected:
 };
 
 TEST_F(Installed, EveryFileLandsUnderThePrefix) {
-    EXPECT_EQ(filesBelow(prefix_), kInstalled);
+    EXPECT_EQ(filesBelow(prefix_), listed(kInstalled));
     for (const char* program : {"bin/tarvo-programmer", "bin/quillon-sim"})
         EXPECT_TRUE(QFileInfo(at(program)).isExecutable()) << program;
     EXPECT_EQ(readFile(at("share/tarvo-programmer/languages.xml")),
@@ -256,10 +266,7 @@ TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLin
     // The files: the installation under /usr, nothing else.
     const QString unpacked = emptyFolder(QStringLiteral("unpacked"));
     ASSERT_EQ(run("dpkg-deb", {"-x", deb, unpacked}).exitCode, 0);
-    QSet<QString> expected;
-    for (const QString& f : kInstalled)
-        expected << "usr/" + f;
-    EXPECT_EQ(filesBelow(unpacked), expected);
+    EXPECT_EQ(filesBelow(unpacked), listed(kInstalled, "usr/"));
     EXPECT_TRUE(readFile(unpacked + "/usr/share/applications/tarvo-programmer.desktop")
                     .contains("\nExec=/usr/bin/tarvo-programmer\n"));
 
