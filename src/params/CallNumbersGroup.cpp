@@ -248,8 +248,9 @@ void CCallNumbersGroup::dialPauseWriteClick() {
     // unit's): writing it would overwrite the unit's pause time.
     if (m_dialPauseUnit != m_form.deviceSerialNumber) {
         params::reportRefusal(
-            m_form, m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
-                        .arg(params::fieldCaption(m_form, m_form.ui.CheckBoxDialPause)));
+            m_form,
+            m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
+                .arg(params::fieldCaption(m_form, m_form.ui.CheckBoxDialPause)));
         return;
     }
     m_connection.submitCommand(

@@ -43,13 +43,13 @@ enum class Needs { Nothing, Loading, FirmwareCheck };
 struct Row {
     const char* name;
     Needs needs = Needs::Nothing;
-    std::function<void(devsim::SimOptions&)> unit;   // the unit's start values
-    bool emptyWindow = false;                        // the view setup after read-all
-    std::function<void(SafetyE2E&)> duringReadAll;   // while read-all waits for an answer
-    const char* document = nullptr;                  // fixture loaded after read-all
+    std::function<void(devsim::SimOptions&)> unit; // the unit's start values
+    bool emptyWindow = false;                      // the view setup after read-all
+    std::function<void(SafetyE2E&)> duringReadAll; // while read-all waits for an answer
+    const char* document = nullptr;                // fixture loaded after read-all
     bool asTemplate = false;
-    std::function<void(SafetyE2E&)> clicks;          // after the load, before write-all
-    std::vector<std::string> written;                // every write the unit receives
+    std::function<void(SafetyE2E&)> clicks;            // after the load, before write-all
+    std::vector<std::string> written;                  // every write the unit receives
     std::function<void(devsim::DeviceValues&)> stored; // the start values changed by them
 };
 
@@ -80,8 +80,8 @@ QString fixturePath(const char* name) {
     QStringList roots;
     if (const char* source = std::getenv("TARVO_SOURCE_DIR"))
         roots << QString::fromLocal8Bit(source);
-    // build/<dir>/tests/e2e/bin -> the source tree
-    roots << QCoreApplication::applicationDirPath() + QStringLiteral("/../../../..");
+    // <source>/build/<dir>/tests/e2e/bin
+    roots << QCoreApplication::applicationDirPath() + QStringLiteral("/../../../../..");
     roots << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
     for (const QString& root : roots) {
         const QString path = QDir(root).filePath(QStringLiteral("tests/e2e/fixtures/") + QLatin1String(name));
@@ -114,9 +114,11 @@ public:
         QDir::setCurrent(previousDir);
     }
 
+    // Nothing outstanding and no chain. (After a firmware that fails the
+    // check, pendingFunction keeps its id while the unit is Ready.)
     bool idle() const {
-        return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0 &&
-               form->wnr == 0 && !form->groupReadActive && !form->groupWriteActive;
+        return form->connectionState == Conn::Ready && form->fnr == 0 && form->wnr == 0 &&
+               !form->groupReadActive && !form->groupWriteActive;
     }
     bool waitIdle(int ms = 30000) {
         return runEventsUntil([&] { return idle(); }, ms);
@@ -152,7 +154,10 @@ public:
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
         const auto atAc = [&] { return form->fnr > 0 && form->pendingFunction == conn::FnAc; };
-        ASSERT_TRUE(runEventsUntil([&] { return atAc() || idle(); }, 30000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return atAc() || idle(); }, 30000))
+            << "state " << static_cast<int>(form->connectionState) << " pending " << form->pendingFunction
+            << " fnr " << form->fnr << " flags " << form->groupReadActive << form->groupWriteActive << "\n"
+            << receivedText() << debugText();
 #ifndef SAFETY_HAS_FIRMWARE_CHECK
         // No group decodes the firmware answer yet, so read-all stops there:
         // it goes on from the AC as after a firmware that passes the check.
@@ -254,10 +259,11 @@ const Row kRows[] = {
      .written = {}},
     {.name = "WriteAllAfterUnsupportedFirmwareWritesNothing",
      .needs = Needs::FirmwareCheck,
-     .unit = [](devsim::SimOptions& o) {
-         aUnit(o);
-         o.firmware = "F5.01.01";
-     }},
+     .unit =
+         [](devsim::SimOptions& o) {
+             aUnit(o);
+             o.firmware = "F5.01.01";
+         }},
     {.name = "SensorBoxEditedInAnEmptyWindowWritesNoTimes",
      .unit = aUnit,
      .emptyWindow = true,
@@ -275,7 +281,10 @@ const Row kRows[] = {
          },
      .document = "no_options_word.xml",
      .written = {"c 66 0 2468 ffff"},
-     .stored = [](devsim::DeviceValues& v) { v.registers[0x00] = {0x2468, 0xffff}; }},
+     .stored =
+         [](devsim::DeviceValues& v) {
+             v.registers[0x00] = {0x2468, 0xffff};
+         }},
     {.name = "TemplateWithNoOffHookModeWritesNoMode",
      .needs = Needs::Loading,
      .unit =
@@ -295,7 +304,8 @@ const Row kRows[] = {
          },
      .document = "feature_package.xml",
      .written = {"c 253 7FDF", "c 79 055f ffff ffff ffff ffff ffff ffff ffff",
-                 "c 79 1fff ffff ffff ffff ffff ffff ffff ffff", "c 79 2fff ffff ffff ffff ffff ffff ffff ffff",
+                 "c 79 1fff ffff ffff ffff ffff ffff ffff ffff",
+                 "c 79 2fff ffff ffff ffff ffff ffff ffff ffff",
                  "c 79 3fff ffff ffff ffff ffff ffff ffff ffff", "c 66 38 0001 0f"},
      .stored =
          [](devsim::DeviceValues& v) {
@@ -330,28 +340,48 @@ const Row kRows[] = {
              t.form->ui.ButtonGroupRing_W->setEnabled(true);
              t.form->ui.ButtonGroupRing_W->click();
          }},
+    {.name = "DialPauseSwitchFromAFileNeverWritesAPauseTimeNotRead",
+     .needs = Needs::Loading,
+     .unit =
+         [](devsim::SimOptions& o) {
+             aUnit(o);
+             o.values.registers[0x28] = {0x0000, 0x0bee};
+         },
+     .emptyWindow = true,
+     .document = "dial_pause.xml"},
     {.name = "TooLongAcAndNumbersFromAFileAreRefused",
      .needs = Needs::Loading,
      .unit = aUnit,
      .document = "long_numbers.xml",
      .written = {"c 66 0 4321 ffff"},
-     .stored = [](devsim::DeviceValues& v) { v.registers[0x00] = {0x4321, 0xffff}; }},
+     .stored =
+         [](devsim::DeviceValues& v) {
+             v.registers[0x00] = {0x4321, 0xffff};
+         }},
     {.name = "QuotesBackslashesAndNonAsciiFromAFileAreRefused",
      .needs = Needs::Loading,
      .unit = aUnit,
      .document = "quotes.xml",
      .written = {"c 66 28 0001 0000"},
-     .stored = [](devsim::DeviceValues& v) { v.registers[0x28] = {0x0001, 0x0000}; }},
+     .stored =
+         [](devsim::DeviceValues& v) {
+             v.registers[0x28] = {0x0001, 0x0000};
+         }},
     {.name = "RangeAndPhraseThatAreNoNumbersAreRefused",
      .needs = Needs::Loading,
      .unit = aUnit,
      .document = "not_numbers.xml",
      .written = {"c 66 0 1357 ffff"},
-     .stored = [](devsim::DeviceValues& v) { v.registers[0x00] = {0x1357, 0xffff}; }},
+     .stored =
+         [](devsim::DeviceValues& v) {
+             v.registers[0x00] = {0x1357, 0xffff};
+         }},
 };
 #pragma GCC diagnostic pop
 
 INSTANTIATE_TEST_SUITE_P(Rows, SafetyE2E, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

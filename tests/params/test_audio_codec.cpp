@@ -88,7 +88,8 @@ TEST(AudioCodec, ScrollPositionsGiveEditTexts) {
 TEST(AudioCodec, DecimalNumberForm) {
     for (const char* ok : {"0", " 0", "30", " 60 ", "300"})
         EXPECT_TRUE(isDecimalNumber(ok)) << ok;
-    for (const char* bad : {"", " ", "-2", "4x", "x4", "1 2", "0x1", "+3"})
+    // Also the check of the DTMF and sensor times before their commands.
+    for (const char* bad : {"", " ", "-2", "4x", "x4", "1 2", "0x1", "+3", "4'", "4\\", "4\xc2\xb2"})
         EXPECT_FALSE(isDecimalNumber(bad)) << bad;
 }
 

@@ -50,22 +50,22 @@ TEST(CallNumberRecords, OnlyNumbersOfTheFieldsFormFit) {
         std::string number;
         bool fits;
     } cases[] = {
-        {RecordKind::AlarmNumber, "", true},
-        {RecordKind::AlarmNumber, "0123*#", true},
-        {RecordKind::AlarmNumber, thirty, true},
-        {RecordKind::AlarmNumber, thirtyOne, false},
-        {RecordKind::AlarmNumber, "0171-555", false},
-        {RecordKind::BusyNumber, "12'3", false},
-        {RecordKind::BusyNumber, thirtyOne, false},
+        {RecordKind::AlarmNumber, "", true},           {RecordKind::AlarmNumber, "0123*#", true},
+        {RecordKind::AlarmNumber, thirty, true},       {RecordKind::AlarmNumber, thirtyOne, false},
+        {RecordKind::AlarmNumber, "0171-555", false},  {RecordKind::AlarmNumber, "12'3", false},
+        {RecordKind::AlarmNumber, "12\\3", false},     {RecordKind::AlarmNumber, "1\xc2\xb23", false},
+        {RecordKind::BusyNumber, "12'3", false},       {RecordKind::BusyNumber, "12\\3", false},
+        {RecordKind::BusyNumber, "12\xc3\xa4", false}, {RecordKind::BusyNumber, thirtyOne, false},
         {RecordKind::PcNumber, "1AB2", true}, // letters are dropped from the record
-        {RecordKind::PcNumber, thirty, true},
-        {RecordKind::PcNumber, thirtyOne, false},
+        {RecordKind::PcNumber, thirty, true},          {RecordKind::PcNumber, thirtyOne, false},
         {RecordKind::PcNumber, "12\\3", true}, // never enters the command itself
-        {RecordKind::PcNumber, "12\xc3\xa4", false},
-        {RecordKind::PcNumber, "12\t3", false},
+        {RecordKind::PcNumber, "12\xc3\xa4", false},   {RecordKind::PcNumber, "12\t3", false},
+        {RecordKind::PcNumber, "1'2", true}, // dropped like the letters
     };
     for (const auto& c : cases)
         EXPECT_EQ(numberFits(c.kind, c.number), c.fits) << c.number;
+    // A PC number that fits never carries its other characters into the command.
+    EXPECT_EQ(pcNumberWriteCommand("1'2\\3"), "{'c 6e 1f2f 3fff ffff ffff ffff ffff ffff ffff'0dh 0ah}");
 }
 
 TEST(CallNumberRecords, NumbersFromAnswers) {
@@ -95,7 +95,7 @@ TEST(CallNumberPin, FourDigitsAreSentAsTheyStand) {
     EXPECT_EQ(pinFromAnswer(AnswerLine("r 0 1234 ffff")), "1234");
     EXPECT_EQ(pinFromAnswer(AnswerLine("r 0 12")), "12");
     EXPECT_TRUE(pinFits("0000"));
-    for (const char* bad : {"", "123", "12345", "12a4", "12'4", "1\xc3\xa4"})
+    for (const char* bad : {"", "123", "12345", "12a4", "12'4", "12\\4", "1\xc3\xa4"})
         EXPECT_FALSE(pinFits(bad)) << bad;
 }
 
@@ -133,7 +133,7 @@ TEST(CallNumberOffHook, DecodeConvertAndWrite) {
     EXPECT_EQ(offHookWriteCommand(0, 10), "{'c 66 35 0000 000a'0dh 0ah}");
     EXPECT_EQ(onHookValue("0"), 0);
     EXPECT_EQ(onHookValue("255"), 255);
-    for (const char* bad : {"", "256", "-1", " 5", "1a", "1000"})
+    for (const char* bad : {"", "256", "-1", " 5", "1a", "1000", "1'", "1\\", "1\xc3\xa4"})
         EXPECT_EQ(onHookValue(bad), std::nullopt) << bad;
 }
 

@@ -103,6 +103,8 @@ TEST(RangeAlarm, WriteChecksEachFieldBeforeTheCommand) {
         {false, "-1", "40", RangeField::Value, ""},
         {false, "100", "64", RangeField::Rssi, ""},
         {true, "", "4'0", RangeField::Rssi, ""}, // a quote never reaches the command
+        {false, "1\\0", "40", RangeField::Value, ""},
+        {false, "100", "4\xc2\xb2", RangeField::Rssi, ""},
         {false, "100", "-1", RangeField::Rssi, ""},
     };
     for (const Case& c : cases) {

@@ -108,6 +108,8 @@ TEST(SubscriptionSari, OnlyOctalDigitsThatFit32BitsAreWritten) {
     EXPECT_FALSE(sariFits(false, "00000084320"));  // not octal
     EXPECT_FALSE(sariFits(false, "000000443200")); // twelve digits
     EXPECT_FALSE(sariFits(true, "00'0"));
+    EXPECT_FALSE(sariFits(false, "0000004432\\"));
+    EXPECT_FALSE(sariFits(false, "000000443\xc3\xa4"));
 }
 
 TEST(SubscriptionSari, TypedEntryChecksFromFourteenCharacters) {
