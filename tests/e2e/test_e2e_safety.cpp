@@ -226,7 +226,7 @@ TEST_P(SafetyE2E, UnitGetsOnlyWhatTheWindowHolds) {
 }
 
 // The unit's values at the start of every row (besides the simulator's
-// delivery values): a SARI, an AC, call numbers and audio without auto gain.
+// delivery values): an AC, call numbers, the SARI off and audio without auto gain.
 void aUnit(devsim::SimOptions& o) {
     o.values.ac = devsim::acRecord("1234");
     o.values.alarmRecord = devsim::dialRecord('c', "112");
