@@ -64,9 +64,9 @@ PhraseLanguage phraseLanguage(int number);
 
 // What the EditPhrase change rule makes of the edit's text.
 enum class PhraseEdit {
-    Keep,        // empty, or a number up to 255
-    Clamp,       // a number of 256 or more: the text becomes "255"
-    NotANumber,  // anything else: marked on the field, refused at write time
+    Keep,       // empty, or a number up to 255
+    Clamp,      // a number of 256 or more: the text becomes "255"
+    NotANumber, // anything else: marked on the field, refused at write time
 };
 PhraseEdit checkPhraseEdit(std::string_view text);
 

@@ -85,7 +85,8 @@ CServiceGroup::CServiceGroup(TFormMain& form, CConnection& connection)
     connection.registerDecoder(FnBattery, [this](const AnswerLine& l) { return batteryAnswer(l); });
     connection.registerDecoder(FnTemperature, [this](const AnswerLine& l) { return temperatureAnswer(l); });
     connection.registerDecoder(FnPhrase, [this](const AnswerLine& l) { return phraseAnswer(l); });
-    connection.registerDecoder(FnTestLoopStart, [this](const AnswerLine& l) { return testLoopStartAnswer(l); });
+    connection.registerDecoder(FnTestLoopStart,
+                               [this](const AnswerLine& l) { return testLoopStartAnswer(l); });
     connection.registerDecoder(FnTestLoopStop, [this](const AnswerLine& l) { return testLoopStopAnswer(l); });
     connection.registerDecoder(FnTestLoopEnd, [this](const AnswerLine& l) { return testLoopEndAnswer(l); });
 
@@ -177,8 +178,8 @@ void CServiceGroup::phraseEditChange() {
         // Marked on the field only: the rule also runs while a file loads,
         // where nothing may interrupt. The write refuses the value.
         markPhraseField(true);
-        ui.EditPhrase->setToolTip(f.programText("txtPhraseNotNumberHint", "'%1' is not a valid integer value")
-                                      .arg(text));
+        ui.EditPhrase->setToolTip(
+            f.programText("txtPhraseNotNumberHint", "'%1' is not a valid integer value").arg(text));
         ui.ButtonPhrase_W->setEnabled(ui.SpeedButtonStart->isChecked());
         ui.ButtonPhrase_R->setEnabled(true);
         return;

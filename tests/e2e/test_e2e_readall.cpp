@@ -109,7 +109,8 @@ protected:
     // (from the index `skip` on).
     Lines linesFrom(const std::string& from, std::size_t skip = 0) {
         const Lines all = sim().receivedLines();
-        const auto it = std::find(all.begin() + static_cast<long>(std::min(skip, all.size())), all.end(), from);
+        const auto it =
+            std::find(all.begin() + static_cast<long>(std::min(skip, all.size())), all.end(), from);
         return Lines(it, all.end());
     }
     void expectReadyAndLime() {
@@ -200,7 +201,8 @@ TEST_F(FullViewE2E, WriteAllAfterEditingOnlyThePin) {
     written.erase(written.begin(), written.begin() + static_cast<long>(readLines));
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.front(), "c 66 0 1234 ffff");
-    EXPECT_EQ(std::count_if(written.begin(), written.end(), [](const std::string& l) { return l.starts_with("c 66 0 "); }),
+    EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                            [](const std::string& l) { return l.starts_with("c 66 0 "); }),
               1);
     if (busyEnabled) {
         const Lines busy(written.begin() + 1, written.end());

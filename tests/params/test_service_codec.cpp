@@ -69,15 +69,14 @@ TEST(ServiceTemperature, SignedByteToDegrees) {
         const char* line;
         std::optional<std::string> text;
     } cases[] = {
-        {"r 0 08:10", " 31"},                // (16 + 46) / 2
-        {"r 0 08:F0", " 15"},                // (-16 + 46) / 2
-        {"r 0 08:C5", " -6"},                // (-59 + 46) / 2, toward zero
-        {"r 0 08:80", "-41"},                // the smallest byte
-        {"r 0 08:7F", " 86"},                // the largest byte
-        {"r 0 08:2E", " 46"},
-        {"r 1", "not available!"},           // refused
-        {"= ?", "not available!"},           // failed
-        {"r 0 09:10", std::nullopt},         // another success answer leaves the edit
+        {"r 0 08:10", " 31"},                                   // (16 + 46) / 2
+        {"r 0 08:F0", " 15"},                                   // (-16 + 46) / 2
+        {"r 0 08:C5", " -6"},                                   // (-59 + 46) / 2, toward zero
+        {"r 0 08:80", "-41"},                                   // the smallest byte
+        {"r 0 08:7F", " 86"},                                   // the largest byte
+        {"r 0 08:2E", " 46"},        {"r 1", "not available!"}, // refused
+        {"= ?", "not available!"},                              // failed
+        {"r 0 09:10", std::nullopt},                            // another success answer leaves the edit
         {"r 0", std::nullopt},
     };
     for (const auto& c : cases)
@@ -90,16 +89,11 @@ TEST(ServicePhrase, ReadNumberAndLumoName) {
         std::optional<int> number;
         PhraseLanguage language;
     } cases[] = {
-        {"r 0 0000 0000", 1, PhraseLanguage::German},
-        {"r 0 0001 0000", 2, PhraseLanguage::English},
-        {"r 0 0002 0000", 3, PhraseLanguage::French},
-        {"r 0 0003 0000", 4, PhraseLanguage::Italian},
-        {"r 0 0004 0000", 5, PhraseLanguage::Spanish},
-        {"r 0 0005 0000", 6, PhraseLanguage::None},
-        {"r 0 00fe 0000", 255, PhraseLanguage::None},
-        {"r 0 00ff 0000", 0, PhraseLanguage::None},
-        {"r 0 00FF 0000", 0, PhraseLanguage::None},
-        {"r 1", std::nullopt, PhraseLanguage::None},
+        {"r 0 0000 0000", 1, PhraseLanguage::German},  {"r 0 0001 0000", 2, PhraseLanguage::English},
+        {"r 0 0002 0000", 3, PhraseLanguage::French},  {"r 0 0003 0000", 4, PhraseLanguage::Italian},
+        {"r 0 0004 0000", 5, PhraseLanguage::Spanish}, {"r 0 0005 0000", 6, PhraseLanguage::None},
+        {"r 0 00fe 0000", 255, PhraseLanguage::None},  {"r 0 00ff 0000", 0, PhraseLanguage::None},
+        {"r 0 00FF 0000", 0, PhraseLanguage::None},    {"r 1", std::nullopt, PhraseLanguage::None},
     };
     for (const auto& c : cases) {
         const auto n = phraseNumber(AnswerLine(c.line));

@@ -18,11 +18,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QString xml = QString::fromUtf8(f.readAll());
         f.close();
-        xml.replace(QStringLiteral("</language>"),
-                    QStringLiteral("<labelSprache1>German</labelSprache1><labelSprache2>English</labelSprache2>"
-                                   "<labelSprache4>Spanish</labelSprache4><labelSprache5>French</labelSprache5>"
-                                   "<labelSprache6>Italian</labelSprache6><LabelPhrase>Phrase</LabelPhrase>"
-                                   "<LabelBattery>Battery</LabelBattery></language>"));
+        xml.replace(
+            QStringLiteral("</language>"),
+            QStringLiteral("<labelSprache1>German</labelSprache1><labelSprache2>English</labelSprache2>"
+                           "<labelSprache4>Spanish</labelSprache4><labelSprache5>French</labelSprache5>"
+                           "<labelSprache6>Italian</labelSprache6><LabelPhrase>Phrase</LabelPhrase>"
+                           "<LabelBattery>Battery</LabelBattery></language>"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(xml.toUtf8());
         f.close();
@@ -93,8 +94,8 @@ TEST_F(ServiceGroupTest, TemperatureAnswers) {
         const char* reply;
         const char* shown;
     } cases[] = {
-        {"r 0 08:10", " 31"}, {"r 0 08:F0", " 15"}, {"r 0 08:C5", " -6"},
-        {"r 0 09:10", " -6"}, // another success answer leaves the edit
+        {"r 0 08:10", " 31"},      {"r 0 08:F0", " 15"},
+        {"r 0 08:C5", " -6"},      {"r 0 09:10", " -6"}, // another success answer leaves the edit
         {"r 1", "not available!"},
     };
     for (const auto& c : cases) {
@@ -137,9 +138,9 @@ TEST_F(ServiceGroupTest, PhraseReadLumoViewShowsTheLanguage) {
         const char* reply;
         QString shown;
     } cases[] = {
-        {"r 0 0000 0000", QStringLiteral("German")},  {"r 0 0001 0000", QStringLiteral("English")},
-        {"r 0 0002 0000", QStringLiteral("French")},  {"r 0 0003 0000", QStringLiteral("Italian")},
-        {"r 0 0004 0000", QStringLiteral("Spanish")}, {"r 0 0005 0000", text(TextKey::labelStatus9)},
+        {"r 0 0000 0000", QStringLiteral("German")},    {"r 0 0001 0000", QStringLiteral("English")},
+        {"r 0 0002 0000", QStringLiteral("French")},    {"r 0 0003 0000", QStringLiteral("Italian")},
+        {"r 0 0004 0000", QStringLiteral("Spanish")},   {"r 0 0005 0000", text(TextKey::labelStatus9)},
         {"r 0 00ff 0000", text(TextKey::labelStatus9)},
     };
     for (const auto& c : cases) {
@@ -167,8 +168,9 @@ TEST_F(ServiceGroupTest, PhraseEditRuleAndWrite) {
     EXPECT_TRUE(ui.ButtonPhrase_W->isEnabled());
     EXPECT_TRUE(ui.ButtonPhrase_R->isEnabled());
 
-    for (const auto& [typed, sent] : {std::pair{"1", "c 66 43 0000 0000"}, std::pair{"0", "c 66 43 00ff 0000"},
-                                      std::pair{"255", "c 66 43 00fe 0000"}}) {
+    for (const auto& [typed, sent] :
+         {std::pair{"1", "c 66 43 0000 0000"}, std::pair{"0", "c 66 43 00ff 0000"},
+          std::pair{"255", "c 66 43 00fe 0000"}}) {
         ui.EditPhrase->setText(QString::fromLatin1(typed));
         ASSERT_TRUE(ui.ButtonPhrase_W->isEnabled()) << typed;
         ui.ButtonPhrase_W->click();
