@@ -159,7 +159,7 @@ TEST_P(ReadAllE2E, StartReadsEveryGroupInTheTableOrder) {
         EXPECT_EQ(ui.EditPhraseLumo->text(), form->text(TextKey::labelSprache2));
         EXPECT_EQ(ui.EditBatteryLumo->text(), QStringLiteral("1004 87"));
     }
-    EXPECT_NE(debugText().find(" [fnr:19,wnr:0]"), std::string::npos);
+    EXPECT_TRUE(ui.RichEditManualAnswer->toPlainText().contains(QStringLiteral(" [fnr:19,wnr:0]")));
 }
 
 // A unit without speech phrases, shock sensor and ring settings: each
@@ -220,6 +220,7 @@ TEST_F(FullViewE2E, WriteAllAfterEditingOnlyThePin) {
 TEST_P(ReadAllE2E, FactoryResetIdentifiesTheUnitAgain) {
     devsim::SimOptions options;
     options.values.registers[0x00] = {0x4711, 0xffff}; // a PIN that the reset takes back
+    options.silentAfterReset = 1; // the unit restarts: the reset time-out asks again
     startSim(options);
     makeForm(fullView());
     usePort(sim());
