@@ -104,7 +104,7 @@ void BM_ReadAll(benchmark::State& state) {
 
         form.ui.SpeedButtonStart->click(); // disconnect
         runUntil([&] { return form.connectionState == Conn::Idle; }, 3000);
-        CConnection::of(form).closeConnection();
+        form.connection->closeConnection();
         sim.stop();
     }
     if (readAllFloorMs > 0) {

@@ -10,10 +10,12 @@
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
+#include "params/ServiceGroup.h"
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(*this);
     new CIdentification(*this, *connection);
     // Parameter groups.
+    new CServiceGroup(*this, *connection);
     // Configuration files.
 }

@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            CConnection::of(*form).closeConnection();
+            form->connection->closeConnection();
             form.reset();
         }
         for (auto& s : sims)
@@ -220,7 +220,7 @@ TEST_F(FullViewE2E, WriteAllAfterEditingOnlyThePin) {
 TEST_P(ReadAllE2E, FactoryResetIdentifiesTheUnitAgain) {
     devsim::SimOptions options;
     options.values.registers[0x00] = {0x4711, 0xffff}; // a PIN that the reset takes back
-    options.silentAfterReset = 1; // the unit restarts: the reset time-out asks again
+    options.silentAfterReset = 1;                      // the unit restarts: the reset time-out asks again
     startSim(options);
     makeForm(fullView());
     usePort(sim());

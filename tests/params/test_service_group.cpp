@@ -38,6 +38,24 @@ protected:
         tick();
     }
     bool nothingSent(int ms = 150) { return unit->read(ms).empty(); }
+    // Connect and identify; read-all then goes on with whatever groups the
+    // window has, and the first of them fails ("r 2"), which ends it.
+    void connectUnit() {
+        startLowBaud();
+        ASSERT_TRUE(answer("r 0"));
+        tick();
+        exchange("c 34", "r 0 0012300001");
+        exchange("c 254", "r 0 F0FF");
+        exchange("c 1b", "r 0 F6.04.17");
+        for (int i = 0; i < 30 && form->connectionState == Conn::Busy; ++i) {
+            ASSERT_NE(unit->read(2000, "\r\n"), "");
+            ASSERT_TRUE(answer("r 2"));
+            tick();
+        }
+        ASSERT_EQ(form->connectionState, Conn::Ready);
+        ASSERT_EQ(form->pendingFunction, 0);
+        ASSERT_EQ(form->fnr, 0);
+    }
     QColor base(QWidget* w) const { return w->palette().color(QPalette::Base); }
 
     CServiceGroup* group = nullptr;
@@ -59,7 +77,7 @@ TEST_F(ServiceGroupTest, BatteryLevelsInBothViews) {
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "full view" : "Lumo view");
         makeServiceForm(full ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
-        bringToReady();
+        connectUnit();
         auto& ui = form->ui;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.level);
@@ -89,7 +107,7 @@ TEST_F(ServiceGroupTest, BatteryLevelsInBothViews) {
 
 TEST_F(ServiceGroupTest, TemperatureAnswers) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     const struct {
         const char* reply;
         const char* shown;
@@ -108,7 +126,7 @@ TEST_F(ServiceGroupTest, TemperatureAnswers) {
 
 TEST_F(ServiceGroupTest, PhraseReadFullView) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
     for (const auto& [reply, shown] : {std::pair{"r 0 0003 0000", "4"}, std::pair{"r 0 00ff 0000", "0"}}) {
         ui.ButtonPhrase_R->setEnabled(true);
@@ -132,7 +150,7 @@ TEST_F(ServiceGroupTest, PhraseReadFullView) {
 
 TEST_F(ServiceGroupTest, PhraseReadLumoViewShowsTheLanguage) {
     makeServiceForm();
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
     const struct {
         const char* reply;
@@ -159,7 +177,7 @@ TEST_F(ServiceGroupTest, PhraseReadLumoViewShowsTheLanguage) {
 
 TEST_F(ServiceGroupTest, PhraseEditRuleAndWrite) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
 
     // 256 or more becomes 255, and the write button follows the edit.
@@ -185,7 +203,7 @@ TEST_F(ServiceGroupTest, PhraseEditRuleAndWrite) {
 // field, never interrupts, and is refused at write time with nothing sent.
 TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
     const QColor normal = base(ui.EditPhrase);
 
@@ -214,9 +232,26 @@ TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
     EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
 }
 
+// The view setup enables every push button; the phrase write stays off
+// until the phrase group holds a value read or edited.
+TEST_F(ServiceGroupTest, PhraseWriteNeedsAValue) {
+    makeServiceForm({QStringLiteral("ADVANCED")});
+    connectUnit();
+    auto& ui = form->ui;
+    form->ViewSetup();
+    EXPECT_TRUE(ui.ButtonPhrase_R->isEnabled());
+    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
+    ui.ButtonPhrase_W->setEnabled(true);
+    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
+    ui.EditPhrase->setText(QStringLiteral("3"));
+    EXPECT_TRUE(ui.ButtonPhrase_W->isEnabled());
+    form->ViewSetup(); // empties the edit again
+    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
+}
+
 TEST_F(ServiceGroupTest, FirmwareAnswers) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
 
     group->firmwareReadClick();
@@ -260,7 +295,7 @@ TEST_F(ServiceGroupTest, UnsupportedFirmwareStopsReadAll) {
 
 TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
     makeServiceForm({QStringLiteral("TEST")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
     ASSERT_TRUE(ui.ButtonTestLoop->isEnabled());
     ui.ButtonTestLoop->click();
@@ -287,7 +322,7 @@ TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
 
 TEST_F(ServiceGroupTest, RestartButtonsSendTheRestartUndecoded) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(ui.ButtonTagRes),
                                static_cast<QAbstractButton*>(ui.ButtonTagResLumo)}) {
@@ -303,7 +338,7 @@ TEST_F(ServiceGroupTest, RestartButtonsSendTheRestartUndecoded) {
 
 TEST_F(ServiceGroupTest, FactoryResetButtonsSetUpTheViewAndSendTheirCommand) {
     makeServiceForm({QStringLiteral("ADVANCED")});
-    bringToReady();
+    connectUnit();
     auto& ui = form->ui;
     const struct {
         QAbstractButton* button;
