@@ -6,8 +6,6 @@
 #include "connection/FunctionIds.h"
 #include "params/Service.h"
 
-#include <QEvent>
-
 #include <cstdio>
 
 using namespace conn;
@@ -107,17 +105,6 @@ CServiceGroup::CServiceGroup(TFormMain& form, CConnection& connection)
     connect(ui.ButtonTagRes, &QAbstractButton::clicked, this, [this] { restartClick(); });
     connect(ui.ButtonTagResLumo, &QAbstractButton::clicked, this, [this] { restartClick(); });
     connect(ui.ButtonTestLoop, &QAbstractButton::clicked, this, [this] { testLoopClick(); });
-    ui.ButtonPhrase_W->installEventFilter(this);
-    if (ui.EditPhrase->text().isEmpty())
-        ui.ButtonPhrase_W->setEnabled(false); // the window definition enables it
-}
-
-bool CServiceGroup::eventFilter(QObject* watched, QEvent* event) {
-    auto& ui = m_form.ui;
-    if (watched == ui.ButtonPhrase_W && event->type() == QEvent::EnabledChange &&
-        ui.ButtonPhrase_W->isEnabled() && ui.EditPhrase->text().isEmpty())
-        ui.ButtonPhrase_W->setEnabled(false);
-    return QObject::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------------ buttons and change rules

@@ -39,11 +39,6 @@ public:
     void restartClick();
     void testLoopClick();
 
-protected:
-    // Keeps ButtonPhrase_W disabled while EditPhrase holds no value, whoever
-    // enables it (the view setup enables every push button).
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void markPhraseField(bool wrong);
     void restorePhraseControls();

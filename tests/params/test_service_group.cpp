@@ -232,23 +232,6 @@ TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
     EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
 }
 
-// The view setup enables every push button; the phrase write stays off
-// until the phrase group holds a value read or edited.
-TEST_F(ServiceGroupTest, PhraseWriteNeedsAValue) {
-    makeServiceForm({QStringLiteral("ADVANCED")});
-    connectUnit();
-    auto& ui = form->ui;
-    form->ViewSetup();
-    EXPECT_TRUE(ui.ButtonPhrase_R->isEnabled());
-    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
-    ui.ButtonPhrase_W->setEnabled(true);
-    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
-    ui.EditPhrase->setText(QStringLiteral("3"));
-    EXPECT_TRUE(ui.ButtonPhrase_W->isEnabled());
-    form->ViewSetup(); // empties the edit again
-    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
-}
-
 TEST_F(ServiceGroupTest, FirmwareAnswers) {
     makeServiceForm({QStringLiteral("ADVANCED")});
     connectUnit();
