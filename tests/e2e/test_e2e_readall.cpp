@@ -184,37 +184,54 @@ TEST_P(ReadAllE2E, RefusedGroupsAreSteppedOver) {
 }
 
 // Full view only: write-all is offered there.
-TEST_F(FullViewE2E, WriteAllAfterEditingOnlyThePin) {
+// Write-all writes exactly the groups whose values were edited, then the busy
+// numbers when their button is enabled.
+TEST_F(FullViewE2E, WriteAllWritesOnlyWhatWasEdited) {
     startSim();
     makeForm(true);
     usePort(sim());
     connectAndReadAll();
-    const std::size_t readLines = sim().receivedLines().size();
+    auto& ui = form->ui;
 
-    form->ui.EditPin->setText(QStringLiteral("1234"));
-    ASSERT_TRUE(form->ui.ButtonPin_W->isEnabled());
-    const bool busyEnabled = form->ui.ButtonBusyNo_W->isEnabled();
-    form->ui.ButtonAll_W->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->wnr == 0 && idleReady(); }, 10000)) << debugText();
+    // Runs write-all; the lines the unit received, with the busy-numbers
+    // write (four records, then confirmation and timer) checked and cut off
+    // when its button was enabled.
+    auto writeAll = [&]() -> Lines {
+        const std::size_t before = sim().receivedLines().size();
+        const bool busyEnabled = ui.ButtonBusyNo_W->isEnabled();
+        ui.ButtonAll_W->click();
+        EXPECT_TRUE(runEventsUntil([&] { return idleReady(); }, 10000)) << debugText();
+        Lines written = sim().receivedLines();
+        written.erase(written.begin(), written.begin() + static_cast<long>(before));
+        if (busyEnabled) {
+            EXPECT_GE(written.size(), 5u) << ::testing::PrintToString(written);
+            if (written.size() < 5)
+                return written;
+            const Lines busy(written.end() - 5, written.end());
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(busy[static_cast<std::size_t>(k)].starts_with("c 79 " + std::to_string(k)))
+                    << busy[static_cast<std::size_t>(k)];
+            EXPECT_TRUE(busy[4].starts_with("c 66 38 ")) << busy[4];
+            written.erase(written.end() - 5, written.end());
+        }
+        return written;
+    };
 
-    Lines written = sim().receivedLines();
-    written.erase(written.begin(), written.begin() + static_cast<long>(readLines));
-    ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written.front(), "c 66 0 1234 ffff");
-    EXPECT_EQ(std::count_if(written.begin(), written.end(),
-                            [](const std::string& l) { return l.starts_with("c 66 0 "); }),
-              1);
-    if (busyEnabled) {
-        const Lines busy(written.begin() + 1, written.end());
-        ASSERT_FALSE(busy.empty());
-        EXPECT_TRUE(std::all_of(busy.begin(), busy.end(), [](const std::string& l) {
-            return l.starts_with("c 79 ") || l.starts_with("c 66 38 ") || l == "c 123 1";
-        })) << ::testing::PrintToString(busy);
-    } else {
-        EXPECT_EQ(written.size(), 1u) << ::testing::PrintToString(written);
-    }
+    // Nothing edited: at most the busy numbers.
+    EXPECT_EQ(writeAll(), Lines{});
+
+    ui.EditPin->setText(QStringLiteral("1234"));
+    ASSERT_TRUE(ui.ButtonPin_W->isEnabled());
+    EXPECT_EQ(writeAll(), Lines{"c 66 0 1234 ffff"});
     EXPECT_EQ(sim().values().registers.at(0x00), (devsim::RegisterWords{0x1234, 0xffff}));
     expectReadyAndLime();
+
+    ui.EditPhrase->setText(QStringLiteral("5"));
+    ASSERT_TRUE(ui.ButtonPhrase_W->isEnabled());
+    EXPECT_EQ(writeAll(), Lines{"c 66 43 0004 0000"});
+    EXPECT_EQ(sim().values().registers.at(0x43), (devsim::RegisterWords{0x0004, 0x0000}));
+    EXPECT_EQ(ui.EditPhrase->text(), QStringLiteral("5"));
+    EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
 }
 
 TEST_P(ReadAllE2E, FactoryResetIdentifiesTheUnitAgain) {
