@@ -12,6 +12,8 @@
 #include "connection/IdentificationGroup.h"
 #include "params/AudioGroup.h"
 #include "params/DtmfGroup.h"
+#include "params/OptionsGroup.h"
+#include "params/SensorsGroup.h"
 #include "params/ServiceGroup.h"
 
 void TFormMain::createSubsystems() {
@@ -19,6 +21,8 @@ void TFormMain::createSubsystems() {
     new CIdentification(*this, *connection);
     // Parameter groups.
     new CAudioGroup(*this, *connection);
+    new COptionsGroup(*this, *connection);
+    new CSensorsGroup(*this, *connection);
     new CDtmfGroup(*this, *connection);
     new CServiceGroup(*this, *connection);
     // Configuration files.
