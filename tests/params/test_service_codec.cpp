@@ -122,6 +122,8 @@ TEST(ServicePhrase, WriteCommandFromEditText) {
         {"1a", std::nullopt},
         {"a", std::nullopt},
         {"3'", std::nullopt},
+        {"3\\", std::nullopt},
+        {"3\xc2\xb2", std::nullopt},
         {" ", std::nullopt},
     };
     for (const auto& c : cases)
