@@ -3,7 +3,7 @@
 tarvo_install_deps() {
   local pkgs=(cmake g++ make pkg-config
               qt6-base-dev qt6-base-dev-tools libgl-dev
-              libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
+              libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev python3
               "$@")
   local missing=() p
   for p in "${pkgs[@]}"; do

@@ -4,7 +4,13 @@
 The window holds a few hundred controls; describing them here as a table of
 tabs, groups and rows keeps the layout readable and consistent.  Run it after
 changing the table:  python3 src/app/tools/make_ui.py
+
+The .ui file is never edited by hand: a test runs this script with --check,
+which writes nothing and fails when UnitMain.ui differs from what the table
+gives (a hand edit there, or a table change that was not written out).
+The typing limits of the edits (maxlen, keys) live in this table too.
 """
+import difflib
 import os
 import sys
 from xml.sax.saxutils import escape
@@ -245,12 +251,12 @@ tabs = [
               (B("ButtonTagRes", "Restart device", disabled=True), 2)],
          ]),
          G("GroupBoxSari", "SARI", [
-             [L("LabelSari", "SARI:", buddy="EditSari"), (E("EditSari", maxlen=14, width=150), 3),
+             [L("LabelSari", "SARI:", buddy="EditSari"), (E("EditSari", maxlen=14, keys="dial", width=150), 3),
               C("CheckBoxSariOff", "SARI off")] + RW("ButtonSari", rp=DIS, wp=DIS),
              [L("LabelSariParts", "Length, digits, check:", buddy="ShowSARI"), E("EditSariLen", disabled=True, width=40),
               E("ShowSARI", ro=True, disabled=True, maxlen=11, width=130),
               E("EditSariCS", ro=True, disabled=True, keys="digits", width=40)],
-             [E("EditPli", hidden=True, disabled=True), B("ButtonPli_R", "Read", hidden=True, disabled=True),
+             [E("EditPli", hidden=True, disabled=True, keys="digits"), B("ButtonPli_R", "Read", hidden=True, disabled=True),
               B("ButtonPli_W", "Write", hidden=True, disabled=True)],
          ])],
     ]),
@@ -517,9 +523,35 @@ def main():
     emit(" <resources/>")
     emit(" <connections/>")
     emit("</ui>")
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "UnitMain.ui")
+    text = "\n".join(out) + "\n"
+    path = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "UnitMain.ui"))
+    if "--check" in sys.argv[1:]:
+        return check(path, text)
     with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
+        f.write(text)
+    return 0
+
+
+def check(path, text):
+    """Compares the file with the generated text; 0 when they are equal."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            current = f.read()
+    except OSError as e:
+        print(f"{path}: {e.strerror}", file=sys.stderr)
+        return 1
+    if current == text:
+        return 0
+    diff = list(difflib.unified_diff(current.splitlines(), text.splitlines(),
+                                     "UnitMain.ui (as it is)", "UnitMain.ui (from make_ui.py)", lineterm=""))
+    print(f"{path} is not what make_ui.py writes.\n"
+          "Change the table in make_ui.py and run it (python3 src/app/tools/make_ui.py); "
+          "an edit made only in the .ui file would be lost at the next run.", file=sys.stderr)
+    shown = 60
+    print("\n".join(diff[:shown]), file=sys.stderr)
+    if len(diff) > shown:
+        print(f"... {len(diff) - shown} more diff lines", file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":
