@@ -137,7 +137,7 @@ TEST_F(MendsTest, LateAnswerFromAConnectionThatTimedOutDoesNotSpoilTheNext) {
         tick();
     }
     ASSERT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
-    expectCommand("c 9"); // Start is down: the next attempt
+    expectCommand("c 9");            // Start is down: the next attempt
     ASSERT_TRUE(answer("r 0 F0FF")); // the late answer to "c 254"
     tick();
     expectCommand("c 34");
@@ -215,12 +215,9 @@ TEST_F(MendsTest, StartReleasedBeforeTheConnectAnswerEndsTheAttemptAtOnce) {
         bool lowBaud;
         int ticks; // after the press (19200-baud mode)
     } cases[] = {
-        {"waking, port not yet open", false, 0},
-        {"waking, port open", false, 3},
-        {"waking, wake-up under way", false, 8},
-        {"connecting, no answer yet", false, 13},
-        {"connecting after a retry", false, 18},
-        {"connecting, 9600 baud", true, 0},
+        {"waking, port not yet open", false, 0}, {"waking, port open", false, 3},
+        {"waking, wake-up under way", false, 8}, {"connecting, no answer yet", false, 13},
+        {"connecting after a retry", false, 18}, {"connecting, 9600 baud", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,8 +345,8 @@ TEST_F(MendsTest, StartRuleRunsHoweverTheButtonIsToggled) {
         {"mouse",
          [](QAbstractButton* b) {
              const QPointF at(b->width() / 2.0, b->height() / 2.0);
-             QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                               Qt::NoModifier);
+             QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
              QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton,
                                  Qt::NoButton, Qt::NoModifier);
              QApplication::sendEvent(b, &press);
@@ -449,4 +446,43 @@ TEST_F(MendsTest, BabblingUnitIsLoggedOncePerBufferFull) {
         tick();
     }
     EXPECT_EQ(form->answerLength, 0);
+}
+
+// The other checkable controls with a rule: the check boxes run theirs on
+// every change of state, so an accessibility tool's toggle runs it too; the
+// language items are menu actions, which such a tool triggers (press), and a
+// trigger runs their rule.
+TEST_F(MendsTest, OtherCheckableControlsRunTheirRuleWhenToggledByAnAccessibilityTool) {
+    makeForm();
+    auto toggle = [](QObject* control) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(iface != nullptr && iface->actionInterface() != nullptr);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    form->ui.CheckBoxEasy->setEnabled(true);
+    const bool lumo = form->lumoView;
+    toggle(form->ui.CheckBoxEasy);
+    EXPECT_EQ(form->lumoView, !lumo);
+    EXPECT_EQ(form->lumoView, !form->ui.CheckBoxEasy->isChecked());
+
+    form->ui.CheckBoxLogfile->setVisible(true);
+    form->ui.CheckBoxLogfile->setEnabled(true);
+    const bool logging = form->logfileSwitch;
+    toggle(form->ui.CheckBoxLogfile);
+    EXPECT_EQ(form->logfileSwitch, !logging);
+    EXPECT_EQ(form->logFile.isOpen(), form->logfileSwitch);
+
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form->ui.Sprache);
+    ASSERT_TRUE(menu != nullptr);
+    // The menu's accessible children follow its actions.
+    const int index = static_cast<int>(form->ui.Sprache->actions().indexOf(form->ui.Englisch1));
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(menu->childCount(), form->ui.Sprache->actions().size());
+    QAccessibleInterface* english = menu->child(index);
+    ASSERT_TRUE(english != nullptr && english->actionInterface() != nullptr);
+    const QStringList actions = english->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    english->actionInterface()->doAction(actions.first());
+    EXPECT_EQ(form->languageCode, QStringLiteral("EN"));
+    EXPECT_TRUE(form->ui.Englisch1->isChecked());
 }

@@ -35,7 +35,7 @@ TEST(SerialAnswer, LayoutTellsASerialNumberFromOtherAnswers) {
         {"r 0 FFFFFfffff", true},
         {"r 0 00123 42x", true}, // blanks before the PSN, anything after its digits
         {"r 0 00123\t1", true},
-        {"r 0", false},           // a late answer to a connect command
+        {"r 0", false}, // a late answer to a connect command
         {"r 0 ", false},
         {"r 0 00123", false},     // no PSN
         {"r 0 00123  ", false},   // blanks only

@@ -95,11 +95,14 @@ TEST_F(MendsE2E, SlowUnitIsNeverMisidentified) {
         std::set<QString> serials, packages, titles;
         QObject::connect(form->ui.EditSerialNumberLumo, &QLineEdit::textChanged,
                          [&](const QString& t) { serials.insert(t); });
-        QObject::connect(form->ui.EditFPLumo, &QLineEdit::textChanged, [&](const QString& t) { packages.insert(t); });
-        QObject::connect(form.get(), &QWidget::windowTitleChanged, [&](const QString& t) { titles.insert(t); });
+        QObject::connect(form->ui.EditFPLumo, &QLineEdit::textChanged,
+                         [&](const QString& t) { packages.insert(t); });
+        QObject::connect(form.get(), &QWidget::windowTitleChanged,
+                         [&](const QString& t) { titles.insert(t); });
 
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !packages.empty(); }, 15000)) << (*form).ui.RichEditDebug->toPlainText().toStdString();
+        ASSERT_TRUE(runEventsUntil([&] { return !packages.empty(); }, 15000))
+            << (*form).ui.RichEditDebug->toPlainText().toStdString();
         // Go on a while: the late answers of the chain and of the retries.
         runEventsUntil([] { return false; }, delay == 300 ? 3000 : 8000);
 
@@ -193,6 +196,6 @@ TEST_F(MendsE2E, BabblingUnitKeepsTheLogSmall) {
     EXPECT_EQ(notStored, std::string(kBabble - 200, 'x'));
     EXPECT_NE(log.find("===== TIMEOUT!"), std::string::npos);
     // The unit answers the next attempt normally.
-    EXPECT_TRUE(runEventsUntil([&] { return form->ui.EditSerialNumberLumo->text() == QStringLiteral("002910074565"); },
-                               8000));
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return form->ui.EditSerialNumberLumo->text() == QStringLiteral("002910074565"); }, 8000));
 }
