@@ -150,6 +150,8 @@ void CConnection::startClick() {
         ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         ui.ButtonProgrammerRes->setEnabled(false);
     } else if (down && f.connectionState == Conn::Connecting) {
+        // (The button no longer comes here: released while Connecting, the
+        // attempt ends at once, and the next press starts a fresh one.)
         closeConnection();
         f.waitMs(500);
         openConnection();
@@ -559,6 +561,11 @@ void CConnection::disconnectAnswer() {
     f.ui.SpeedButtonStart->setText(f.startCaption);
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
     f.ui.CheckBoxEasy->setEnabled(true);
+    // Start pressed again while disconnecting: a new connection, as after a
+    // time-out, rather than Idle with the button down.
+    if (f.ui.SpeedButtonStart->isChecked()) {
+        startClick();
+    }
 }
 
 // ------------------------------------------------------------------ answers that belong to no command

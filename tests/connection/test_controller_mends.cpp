@@ -303,6 +303,25 @@ TEST_F(MendsTest, StartReleasedAfterTheConnectAnswerDisconnectsAtOnce) {
     }
 }
 
+// Pressed again while the disconnect answer is awaited, Start is not left
+// down over an Idle window: the answer ends the connection and a new one
+// begins.
+TEST_F(MendsTest, StartPressedAgainWhileDisconnectingConnectsAgain) {
+    makeForm();
+    form->deviceSerialNumber = 1; // a known unit: no view setup, the 9600-baud mode stays
+    bringToReady();
+    form->ui.SpeedButtonStart->click(); // released
+    expectCommand("c 4");
+    form->ui.SpeedButtonStart->click(); // pressed again
+    EXPECT_EQ(form->connectionState, Conn::Closing);
+    ASSERT_TRUE(answer("r 0"));
+    tick();
+    expectCommand("c 9");
+    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    EXPECT_TRUE(form->ui.SpeedButtonStart->isChecked());
+    EXPECT_NE(debugText().find("===== PORT closed!"), std::string::npos);
+}
+
 // During the test loop a command out never times out, but the disconnect
 // request of a released Start does: the window does not stay in Closing.
 TEST_F(MendsTest, StartReleasedDuringTheTestLoopEndsEvenWithoutAnswer) {
