@@ -18,7 +18,7 @@ from xml.sax.saxutils import escape
 KIND = {
     "edit": "QLineEdit", "button": "QPushButton", "check": "QCheckBox", "radio": "QRadioButton",
     "label": "QLabel", "combo": "QComboBox", "hscroll": "QScrollBar", "vscroll": "QScrollBar",
-    "rich": "QPlainTextEdit", "image": "QLabel", "tool": "QToolButton",
+    "rich": "QPlainTextEdit", "image": "TPicture", "tool": "QToolButton",
 }
 
 
@@ -99,7 +99,10 @@ def widget(w):
         emit(prop("lineWrapMode", "<enum>QPlainTextEdit::NoWrap</enum>"))
         emit(prop("tarvoCapacity", f"<number>{p['capacity']}</number>", False))
     elif w.kind == "image":
+        # The text stands in for a missing drawing; "picture" names the SVG
+        # drawing in src/app/pictures/ that the picture shows at its size.
         emit(prop("text", notr(w.text or "")))
+        if "picture" in p: emit(prop("picture", notr(p["picture"])))
         emit(prop("alignment", "<set>Qt::AlignCenter</set>"))
         emit(prop("frameShape", "<enum>QFrame::StyledPanel</enum>"))
         emit(prop("minimumSize", "<size><width>64</width><height>48</height></size>"))
@@ -222,7 +225,8 @@ tabs = [
              B("ButtonCOMRefresh", "Refresh")],
             [L("LabelComPortConfig", "Line:", buddy="EditComPortConfig", hidden=True),
              E("EditComPortConfig", ro=True, hidden=True, text="19200/8N1", width=120),
-             W("image", "Image2", "9600", hidden=True, disabled=True), W("image", "Image4", "19200", hidden=True, disabled=True)],
+             W("image", "Image2", "9600", picture="adapter-9600.svg", hidden=True, disabled=True),
+             W("image", "Image4", "19200", picture="adapter-19200.svg", hidden=True, disabled=True)],
             [(W("tool", "SpeedButtonStart", "Start", disabled=True), 2), B("ButtonAll_R", "Read all", hidden=True),
              B("ButtonAll_W", "Write all")],
             [B("ButtonProgrammerRes", "Programmer reset", hidden=True, disabled=True),
@@ -233,8 +237,9 @@ tabs = [
              [C("CheckBoxLogfile", "Write log file", hidden=True)],
          ])],
         [G("GroupBoxPictures", "Device", [
-            [W("image", "pictureQLLumo", "Quillon LUMO"), W("image", "Image1", "Quillon"),
-             W("image", "Image3", "Quillon", hidden=True, disabled=True)],
+            [W("image", "pictureQLLumo", "Quillon LUMO", picture="lumo.svg"),
+             W("image", "Image1", "Quillon", picture="quillon.svg"),
+             W("image", "Image3", "Quillon", picture="quillon.svg", hidden=True, disabled=True)],
             [W("image", "Image5", "", hidden=True), W("image", "Image6", "", hidden=True)],
         ])],
     ]),
@@ -520,6 +525,13 @@ def main():
             emit("</action>")
     ind[0] -= 1
     emit("</widget>")
+    emit(" <customwidgets>")
+    emit("  <customwidget>")
+    emit("   <class>TPicture</class>")
+    emit("   <extends>QLabel</extends>")
+    emit("   <header>app/Picture.h</header>")
+    emit("  </customwidget>")
+    emit(" </customwidgets>")
     emit(" <resources/>")
     emit(" <connections/>")
     emit("</ui>")
