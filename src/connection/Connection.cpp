@@ -13,6 +13,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,9 @@ constexpr int kResetTimeoutTicks = 20;
 constexpr int kConnectRetryTicks = 5;
 constexpr int kFirstWakeUpTick = 6;
 constexpr int kLastWakeUpTick = 11;
+// The answers one attempt can leave owing: the wake-up, three "C 4" and the
+// serial read.
+constexpr int kMostAnswersOwed = 5;
 constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
 } // namespace
 
@@ -392,9 +396,10 @@ void CConnection::timerTick() {
         const int owed = answersStillOwed();
         connectionEnd(f.text(TextKey::labelStatus4), false);
         // The unit may still answer what this connection sent: on the next
-        // attempt those answers come first.
+        // attempt those answers come first. (At most what one attempt leaves:
+        // a unit that stays silent attempt after attempt owes no more.)
         if (f.connectionState != Conn::Idle) {
-            m_connectOwed += owed;
+            m_connectOwed += std::min(owed, kMostAnswersOwed);
         }
         return;
     }
