@@ -424,3 +424,27 @@ TEST_F(ConfigFilesTest, LoadingEnablesTheWriteButtonOfEveryChangedGroup) {
     EXPECT_FALSE(button("ButtonPin_W")->isEnabled());
     EXPECT_FALSE(button("ButtonAc_W")->isEnabled());
 }
+
+TEST_F(ConfigFilesTest, EveryRowNamesControlsOfItsKindAndAWriteButton) {
+    make(true);
+    for (const auto& e : config::elementTable()) {
+        SCOPED_TRACE(e.element);
+        for (bool lumo : {true, false}) {
+            QWidget* w = form->findChild<QWidget*>(QLatin1String(e.control(lumo)));
+            ASSERT_NE(w, nullptr) << e.control(lumo);
+            switch (e.form) {
+            case config::ValueForm::Text:
+                EXPECT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+                break;
+            case config::ValueForm::Flag:
+                EXPECT_NE(qobject_cast<QAbstractButton*>(w), nullptr);
+                break;
+            case config::ValueForm::Index:
+                EXPECT_NE(qobject_cast<QComboBox*>(w), nullptr);
+                break;
+            }
+            if (const char* b = e.writeButton(lumo))
+                EXPECT_NE(form->findChild<QAbstractButton*>(QLatin1String(b)), nullptr) << b;
+        }
+    }
+}
