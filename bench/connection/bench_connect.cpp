@@ -84,7 +84,7 @@ void BM_StartToReady(benchmark::State& state) {
 
         form.ui.SpeedButtonStart->click(); // disconnect
         runEventsUntil([&] { return form.connectionState == Conn::Idle; }, 3000);
-        CConnection::of(form).closeConnection();
+        (*form.connection).closeConnection();
         sim.stop();
     }
     if (floorMs > 0) {

@@ -1,10 +1,9 @@
 // TFormMain: construction, command line, show and close handlers, status bar,
-// write-button rule and the connection hooks.
+// write-button rule and the tick.
 #include "app/UnitMain.h"
 #include "app/InputRules.h"
 #include "app/LanguageFile.h"
 #include "connection/Connection.h"
-#include "connection/IdentificationView.h"
 #include "transport/platform/Sleeper.h"
 
 #include <QActionGroup>
@@ -162,13 +161,6 @@ TFormMain::~TFormMain() {
         QCoreApplication::instance()->removeEventFilter(hintFilter_);
 }
 
-void TFormMain::createSubsystems() {
-    // Subsystem objects are created here (each is handed *this).
-    // Connection controller and identification (children: owned by the window).
-    auto* connection = new CConnection(*this);
-    new CIdentification(*this, *connection);
-}
-
 void TFormMain::applyCommandLine(const TCommandLine& cl) {
     if (cl.variantName != QLatin1String("Quillon LUMO"))
         variantName = cl.variantName;
@@ -273,29 +265,10 @@ void TFormMain::updateWriteButton(QLineEdit* edit, int minLength, QAbstractButto
     edit->setToolTip(edit->text().isEmpty() ? text(TextKey::labelStatus9) : QString());
 }
 
-// ------------------------------------------------------------------ connection hooks
+// ------------------------------------------------------------------ the tick
 
 void TFormMain::TimerTickTimer() {
-    if (tickHandler)
-        tickHandler();
-    else
-        PortListTick();
-}
-
-void TFormMain::sendSequence(const std::string& sequence) {
-    if (sendSequenceHandler)
-        sendSequenceHandler(sequence);
-}
-
-void TFormMain::closeConnection() {
-    if (closeConnectionHandler) {
-        closeConnectionHandler();
-        return;
-    }
-    TimerTick->stop();
-    engine.reset();
-    loader.reset();
-    exchange.reset();
+    connection->timerTick();
 }
 
 // ------------------------------------------------------------------ show and close
@@ -338,15 +311,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::FormClose() {
-    if (ui.SpeedButtonStart->isChecked() && connectionState == Conn::Ready) {
-        connectionState = Conn::Closing;
-        pendingFunction = 999;
-        sendSequence("{'c 4'0dh 0ah}");
-        setStatus(text(TextKey::labelStatus3), StatusColour::Yellow);
-        ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        waitMs(5000);
-    }
-    closeConnection();
+    connection->windowClosing();
     waitMs(200);
     LogClosingLine(LogLine::closedByUser());
     waitMs(1000);

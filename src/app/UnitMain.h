@@ -9,6 +9,7 @@
 #include "app/FileDialogSpec.h"
 #include "app/LanguageFile.h"
 #include "app/TextTable.h"
+#include "connection/ConnectionState.h"
 #include "ui_UnitMain.h"
 
 #include <QColor>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CConnection;
 class CMyApi;
 class CMyLoader;
 class CDectDownload;
@@ -35,14 +37,6 @@ class HintDisplayFilter;
 namespace platform {
 class ISleeper;
 }
-
-// Values of connectionState.
-namespace Conn {
-enum : int { Idle = 0, Ready = 1, Connecting = 2, Closing = 3, Busy = 4, Waking = 5 };
-}
-
-// The five colours of the status bar.
-enum class StatusColour { White, Yellow, Lime, Red, Window };
 
 // Destroys the connection objects (defined where their types are complete).
 struct ConnectionObjectDeleter {
@@ -137,15 +131,12 @@ public:
     // Opens the help page; tests replace it.
     std::function<bool(const QUrl&)> openHelp;
 
-    // ------------------------------------------------------------ connection hooks
-    // Set by the connection controller when it is created (createSubsystems):
-    // the body of the TimerTick tick, sendSequence and closeConnection.
-    std::function<void()> tickHandler;
-    std::function<void(const std::string&)> sendSequenceHandler;
-    std::function<void()> closeConnectionHandler;
+    // ------------------------------------------------------------ subsystems
+    // The connection controller, created by the composition root
+    // (createSubsystems) and owned by the window as a child object.
+    CConnection* connection = nullptr;
+    // The TimerTick tick: the connection controller's state machine.
     void TimerTickTimer();
-    void sendSequence(const std::string& sequence);
-    void closeConnection();
 
     // ------------------------------------------------------------ status bar
     void setStatus(const QString& text, StatusColour colour);

@@ -4,9 +4,15 @@
 #include "app/UnitMain.h"
 #include "connection/CommandFormat.h"
 #include "connection/FunctionIds.h"
+#include "connection/ChainProgress.h"
 #include "connection/ReadAll.h"
+#include "connection/WriteAll.h"
 #include "transport/MyApi.h"
 #include "vartype/VTVector.h"
+
+#include <QAbstractButton>
+
+#include <cstdio>
 
 using namespace conn;
 
@@ -18,20 +24,153 @@ void CConnection::registerReader(int id, std::function<void()> reader) {
     m_readers[id] = std::move(reader);
 }
 
-bool CConnection::readAllNext(int answeredId) {
-    const int next = advanceReadAll(answeredId, m_form.fnr);
-    if (next == 0) {
-        return false;
+void CConnection::registerWriter(int id, QAbstractButton* fullViewButton, QAbstractButton* lumoViewButton,
+                                 std::function<void()> click) {
+    m_writers[id] = GroupWriter{fullViewButton, lumoViewButton, std::move(click)};
+}
+
+// ------------------------------------------------------------------ read-all
+
+namespace {
+// The id whose answer ends a group read with two commands: a group that is
+// not there is stepped over as if its pair had been read.
+int pairEnd(int id) {
+    switch (id) {
+    case FnShock:
+        return FnPreAlarm;
+    case FnBusyNumbers:
+        return FnBusyTimer;
+    case FnAlarmProtocol:
+        return FnDtmf;
+    default:
+        return id;
     }
-    m_form.answerLength = 0;
-    const auto it = m_readers.find(next);
-    if (it == m_readers.end() || !it->second) {
-        // No group reads this id: the run cannot go on.
-        m_form.fnr = 0;
-        return false;
+}
+} // namespace
+
+void CConnection::readAllNext(int answeredId) {
+    auto& f = m_form;
+    int from = answeredId;
+    for (;;) {
+        const int next = advanceReadAll(from, f.fnr);
+        if (next == 0) {
+            return;
+        }
+        f.answerLength = 0;
+        const auto it = m_readers.find(next);
+        if (it != m_readers.end() && it->second) {
+            m_progress->step(next);
+            it->second();
+            return;
+        }
+        // No group reads this id (the window has no such group): go on with
+        // the one after it.
+        from = pairEnd(next);
     }
-    it->second();
-    return true;
+}
+
+void CConnection::readAllClick() {
+    auto& f = m_form;
+    if (f.connectionState != Conn::Ready) {
+        return;
+    }
+    f.tickCount = 0;
+    f.wnr = 0;
+    m_progress->start(CChainProgress::Chain::ReadAll, readAllStepCount());
+    m_progress->step(FnSerialNumber);
+    if (submitCommand(cmd::SerialNumberRead, FnSerialNumber)) {
+        f.fnr = 1;
+    } else {
+        m_progress->finish();
+    }
+}
+
+// ------------------------------------------------------------------ write-all
+
+QAbstractButton* CConnection::writeButton(int id) const {
+    const auto it = m_writers.find(id);
+    if (it == m_writers.end()) {
+        return nullptr;
+    }
+    return m_form.lumoView ? it->second.lumoViewButton : it->second.fullViewButton;
+}
+
+bool CConnection::writeDue(int id) const {
+    const QAbstractButton* button = writeButton(id);
+    return button != nullptr && button->isEnabled() && m_writtenThisRun.count(id) == 0;
+}
+
+void CConnection::runWrite(int id) {
+    m_writtenThisRun.insert(id);
+    m_progress->step(id);
+    const auto& click = m_writers.at(id).click;
+    if (click) {
+        click();
+    }
+    if (m_form.connectionState == Conn::Busy) {
+        m_progress->written(id);
+    }
+}
+
+void CConnection::writeAllClick() {
+    auto& f = m_form;
+    if (f.connectionState != Conn::Ready) {
+        return;
+    }
+    f.tickCount = 0;
+    f.fnr = 0;
+    f.wnr = writeAllStartCount();
+    m_writtenThisRun.clear();
+    // The steps that will run: every enabled write of the order and the last.
+    int steps = writeDue(writeAllLast()) ? 1 : 0;
+    std::size_t count = 0;
+    const WriteAllStep* order = writeAllOrder(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(order[i].fullViewOnly && f.lumoView) && writeDue(order[i].id)) {
+            steps += 1;
+        }
+    }
+    m_progress->start(CChainProgress::Chain::WriteAll, steps);
+    writeAllStep();
+    if (f.connectionState == Conn::Ready) {
+        // Nothing was sent: write-all is over at once.
+        f.wnr = 0;
+        m_progress->finish();
+    }
+}
+
+void CConnection::writeAllStep() {
+    auto& f = m_form;
+    while (f.wnr > 0) {
+        f.wnr -= 1;
+        int id = 0;
+        std::size_t count = 0;
+        const WriteAllStep* order = writeAllOrder(count);
+        for (std::size_t i = 0; i < count && id == 0; ++i) {
+            if (!(order[i].fullViewOnly && f.lumoView) && writeDue(order[i].id)) {
+                id = order[i].id;
+            }
+        }
+        if (id == 0) {
+            // No group left: the busy-numbers write ends write-all.
+            f.wnr = 0;
+            if (writeDue(writeAllLast())) {
+                runWrite(writeAllLast());
+                // The last write runs with wnr at 0: as a group write, so that
+                // the tail keeps its function id while it is outstanding.
+                if (f.connectionState == Conn::Busy) {
+                    f.groupWriteActive = true;
+                }
+            }
+            return;
+        }
+        runWrite(id);
+        if (f.connectionState != Conn::Ready) {
+            return; // sent: its answer goes on
+        }
+        // The handler sent nothing (a value that does not fit its field): the
+        // other groups are still written.
+    }
 }
 
 void CConnection::sendSequence(std::string_view text) {
@@ -49,13 +188,13 @@ void CConnection::sendSequence(std::string_view text) {
     log(LogLine::sent(now(), f.tickCount, notation));
 }
 
-void CConnection::submitCommand(std::string_view text, int id) {
+bool CConnection::submitCommand(std::string_view text, int id) {
     auto& f = m_form;
     f.lastCommand = std::string(text);
     f.retriesLeft = 3;
     if (f.connectionState != Conn::Ready) {
         log(LogLine::refused(now(), f.tickCount, f.connectionState, id));
-        return;
+        return false;
     }
     sendSequence(text);
     f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
@@ -65,6 +204,7 @@ void CConnection::submitCommand(std::string_view text, int id) {
     f.pendingFunction = id;
     f.connectionState = Conn::Busy;
     f.Append(f.ui.RichEditManualAnswer, LogLine::manualLine(text));
+    return true;
 }
 
 void CConnection::manualCommandClick() {
@@ -85,14 +225,82 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
         emptyAnswerBuffer();
         return ByteEnd::EndTick;
     }
+    if (id == FnBattery) {
+        // Every battery answer records where the chains stand.
+        char counters[64];
+        std::snprintf(counters, sizeof counters, " [fnr:%d,wnr:%d]\n", f.fnr, f.wnr);
+        f.AppendWithLog(f.ui.RichEditManualAnswer, counters);
+    }
+    AnswerEnd end = AnswerEnd::Stop;
     const auto it = m_decoders.find(id);
     if (it == m_decoders.end() || !it->second) {
         log(LogLine::noDecoder(now(), f.tickCount, f.connectionState, id));
-    } else if (it->second(AnswerLine(line)) == AnswerEnd::EndTick) {
+    } else {
+        end = it->second(AnswerLine(line));
+    }
+    advanceChains(id, end);
+    if (end == AnswerEnd::EndTick) {
         emptyAnswerBuffer();
+        finishProgressIfIdle();
         return ByteEnd::EndTick;
     }
     return tail(line);
+}
+
+void CConnection::advanceChains(int id, AnswerEnd end) {
+    auto& f = m_form;
+    switch (end) {
+    case AnswerEnd::Pending:
+        // The group's next command is out (or, when it could not be sent, the
+        // tail ends the chains).
+        return;
+    case AnswerEnd::Stop:
+    case AnswerEnd::EndTick:
+        if (f.fnr != 0 || f.wnr != 0) {
+            m_progress->stoppedAt(id);
+        }
+        endChains();
+        return;
+    case AnswerEnd::Refused: {
+        const int as = refusalContinuesAs(id);
+        if (as == 0) {
+            if (f.fnr != 0 || f.wnr != 0) {
+                m_progress->stoppedAt(id);
+            }
+            endChains();
+            return;
+        }
+        id = as;
+        break;
+    }
+    case AnswerEnd::Done:
+        break;
+    }
+    // The group's command (or pair) is complete.
+    f.groupReadActive = false;
+    f.groupWriteActive = false;
+    if (id == FnBattery) {
+        // The battery ends read-all, or else write-all.
+        if (f.fnr > 0) {
+            f.fnr = 0;
+        } else if (f.wnr > 0) {
+            f.wnr = 0;
+        }
+        return;
+    }
+    if (f.fnr > 0) {
+        readAllNext(id);
+    } else if (f.wnr > 0) {
+        f.answerLength = 0;
+        writeAllStep();
+    }
+}
+
+void CConnection::finishProgressIfIdle() {
+    if (m_progress->running() != CChainProgress::Chain::None && m_form.fnr == 0 && m_form.wnr == 0 &&
+        m_form.connectionState != Conn::Busy) {
+        m_progress->finish();
+    }
 }
 
 CConnection::ByteEnd CConnection::tail(const std::string& line) {
@@ -100,15 +308,19 @@ CConnection::ByteEnd CConnection::tail(const std::string& line) {
     f.Append(f.ui.RichEditManualAnswer, LogLine::manualLine(line));
     f.answerLength = 0;
     if (f.fnr != 0 || f.wnr != 0 || f.groupReadActive || f.groupWriteActive) {
-        // The decoder has submitted the next command of its chain.
+        // The decoder (or the chain) has submitted the next command.
         if (f.connectionState != Conn::Ready) {
             return ByteEnd::Next;
         }
-        // It has not (a failed answer, or a decoder that stopped early): the
-        // chain is over. Clearing the counters here keeps later single
-        // commands from running into the answer time-out.
+        // Nothing was submitted (a step that could not send): the chain is
+        // over. Clearing the counters here keeps later single commands from
+        // running into the answer time-out.
+        if (f.fnr != 0 || f.wnr != 0) {
+            m_progress->stoppedAt(f.pendingFunction);
+        }
         endChains();
     }
+    finishProgressIfIdle();
     f.pendingFunction = 0;
     f.valueLength = 0;
     f.valueBuffer[0] = '\0';

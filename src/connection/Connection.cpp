@@ -3,7 +3,9 @@
 #include "connection/Connection.h"
 
 #include "app/UnitMain.h"
+#include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"
+#include "connection/ReadAll.h"
 #include "connection/Identification.h"
 #include "transport/DectDownload.h"
 #include "transport/MyApi.h"
@@ -29,24 +31,18 @@ constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu star
 CConnection::CConnection(TFormMain& form) : QObject(&form), makerEmc(kMakerEmc), m_form(form) {
     setObjectName(QStringLiteral("CConnection"));
     auto& ui = form.ui;
-    form.tickHandler = [this] { timerTick(); };
-    form.sendSequenceHandler = [this](const std::string& s) { sendSequence(s); };
-    form.closeConnectionHandler = [this] { closeConnection(); };
+    m_progress = new CChainProgress(form);
     // The wake-up schedule and the time-outs are counted in ticks: keep them
     // on the 100 ms grid instead of the coarse timer's 5 % slack.
     form.TimerTick->setTimerType(Qt::PreciseTimer);
     connect(ui.SpeedButtonStart, &QAbstractButton::clicked, this, [this] { startClick(); });
     connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
     connect(ui.ButtonManualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });
+    connect(ui.ButtonAll_R, &QAbstractButton::clicked, this, [this] { readAllClick(); });
+    connect(ui.ButtonAll_W, &QAbstractButton::clicked, this, [this] { writeAllClick(); });
 }
 
 CConnection::~CConnection() = default;
-
-CConnection& CConnection::of(TFormMain& form) {
-    auto* c = form.findChild<CConnection*>(QStringLiteral("CConnection"), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(c != nullptr);
-    return *c;
-}
 
 int32_t CConnection::now() const {
     return m_form.logTime();
@@ -69,6 +65,28 @@ void CConnection::endChains() {
     m_form.wnr = 0;
     m_form.groupReadActive = false;
     m_form.groupWriteActive = false;
+}
+
+void CConnection::returnToIdle(bool zeroBuffer) {
+    auto& f = m_form;
+    f.connectionState = Conn::Idle;
+    if (f.fnr != 0 || f.wnr != 0) {
+        m_progress->stoppedAt(f.pendingFunction);
+    }
+    f.pendingFunction = 0;
+    emptyAnswerBuffer(zeroBuffer);
+    endChains();
+    m_progress->finish();
+}
+
+// The connection ended by itself and will not come back: Start is released,
+// and the reason stays in the status bar in red.
+void CConnection::releaseStart(const QString& redText) {
+    auto& ui = m_form.ui;
+    ui.SpeedButtonStart->setChecked(false);
+    ui.SpeedButtonStart->setText(m_form.startCaption);
+    ui.CheckBoxEasy->setEnabled(true);
+    m_form.setStatus(redText, StatusColour::Red);
 }
 
 void CConnection::showElapsed() {
@@ -133,6 +151,16 @@ void CConnection::disconnectRequest() {
     m_form.pendingFunction = FnDisconnect;
     sendSequence(cmd::Disconnect);
     m_form.setStatus(m_form.text(TextKey::labelStatus3), StatusColour::Yellow);
+}
+
+void CConnection::windowClosing() {
+    auto& f = m_form;
+    if (f.ui.SpeedButtonStart->isChecked() && f.connectionState == Conn::Ready) {
+        disconnectRequest();
+        f.ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        f.waitMs(5000);
+    }
+    closeConnection();
 }
 
 void CConnection::programmerResClick() {
@@ -213,14 +241,8 @@ bool CConnection::engineFault() {
     std::snprintf(head, sizeof head, "%d[%d]: status=%d", now(), f.tickCount, status);
     log(std::string(head) + " ===== PORT error: " + message.toLocal8Bit().toStdString() + "\n");
     closeConnection();
-    f.connectionState = Conn::Idle;
-    f.pendingFunction = 0;
-    emptyAnswerBuffer();
-    endChains();
-    f.ui.SpeedButtonStart->setChecked(false);
-    f.ui.SpeedButtonStart->setText(f.startCaption);
-    f.ui.CheckBoxEasy->setEnabled(true);
-    f.setStatus(message, StatusColour::Red);
+    returnToIdle();
+    releaseStart(message);
     return true;
 }
 
@@ -253,15 +275,9 @@ void CConnection::timerTick() {
         // The engine could not be started: nothing will ever answer. Return to
         // Idle with the Start button usable instead of waiting forever.
         if (f.connectionState != Conn::Idle) {
-            f.connectionState = Conn::Idle;
-            f.pendingFunction = 0;
-            emptyAnswerBuffer();
-            endChains();
+            returnToIdle();
             f.TimerTick->stop();
-            ui.SpeedButtonStart->setChecked(false);
-            ui.SpeedButtonStart->setText(f.startCaption);
-            ui.CheckBoxEasy->setEnabled(true);
-            f.setStatus(QString::fromLatin1(CDectDownload::StatusText(m_startResult)), StatusColour::Red);
+            releaseStart(QString::fromLatin1(CDectDownload::StatusText(m_startResult)));
         }
         return;
     }
@@ -401,10 +417,7 @@ void CConnection::connectionEnd(const QString& statusText, bool zeroBuffer) {
     f.setStatus(statusText, StatusColour::Red);
     closeConnection();
     f.waitMs(200);
-    f.connectionState = Conn::Idle;
-    f.pendingFunction = 0;
-    emptyAnswerBuffer(zeroBuffer);
-    endChains();
+    returnToIdle(zeroBuffer);
     f.ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus5));
     startClick();
     // Start was released meanwhile: nothing starts again, so the view switch
@@ -425,6 +438,8 @@ void CConnection::connectAnswer(const std::string& line) {
     case ConnectReply::Connected:
         f.pendingFunction = FnSerialNumber;
         f.fnr = 1;
+        m_progress->start(CChainProgress::Chain::ReadAll, readAllStepCount());
+        m_progress->step(FnSerialNumber);
         f.tickCount = 0;
         f.retriesLeft = 0;
         f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
@@ -457,10 +472,7 @@ void CConnection::disconnectAnswer() {
     f.LogFlush();
     closeConnection();
     f.waitMs(200);
-    f.connectionState = Conn::Idle;
-    f.pendingFunction = 0;
-    emptyAnswerBuffer();
-    endChains();
+    returnToIdle();
     f.ui.SpeedButtonStart->setText(f.startCaption);
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
     f.ui.CheckBoxEasy->setEnabled(true);

@@ -1,25 +1,24 @@
 // The connection controller: the Start button, opening and closing the
 // three connection objects, the state machine on the 100 ms tick, command
-// submission (sendSequence, submitCommand, the manual command) and the
-// dispatch of every complete answer line to the decoder of its function id.
+// submission (sendSequence, submitCommand, the manual command), the dispatch
+// of every complete answer line to the decoder of its function id, and the
+// two chains read-all and write-all.
 //
-// It is created by the main controller (TFormMain) as a child object and
-// works on the main controller's state members and window controls.
-// Parameter groups register their decoders and read handlers here:
+// It is created by the composition root (src/app/CompositionRoot.cpp) and
+// handed to every parameter group in the group's constructor. A group
+// registers what it offers per function id:
 //
-//     CConnection& c = CConnection::of(form);
-//     c.registerDecoder(conn::FnPin, [&](const conn::AnswerLine& line) { ...; return AnswerEnd::Tail; });
-//     c.registerReader(conn::FnPin, [&] { ButtonPin_RClick(); });
+//     connection.registerReader(conn::FnPin, [this] { pinReadClick(); });
+//     connection.registerWriter(conn::FnPin, ui.ButtonPin_W, ui.ButtonPin_W, [this] { pinWriteClick(); });
+//     connection.registerDecoder(conn::FnPin, [this](const conn::AnswerLine& l) { return pinAnswer(l); });
 //
-// A decoder reads its answer through conn::AnswerLine (positions, isSuccess,
-// isRefusal, hexAt ...). At its end, during read-all (fnr > 0), it calls
-// readAllNext(its own id): the read-all table (connection/ReadAll.h) says
-// which group follows and the registered reader of that group is run. A
-// decoder that continues on a refusal answer calls it as well; the shock
-// group's refusal goes on as if its pair had finished:
-// readAllNext(conn::FnPreAlarm). During write-all (wnr > 0) it calls
-// writeAllStep. A chain that submits nothing further is ended by the
-// dispatcher's tail (fnr, wnr and the group flags go back to 0).
+// A decoder reads its answer through conn::AnswerLine and returns how it
+// ended (AnswerEnd). The dispatcher alone advances read-all (from the
+// read-all table, connection/ReadAll.h) and write-all (from the write-all
+// table, connection/WriteAll.h); decoders never name the group that follows.
+// Only the second command of a group's own pair (20 -> 21, 22 -> 23,
+// 17 -> 18, the busy chain) is submitted by the group's decoder, which then
+// returns AnswerEnd::Pending.
 #pragma once
 
 #include "connection/AnswerLine.h"
@@ -29,16 +28,45 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
+class CChainProgress;
+class QAbstractButton;
 class TFormMain;
 
-// What a decoder asks of the dispatcher after its work.
+// How a decoder ended; the dispatcher acts on it.
 enum class AnswerEnd {
-    Tail,    // run the dispatcher's tail; the drain goes on with the next byte
-    EndTick, // the decoder emptied the answer buffer itself; the tick ends
+    // The answer was decoded (a success answer): read-all goes on with the
+    // group that follows this id in the read-all table, write-all with its
+    // next step; the group flags are cleared.
+    Done,
+    // A refusal answer ("r 1", the unit lacks the group) after which the
+    // chains go on where the read-all table allows it (shock 20 as if its
+    // pair had ended, phrase 28, ring 39); elsewhere it stops them.
+    Refused,
+    // The decoder submitted the next command of its own group (a pair or the
+    // busy chain) and set groupReadActive / groupWriteActive: the chains wait
+    // for that answer. When nothing could be submitted the chains end.
+    Pending,
+    // The answer does not fit (not a success answer, or a decoder that ends
+    // early): read-all and write-all stop here, the group flags are cleared.
+    Stop,
+    // The decoder emptied the answer buffer itself and the tick ends here
+    // (the firmware mismatch); the chains stop.
+    EndTick,
 };
+
+// What a group registers for write-all: its write button in each view
+// (nullptr: write-all does not write the group in that view) and the
+// button's click handler.
+struct GroupWriter {
+    QAbstractButton* fullViewButton = nullptr;
+    QAbstractButton* lumoViewButton = nullptr;
+    std::function<void()> click;
+};
+
 
 class CConnection : public QObject {
     Q_OBJECT
@@ -48,25 +76,34 @@ public:
     explicit CConnection(TFormMain& form);
     ~CConnection() override;
 
-    // The connection controller of a main controller (created with it).
-    static CConnection& of(TFormMain& form);
-
     // ------------------------------------------------ registration
     // The decoder of a function id; a later registration replaces an earlier.
     void registerDecoder(int id, Decoder decoder);
-    // The read handler of a group (its read button's click), used by read-all.
+    // The read handler of a group (its read button's click), run by read-all
+    // when the read-all table names the id.
     void registerReader(int id, std::function<void()> reader);
-    // Runs the read-all step that follows the answer of answeredId: advances
-    // fnr and runs the next group's read handler. False when nothing follows.
-    bool readAllNext(int answeredId);
-    // Write-all's next step (provided by the write-all owner); none: nothing.
-    std::function<void()> writeAllStep;
+    // The write handler of a group, run by write-all in the order of the
+    // write-all table while its button (of the current view) is enabled.
+    void registerWriter(int id, QAbstractButton* fullViewButton, QAbstractButton* lumoViewButton,
+                        std::function<void()> click);
+
+    // ------------------------------------------------ read-all and write-all
+    // ButtonAll_R: only when Ready: the serial-number read, then fnr = 1.
+    void readAllClick();
+    // ButtonAll_W: only when Ready: fnr = 0, wnr = the step count, writeAllStep.
+    void writeAllClick();
+    // Runs the next enabled write of the write-all table (or, when none is
+    // left, the busy-numbers write that ends write-all).
+    void writeAllStep();
+    // The progress display of the two chains.
+    CChainProgress& progress() { return *m_progress; }
 
     // ------------------------------------------------ commands
     // Parses a sequence-notation text and places it in the exchange object.
     void sendSequence(std::string_view text);
     // Sends a command whose answer is decoded under id; only when Ready.
-    void submitCommand(std::string_view text, int id);
+    // True when the command was sent (a group sets its flags only then).
+    bool submitCommand(std::string_view text, int id);
 
     // ------------------------------------------------ the controller
     void timerTick();
@@ -75,6 +112,9 @@ public:
     void closeConnection();
     void programmerResClick();
     void manualCommandClick();
+    // The window closes: while connected, the disconnect request and its
+    // wait, then the port is closed.
+    void windowClosing();
 
     // The maker's EMC; the build setting by default.
     int makerEmc;
@@ -84,12 +124,21 @@ private:
 
     ByteEnd processByte(unsigned char byte);
     ByteEnd dispatch(const std::string& line, bool success);
+    void advanceChains(int id, AnswerEnd end);
+    void readAllNext(int answeredId);
+    QAbstractButton* writeButton(int id) const;
+    bool writeDue(int id) const;
+    void runWrite(int id);
+    void finishProgressIfIdle();
+    void releaseStart(const QString& redText);
     ByteEnd tail(const std::string& line);
     void connectAnswer(const std::string& line);
     void disconnectAnswer();
     void disconnectRequest();
     void connectionEnd(const QString& statusText, bool zeroBuffer);
     bool engineFault();
+    // Back to Idle: nothing outstanding, no answer, no chain.
+    void returnToIdle(bool zeroBuffer = false);
     void emptyAnswerBuffer(bool zero = false);
     void endChains();
     void showElapsed();
@@ -99,5 +148,8 @@ private:
     TFormMain& m_form;
     std::map<int, Decoder> m_decoders;
     std::map<int, std::function<void()>> m_readers;
+    std::map<int, GroupWriter> m_writers;
+    std::set<int> m_writtenThisRun; // write-all: the groups already written
+    CChainProgress* m_progress = nullptr;
     int m_startResult = 0; // what the engine's Start returned last
 };

@@ -39,6 +39,22 @@ const ReadAllStep* findReadAllStep(int answeredId) {
     return nullptr;
 }
 
+int refusalContinuesAs(int answeredId) {
+    switch (answeredId) {
+    case FnShock:
+        return FnPreAlarm;
+    case FnPhrase:
+    case FnRingType:
+        return answeredId;
+    default:
+        return 0;
+    }
+}
+
+int readAllStepCount() {
+    return static_cast<int>(sizeof kOrder / sizeof kOrder[0]);
+}
+
 int advanceReadAll(int answeredId, int& fnr) {
     const ReadAllStep* row = findReadAllStep(answeredId);
     if (row == nullptr || fnr <= 0) {

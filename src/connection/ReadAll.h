@@ -19,6 +19,15 @@ struct ReadAllStep {
 // The row for an answered function id, or nullptr when that id is no step.
 const ReadAllStep* findReadAllStep(int answeredId);
 
+// The id whose step a refusal answer of answeredId continues with (the unit
+// lacks that group): the shock group goes on as if its pair had ended, the
+// speech phrase and the ring settings as themselves; 0 for every other id
+// (a refusal stops the chains there).
+int refusalContinuesAs(int answeredId);
+
+// The number of steps of a whole read-all run (serial number to battery).
+int readAllStepCount();
+
 // Applies one step to the read-all counter: returns the function id to read
 // next (and advances fnr), or 0 when nothing follows (fnr is then 0 when the
 // run ended, or unchanged when no run was going or the step keeps it).

@@ -2,7 +2,7 @@
 #include "ConnFixture.h"
 
 #include "connection/FunctionIds.h"
-#include "connection/IdentificationView.h"
+#include "connection/IdentificationGroup.h"
 
 using namespace conn;
 

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            CConnection::of(*form).closeConnection();
+            (*form->connection).closeConnection();
             form.reset();
         }
         if (sim) {

@@ -190,6 +190,13 @@ void ConnTest::bringToReady() {
     expectCommand("c 1b");
     ASSERT_TRUE(answer("r 0 F6.04.17"));
     tick();
+    // Read-all goes on with the groups the window has: the unit refuses the
+    // next one, which ends it.
+    if (form->connectionState == Conn::Busy) {
+        ASSERT_NE(unit->read(2000, "\r\n"), "");
+        ASSERT_TRUE(answer("r 1"));
+        tick();
+    }
     ASSERT_EQ(form->connectionState, Conn::Ready);
     ASSERT_EQ(form->pendingFunction, 0);
     ASSERT_EQ(form->fnr, 0);

@@ -44,7 +44,7 @@ protected:
 
     // Builds the window (after writing the language file).
     void makeForm(const QStringList& args = {});
-    CConnection& conn() { return CConnection::of(*form); }
+    CConnection& conn() { return (*form->connection); }
     const QString& text(TextKey k) const { return form->text(k); }
 
     void tick() { form->TimerTickTimer(); }

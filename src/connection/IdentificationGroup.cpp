@@ -1,4 +1,4 @@
-#include "connection/IdentificationView.h"
+#include "connection/IdentificationGroup.h"
 
 #include "app/UnitMain.h"
 #include "connection/CommandFormat.h"
@@ -22,6 +22,8 @@ CIdentification::CIdentification(TFormMain& form, CConnection& connection)
     connection.registerReader(FnSerialNumber, [this] { serialNumberReadClick(); });
     connection.registerReader(FnFeaturePack, [this] { featurePackReadClick(); });
     connection.registerReader(FnFirmware, [this] { firmwareReadClick(); });
+    connection.registerWriter(FnFeaturePack, ui.ButtonFeaturePack_W, ui.ButtonFeaturePack_W,
+                              [this] { featurePackWriteClick(); });
 
     connect(ui.ButtonSerialNumber_R, &QAbstractButton::clicked, this, [this] { serialNumberReadClick(); });
     connect(ui.ButtonSerialNumberLumo_R, &QAbstractButton::clicked, this,
@@ -129,7 +131,7 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
     auto& f = m_form;
     auto& ui = f.ui;
     if (!line.isSuccess()) {
-        return AnswerEnd::Tail;
+        return AnswerEnd::Stop;
     }
     const SerialNumber sn = decodeSerialAnswer(line);
     QLineEdit* field = f.lumoView ? ui.EditSerialNumberLumo : ui.EditSerialNumber;
@@ -161,11 +163,8 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
         ipeiCheckDigit(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
     checkField->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
     f.setBackground(field, sn.emc == m_connection.makerEmc ? StatusColour::White : StatusColour::Red);
-    if (f.fnr > 0) {
-        m_connection.readAllNext(FnSerialNumber);
-    }
     f.answerLength = 0;
-    return AnswerEnd::Tail;
+    return AnswerEnd::Done;
 }
 
 void CIdentification::addSelectableList() {
@@ -178,7 +177,7 @@ AnswerEnd CIdentification::featurePackAnswer(const AnswerLine& line) {
     auto& f = m_form;
     auto& ui = f.ui;
     if (!line.isSuccess()) {
-        return AnswerEnd::Tail;
+        return AnswerEnd::Stop;
     }
     // 1. The package text (the edit's change rule runs; step 2 overrides it).
     ui.EditFeaturePack->setText(QString::fromLatin1(line.field(4, 4).c_str()));
@@ -281,17 +280,8 @@ AnswerEnd CIdentification::featurePackAnswer(const AnswerLine& line) {
     if (f.lumoView) {
         ui.EditFPLumo->setText(ui.ComboBoxFeaturePack->currentText());
     }
-    // 8./9. Read-all and write-all go on.
-    if (f.fnr > 0) {
-        m_connection.readAllNext(FnFeaturePack);
-    }
-    if (f.wnr > 0) {
-        f.answerLength = 0;
-        if (m_connection.writeAllStep) {
-            m_connection.writeAllStep();
-        }
-    }
-    return AnswerEnd::Tail;
+    // Read-all and write-all go on from here.
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CIdentification::resetAnswer(const AnswerLine&) {
@@ -302,5 +292,5 @@ AnswerEnd CIdentification::resetAnswer(const AnswerLine&) {
     } else {
         f.debugLog(LogLine::resetNotReady(f.logTime(), f.tickCount, f.connectionState, f.pendingFunction));
     }
-    return AnswerEnd::Tail;
+    return AnswerEnd::Done;
 }

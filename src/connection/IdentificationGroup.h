@@ -1,4 +1,4 @@
-// Device identification on the window: the serial-number, feature-package
+// The identification group on the window: the serial-number, feature-package
 // and factory-reset answers, the package controls and their handlers.
 #pragma once
 

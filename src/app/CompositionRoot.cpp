@@ -1,0 +1,19 @@
+// The composition root: the one place that creates the subsystem objects of
+// the window, in a fixed order. Each is a child object of the window (owned
+// by it) and is handed the window and the connection controller.
+//
+// Order matters: the connection controller first (everything registers with
+// it), then the identification group, the parameter groups in the order of
+// their tabs, and the configuration-file commands last (they read and set the
+// controls of every group). All of them run before the view setup, so their
+// change rules are connected when it sets the controls.
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/IdentificationGroup.h"
+
+void TFormMain::createSubsystems() {
+    connection = new CConnection(*this);
+    new CIdentification(*this, *connection);
+    // Parameter groups.
+    // Configuration files.
+}

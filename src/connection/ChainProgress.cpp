@@ -1,0 +1,144 @@
+#include "connection/ChainProgress.h"
+
+#include "app/UnitMain.h"
+#include "connection/FunctionIds.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+using namespace conn;
+
+namespace {
+struct GroupText {
+    int id;
+    const char* key;
+    const char* english;
+};
+// The group names shown beside the bar (program texts of the language file).
+const GroupText kGroups[] = {
+    {FnSerialNumber, "txtGroupSerialNumber", "serial number"},
+    {FnFeaturePack, "txtGroupFeaturePack", "feature package"},
+    {FnFirmware, "txtGroupFirmware", "firmware"},
+    {FnAc, "txtGroupAc", "authentication code"},
+    {FnPark, "txtGroupPark", "PARK"},
+    {FnSari, "txtGroupSari", "SARI"},
+    {FnAlarmNr, "txtGroupAlarmNr", "alarm number"},
+    {FnPin, "txtGroupPin", "PIN"},
+    {FnVolumes, "txtGroupVolumes", "audio"},
+    {FnRangeAlarm, "txtGroupRangeAlarm", "range alarm"},
+    {FnOptions, "txtGroupOptions", "options"},
+    {FnOffHook, "txtGroupOffHook", "off-hook mode"},
+    {FnShock, "txtGroupShock", "sensors"},
+    {FnPreAlarm, "txtGroupShock", "sensors"},
+    {FnBusyNumbers, "txtGroupBusyNumbers", "busy numbers"},
+    {FnBusyTimer, "txtGroupBusyNumbers", "busy numbers"},
+    {FnAlarmProtocol, "txtGroupDtmf", "DTMF alarm protocol"},
+    {FnDtmf, "txtGroupDtmf", "DTMF alarm protocol"},
+    {FnPhrase, "txtGroupPhrase", "speech phrase"},
+    {FnDialPause, "txtGroupDialPause", "dial pause"},
+    {FnRingType, "txtGroupRing", "ring settings"},
+    {FnBattery, "txtGroupBattery", "battery"},
+    {FnPcNumber, "txtGroupPcNumber", "PC number"},
+};
+} // namespace
+
+CChainProgress::CChainProgress(TFormMain& form) : QObject(&form), m_form(form) {
+    setObjectName(QStringLiteral("CChainProgress"));
+    // The bar and its label sit in one row with the status bar.
+    QLineEdit* status = form.ui.EditStatusBar;
+    QWidget* parent = status->parentWidget();
+    auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
+    m_label = new QLabel(parent);
+    m_label->setObjectName(QStringLiteral("LabelChainProgress"));
+    m_bar = new QProgressBar(parent);
+    m_bar->setObjectName(QStringLiteral("ProgressBarChain"));
+    m_bar->setFormat(QStringLiteral("%v / %m"));
+    m_bar->setMaximumWidth(160);
+    m_bar->setVisible(false);
+    m_label->setVisible(false);
+    if (layout) {
+        const int index = layout->indexOf(status);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        layout->insertLayout(index, row);
+        layout->removeWidget(status);
+        row->addWidget(status, 1);
+        row->addWidget(m_label);
+        row->addWidget(m_bar);
+    }
+}
+
+QString CChainProgress::groupName(int id) const {
+    for (const auto& g : kGroups) {
+        if (g.id == id) {
+            return m_form.programText(g.key, g.english);
+        }
+    }
+    return QString::number(id);
+}
+
+void CChainProgress::start(Chain chain, int steps) {
+    m_chain = chain;
+    m_steps = steps;
+    m_step = 0;
+    m_stoppedAt = 0;
+    m_written.clear();
+    m_bar->setRange(0, steps > 0 ? steps : 1);
+    m_bar->setValue(0);
+    m_bar->setVisible(steps > 0);
+    m_label->clear();
+    m_label->setVisible(steps > 0);
+}
+
+void CChainProgress::step(int id) {
+    if (m_chain == Chain::None) {
+        return;
+    }
+    m_step += 1;
+    if (m_step > m_steps) {
+        m_steps = m_step;
+        m_bar->setMaximum(m_steps);
+    }
+    m_bar->setValue(m_step);
+    const QString verb = m_chain == Chain::ReadAll ? m_form.programText("txtChainReading", "Reading:")
+                                                   : m_form.programText("txtChainWriting", "Writing:");
+    m_label->setText(verb + QLatin1Char(' ') + groupName(id));
+}
+
+void CChainProgress::written(int id) {
+    const QString name = groupName(id);
+    if (!m_written.contains(name)) {
+        m_written << name;
+    }
+}
+
+void CChainProgress::stoppedAt(int id) {
+    if (m_chain != Chain::None && m_stoppedAt == 0) {
+        m_stoppedAt = id > 0 ? id : -1;
+    }
+}
+
+void CChainProgress::finish() {
+    if (m_chain == Chain::None) {
+        return;
+    }
+    const Chain chain = m_chain;
+    m_chain = Chain::None;
+    m_bar->setVisible(false);
+    QString text;
+    if (m_stoppedAt != 0) {
+        text = (chain == Chain::ReadAll ? m_form.programText("txtChainReadStopped", "Read-all stopped at")
+                                        : m_form.programText("txtChainWriteStopped", "Write-all stopped at")) +
+               QLatin1Char(' ') + (m_stoppedAt > 0 ? groupName(m_stoppedAt) : QStringLiteral("?"));
+    }
+    if (chain == Chain::WriteAll) {
+        const QString list = m_written.isEmpty()
+                                 ? m_form.programText("txtChainNothingWritten", "nothing written")
+                                 : m_form.programText("txtChainWritten", "Written:") + QLatin1Char(' ') +
+                                       m_written.join(QStringLiteral(", "));
+        text = text.isEmpty() ? list : text + QStringLiteral("; ") + list;
+    }
+    m_label->setText(text);
+    m_label->setVisible(!text.isEmpty());
+}
