@@ -8,6 +8,7 @@
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
 #include "app/UnitMain.h"
+#include "config/ConfigFiles.h"
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
 
@@ -16,4 +17,5 @@ void TFormMain::createSubsystems() {
     new CIdentification(*this, *connection);
     // Parameter groups.
     // Configuration files.
+    new CConfigFiles(*this);
 }

@@ -49,8 +49,6 @@ class ConfigFilesTest : public ConnTest {
 protected:
     void make(bool fullView) {
         makeForm(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
-        if (!CConfigFiles::of(*form))
-            new CConfigFiles(*form);
         auto d = std::make_unique<FakeDialogs>();
         dialogs = d.get();
         form->fileDialogs = std::move(d);
