@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -444,5 +445,32 @@ TEST_F(ConfigFilesTest, EveryRowNamesControlsOfItsKindAndAWriteButton) {
             if (const char* b = e.writeButton(lumo))
                 EXPECT_NE(form->findChild<QAbstractButton*>(QLatin1String(b)), nullptr) << b;
         }
+    }
+}
+
+TEST_F(ConfigFilesTest, ValuesThatAreNoNumbersLoadWithoutADialog) {
+    // Every element with a value no rule can take as a number: loading shows
+    // them, opens no dialog and ends normally.
+    std::string lines;
+    for (const auto& e : config::elementTable())
+        lines += std::string("\t<") + e.element + " value=\"x&amp;1?\"/>\n";
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full view" : "Lumo view");
+        make(full);
+        QStringList dialogs;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                dialogs << w->windowTitle();
+                w->close();
+            }
+        });
+        watch.start(10);
+        files().loadFrom(doc(lines), false);
+        runEventsUntil([] { return false; }, 50);
+        watch.stop();
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(edit("EditPin")->text(), QStringLiteral("x&1?"));
+        form.reset();
     }
 }
