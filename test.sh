@@ -17,12 +17,13 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=address,undef
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j"$jobs"
 
-# 2. The Qt-free libraries again with ThreadSanitizer (the transport's worker thread).
+# 2. The Qt-free libraries again with ThreadSanitizer (the transport's worker
+# thread), with the Qt-free parts of the connection and the parameter groups.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=thread -DTARVO_CORE_ONLY=ON >/dev/null
 cmake --build build/tsan -j"$jobs"
 # setarch -R: ThreadSanitizer of this compiler needs the old address-space layout.
-setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure --no-tests=ignore -L transport -j"$jobs"
+setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure --no-tests=ignore -L 'transport|connection|params' -j"$jobs"
 
 # 3. The configuration reader under libFuzzer (clang) for a short time:
 #    random and mutated documents must never crash, hang or leak.

@@ -11,11 +11,15 @@
 #include "config/ConfigFiles.h"
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
+#include "params/AudioGroup.h"
+#include "params/DtmfGroup.h"
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(*this);
     new CIdentification(*this, *connection);
     // Parameter groups.
+    new CAudioGroup(*this, *connection);
+    new CDtmfGroup(*this, *connection);
     // Configuration files.
     new CConfigFiles(*this);
 }

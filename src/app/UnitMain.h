@@ -173,6 +173,8 @@ public:
 
     // ------------------------------------------------------------ views
     void ViewSetup();
+    // The write buttons of every parameter group (not ButtonAll_W).
+    std::vector<QPushButton*> groupWriteButtons() const;
     void CheckBoxEasyClick();
     void ButtonPrevClick();
     void ButtonNextClick();

@@ -130,6 +130,22 @@ void TFormMain::ViewSetup() {
     ui.TemplateLaden->setEnabled(true);
     ui.KonfigLaden->setEnabled(true);
     ui.Speichernunter->setEnabled(true);
+
+    // The window holds no parameter values now, so no group may be written
+    // (write-all writes every group whose button is enabled): the write
+    // buttons that the sweep enabled and the change rules above touched are
+    // disabled too. A read or an edit enables them again.
+    for (QPushButton* b : groupWriteButtons())
+        b->setEnabled(false);
+}
+
+std::vector<QPushButton*> TFormMain::groupWriteButtons() const {
+    return {ui.ButtonAc_W,       ui.ButtonSari_W,     ui.ButtonPark_W,          ui.ButtonPli_W,
+            ui.ButtonAlarmNr_W,  ui.ButtonPin_W,      ui.ButtonPCNr_W,          ui.ButtonBusyNo_W,
+            ui.ButtonBusyNoLumo_W, ui.ButtonOffHook_W, ui.ButtonDialPause_W,    ui.ButtonLsVol_W,
+            ui.ButtonGroupRing_W, ui.ButtonRangeAl_W, ui.ButtonOptionsBronda_W, ui.ButtonOptions_W,
+            ui.ButtonShocksBronda_W, ui.ButtonShocks_W, ui.ButtonTV_W,          ui.ButtonPhrase_W,
+            ui.ButtonFeaturePack_W};
 }
 
 void TFormMain::CheckBoxEasyClick() {

@@ -76,6 +76,9 @@ TEST_F(AppTest, CheckingEasyGivesTheCleanFullView) {
     EXPECT_EQ(form->ui.ScrollBarBusyTimer->maximum(), 1280);
     EXPECT_FALSE(form->ui.ScrollBarBusyTimer->isEnabled());
     EXPECT_FALSE(form->ui.ButtonAlarmNr_W->isEnabled());
+    // No write button of a group is left enabled: the window holds no values.
+    for (QPushButton* b : form->groupWriteButtons())
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(form->ui.ButtonAc_R->isEnabled());
     EXPECT_FALSE(form->ui.ButtonProgrammerRes->isEnabled());
     EXPECT_FALSE(form->ui.ComboBoxRingType->isEnabled());

@@ -137,6 +137,11 @@ TEST_F(ShippedLanguageFile, ComponentKeysMatchTheWindow) {
             const LanguageEntry* entry = block.find(key);
             if (entry == nullptr || (isFixedKey(key) && !window.contains(key)))
                 continue;
+            if (key.startsWith(QLatin1String("txt"), Qt::CaseInsensitive)) {
+                // A program text: a message in every language, no control.
+                EXPECT_FALSE(entry->pieces.join("").isEmpty()) << code.toStdString() << " " << key.toStdString();
+                continue;
+            }
             const std::string where = code.toStdString() + " " + key.toStdString();
             const Control control = window.value(key);
             const bool dialog = key.endsWith("DialogConfig");

@@ -1,0 +1,235 @@
+#include "params/AudioGroup.h"
+
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+#include "params/Audio.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace conn;
+using namespace params;
+
+namespace {
+std::string std8(const QString& text) {
+    return text.toStdString();
+}
+} // namespace
+
+CAudioGroup::CAudioGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    setObjectName(QStringLiteral("CAudioGroup"));
+    auto& ui = form.ui;
+    connection.registerDecoder(FnVolumes, [this](const AnswerLine& l) { return audioAnswer(l); });
+    connection.registerDecoder(FnRingType, [this](const AnswerLine& l) { return ringAnswer(l); });
+    connection.registerReader(FnVolumes, [this] { audioReadClick(); });
+    connection.registerReader(FnRingType, [this] { ringReadClick(); });
+    connection.registerWriter(FnVolumes, ui.ButtonLsVol_W, ui.ButtonLsVol_W, [this] { audioWriteClick(); });
+    connection.registerWriter(FnRingType, ui.ButtonGroupRing_W, ui.ButtonGroupRing_W,
+                              [this] { ringWriteClick(); });
+
+    connect(ui.ButtonLsVol_R, &QAbstractButton::clicked, this, [this] { audioReadClick(); });
+    connect(ui.ButtonLsVol_W, &QAbstractButton::clicked, this, [this] { audioWriteClick(); });
+    connect(ui.ButtonGroupRing_R, &QAbstractButton::clicked, this, [this] { ringReadClick(); });
+    connect(ui.ButtonGroupRing_W, &QAbstractButton::clicked, this, [this] { ringWriteClick(); });
+    connectAudioRules();
+
+    // The ring rules: the user's choice of a ring type (not an index set by
+    // code) and every change of the group-ring box enable the ring buttons.
+    connect(ui.ComboBoxRingType, &QComboBox::activated, this, [this] { enableRingButtons(); });
+    connect(ui.CheckBoxGroupRing, &QAbstractButton::toggled, this, [this] { enableRingButtons(); });
+}
+
+// ------------------------------------------------------------------ change rules
+
+void CAudioGroup::connectAudioRules() {
+    auto& ui = m_form.ui;
+    // The one-character edits: a valid digit moves the scroll bar and turns the
+    // edit white, anything else empties the edit (the bar keeps its position).
+    struct DigitPair {
+        QLineEdit* edit;
+        QScrollBar* bar;
+        std::optional<int> (*position)(std::string_view);
+        std::string (*text)(int);
+    };
+    const DigitPair pairs[] = {
+        {ui.EditLsVol, ui.ScrollBarLSVol, lsVolPosition, lsVolText},
+        {ui.EditSigVol, ui.ScrollBarSigVol, sigVolPosition, sigVolText},
+        {ui.EditBeep, ui.ScrollBarBeep, beepPosition, beepText},
+        {ui.EditNiveau, ui.ScrollBarNiveau, niveauPosition, niveauText},
+    };
+    for (const DigitPair& p : pairs) {
+        connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
+            if (const auto pos = p.position(std8(text))) {
+                m_form.setBackground(p.edit, StatusColour::White);
+                p.bar->setValue(*pos);
+            } else {
+                p.edit->clear();
+            }
+            enableAudioButtons();
+        });
+        connect(p.bar, &QScrollBar::valueChanged, this, [this, p](int position) {
+            p.edit->setText(QString::fromStdString(p.text(position)));
+            enableAudioButtons();
+        });
+    }
+
+    // The microphone edit counts the gain twice; whatever it holds moves the
+    // bar (an empty or invalid text as 0). A text that is no number is marked
+    // red on the field, and the write refuses it.
+    connect(ui.EditMic, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::string t = std8(text);
+        m_form.setBackground(m_form.ui.EditMic,
+                             t.empty() || isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
+        m_form.ui.ScrollBarMic->setValue(micPosition(t));
+        enableAudioButtons();
+    });
+    connect(ui.ScrollBarMic, &QScrollBar::valueChanged, this, [this](int position) {
+        m_form.ui.EditMic->setText(QString::fromStdString(micText(position)));
+        enableAudioButtons();
+    });
+
+    // Automatic gain has no button of its own: a change is written with the register.
+    connect(ui.CheckBoxMic, &QAbstractButton::toggled, this, [this] { enableAudioButtons(); });
+}
+
+void CAudioGroup::enableAudioButtons() {
+    m_form.ui.ButtonLsVol_R->setEnabled(true);
+    m_form.ui.ButtonLsVol_W->setEnabled(true);
+}
+
+void CAudioGroup::enableRingButtons() {
+    m_form.ui.ButtonGroupRing_R->setEnabled(true);
+    m_form.ui.ButtonGroupRing_W->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ buttons
+
+void CAudioGroup::audioReadClick() {
+    m_connection.submitCommand(cmd::VolumesRead, FnVolumes);
+}
+
+void CAudioGroup::audioWriteClick() {
+    auto& ui = m_form.ui;
+    const bool levelEnabled = ui.EditNiveau->isEnabledTo(ui.EditNiveau->parentWidget());
+
+    // Each edit must show a value of its field: the scroll bars behind an
+    // emptied or invalid edit hold a value the technician does not see.
+    struct Check {
+        QLineEdit* edit;
+        QLabel* label;
+        bool ok;
+    };
+    const Check checks[] = {
+        {ui.EditLsVol, ui.LabelLsVol, lsVolPosition(std8(ui.EditLsVol->text())).has_value()},
+        {ui.EditSigVol, ui.LabelSigVol, sigVolPosition(std8(ui.EditSigVol->text())).has_value()},
+        {ui.EditBeep, ui.LabelBeep, beepPosition(std8(ui.EditBeep->text())).has_value()},
+        {ui.EditMic, ui.LabelMic, isDecimalNumber(std8(ui.EditMic->text()))},
+        {ui.EditNiveau, ui.LabelNiveau,
+         !levelEnabled || niveauPosition(std8(ui.EditNiveau->text())).has_value()},
+    };
+    for (const Check& c : checks) {
+        if (!c.ok) {
+            refuse(m_form
+                       .programText("txtAudioValueRefused",
+                                    "%1: no valid value - the audio settings were not written")
+                       .arg(fieldName(c.label)));
+            return;
+        }
+    }
+
+    AudioRegister reg;
+    reg.micAutoGain = ui.CheckBoxMic->isChecked();
+    reg.micGain = ui.ScrollBarMic->value();
+    reg.lsVol = ui.ScrollBarLSVol->value();
+    reg.beep = ui.ScrollBarBeep->value();
+    reg.level = ui.ScrollBarNiveau->value();
+    reg.sigVol = ui.ScrollBarSigVol->value();
+    m_connection.submitCommand(audioWriteCommand(reg, levelEnabled), FnVolumes);
+}
+
+void CAudioGroup::ringReadClick() {
+    m_connection.submitCommand(cmd::RingTypeRead, FnRingType);
+}
+
+void CAudioGroup::ringWriteClick() {
+    auto& ui = m_form.ui;
+    const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
+                                          ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
+    if (!command) {
+        refuse(m_form
+                   .programText("txtRingTypeMissing",
+                                "%1: no ring type selected - the ring settings were not written")
+                   .arg(fieldName(ui.LabelRingType)));
+        return;
+    }
+    m_connection.submitCommand(*command, FnRingType);
+}
+
+void CAudioGroup::refuse(const QString& message) {
+    m_form.setStatus(message, StatusColour::Red);
+    m_form.debugLog(QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
+                    message.toLocal8Bit().toStdString() + "\n");
+}
+
+QString CAudioGroup::fieldName(const QLabel* label) {
+    QString name = label->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+
+// ------------------------------------------------------------------ decoders
+
+AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    const AudioRegister reg = decodeAudio(line);
+    const AudioTexts t = audioTexts(reg);
+    // Each assignment runs the edit's change rule, which moves its scroll bar.
+    ui.CheckBoxMic->setChecked(reg.micAutoGain);
+    ui.EditMic->setText(QString::fromStdString(t.mic));
+    ui.EditLsVol->setText(QString::fromStdString(t.lsVol));
+    ui.EditBeep->setText(QString::fromStdString(t.beep));
+    const bool hasLevel = reg.level != 0;
+    for (QWidget* w : {static_cast<QWidget*>(ui.EditNiveau), static_cast<QWidget*>(ui.ScrollBarNiveau),
+                       static_cast<QWidget*>(ui.LabelNiveau), static_cast<QWidget*>(ui.LabelNiveauMin),
+                       static_cast<QWidget*>(ui.LabelNiveauMax)})
+        w->setEnabled(hasLevel);
+    ui.EditNiveau->setText(QString::fromStdString(t.niveau));
+    ui.EditSigVol->setText(QString::fromStdString(t.sigVol));
+    ui.ButtonLsVol_R->setEnabled(false);
+    ui.ButtonLsVol_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
+    auto& ui = m_form.ui;
+    QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
+                                     ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
+    if (line.isSuccess()) {
+        // A unit that answers has ring settings: give back what an earlier
+        // unit's refusal took away.
+        for (QWidget* w : ringControls)
+            w->setEnabled(true);
+        ui.ComboBoxRingType->setEnabled(true);
+        const RingValues v = decodeRing(line, ui.ComboBoxRingType->count());
+        ui.CheckBoxGroupRing->setChecked(v.groupRing);
+        ui.ComboBoxRingType->setCurrentIndex(v.ringType);
+        ui.ButtonGroupRing_R->setEnabled(false);
+        ui.ButtonGroupRing_W->setEnabled(false);
+        return AnswerEnd::Done;
+    }
+    if (isRingRefusal(line)) {
+        // The unit lacks ring settings: the group is disabled, so read-all and
+        // write-all pass it by.
+        for (QWidget* w : ringControls)
+            w->setEnabled(false);
+        return AnswerEnd::Refused;
+    }
+    return AnswerEnd::Stop;
+}

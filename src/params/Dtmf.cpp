@@ -1,0 +1,67 @@
+#include "params/Dtmf.h"
+
+#include "connection/CommandFormat.h"
+#include "connection/FunctionIds.h"
+
+#include <algorithm>
+
+namespace params {
+
+ProtocolAnswer decodeProtocol(const conn::AnswerLine& line) {
+    ProtocolAnswer a;
+    a.active = line.at(7) == '1';
+    a.baseStations = line.field(11, 1);
+    a.parkLength = line.field(12, 1);
+    return a;
+}
+
+DtmfAnswer decodeDtmf(const conn::AnswerLine& line) {
+    DtmfAnswer a;
+    a.pulseMs = line.hexField(4, 2) * 10;
+    a.pauseMs = line.hexField(6, 2) * 10;
+    const int v = line.hexField(12, 1);
+    a.volume = v == 0 ? 4 : std::min(v, 7);
+    return a;
+}
+
+std::string timingText(int ms) {
+    return conn::formatCommand("%3d", {ms});
+}
+
+std::string volumeText(int volume) {
+    return conn::formatCommand("%1d", {volume});
+}
+
+namespace {
+int clampCount(const std::string& text, int max) {
+    const int32_t v = conn::decToInt(text);
+    return v > max ? max : (v <= 0 ? 1 : v);
+}
+} // namespace
+
+int baseStationsPosition(const std::string& text) {
+    return clampCount(text, 5);
+}
+
+int parkLengthPosition(const std::string& text) {
+    return clampCount(text, 6);
+}
+
+int timingPosition(const std::string& text) {
+    const int32_t v = conn::decToInt(text) / 10 * 10;
+    return std::clamp<int32_t>(v, 60, 300);
+}
+
+int volumePosition(const std::string& text) {
+    return conn::decToInt(text);
+}
+
+std::string protocolWriteCommand(bool active, int baseStations, int parkLength) {
+    return conn::formatCommand(conn::cmd::AlarmProtocolWrite, {active ? 1 : 0, baseStations, parkLength});
+}
+
+std::string dtmfWriteCommand(int pulseMs, int pauseMs, int volume) {
+    return conn::formatCommand(conn::cmd::DtmfWrite, {pulseMs / 10, pauseMs / 10, volume});
+}
+
+} // namespace params

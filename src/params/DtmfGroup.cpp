@@ -1,0 +1,211 @@
+#include "params/DtmfGroup.h"
+
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+#include "params/Audio.h"
+#include "params/Dtmf.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace conn;
+using namespace params;
+
+namespace {
+// The edit and scroll bar of each value, with the edit's rule.
+struct ValuePair {
+    QLineEdit* edit;
+    QScrollBar* bar;
+    QLabel* label;
+    int (*position)(const std::string&);
+};
+
+std::array<ValuePair, 5> valuePairs(Ui::TFormMain& ui) {
+    return {{
+        {ui.EditTV_BS_Anzahl, ui.ScrollBarTV_BS_Anzahl, ui.LabelTV_BS_Anzahl, baseStationsPosition},
+        {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, ui.LabelTV_BS_Laenge, parkLengthPosition},
+        {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, ui.LabelTV_DTMF_On, timingPosition},
+        {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, ui.LabelTV_DTMF_Off, timingPosition},
+        {ui.EditTV_DTMF_Vol, ui.ScrollBarTV_DTMF_Vol, ui.LabelTV_DTMF_Vol, volumePosition},
+    }};
+}
+
+QString fieldName(const QLabel* label) {
+    QString name = label->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+} // namespace
+
+CDtmfGroup::CDtmfGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    setObjectName(QStringLiteral("CDtmfGroup"));
+    auto& ui = form.ui;
+    connection.registerDecoder(FnAlarmProtocol, [this](const AnswerLine& l) { return protocolAnswer(l); });
+    connection.registerDecoder(FnDtmf, [this](const AnswerLine& l) { return dtmfAnswer(l); });
+    connection.registerReader(FnAlarmProtocol, [this] { readClick(); });
+    connection.registerWriter(FnAlarmProtocol, ui.ButtonTV_W, ui.ButtonTV_W, [this] { writeAllStep(); });
+
+    connect(ui.ButtonTV_R, &QAbstractButton::clicked, this, [this] { readClick(); });
+    connect(ui.ButtonTV_W, &QAbstractButton::clicked, this, [this] { writeClick(); });
+
+    // The protocol switch: the parameters can be changed only while it is on.
+    connect(ui.CheckBoxTVProtokoll, &QAbstractButton::toggled, this, [this](bool checked) {
+        enableButtons();
+        m_form.ui.GroupBoxTV->setEnabled(checked);
+    });
+
+    // The edits follow their bars; decoders and loading write the edits,
+    // whose rules move the bars (with the clamps of each value).
+    for (const ValuePair& p : valuePairs(ui)) {
+        connect(p.bar, &QScrollBar::valueChanged, this, [this, p](int position) {
+            p.edit->setText(QString::number(position));
+            enableButtons();
+        });
+        connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
+            const std::string t = text.toStdString();
+            // An emptied edit holds no value: the bar is left alone, so that the
+            // edit is not filled again with a value nobody read or chose.
+            if (t.empty()) {
+                m_form.setBackground(p.edit, StatusColour::White);
+                return;
+            }
+            // A text that is no number is marked on the field; the write refuses it.
+            m_form.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
+            p.bar->setValue(p.position(t));
+        });
+    }
+}
+
+void CDtmfGroup::enableButtons() {
+    m_form.ui.ButtonTV_R->setEnabled(true);
+    m_form.ui.ButtonTV_W->setEnabled(true);
+}
+
+bool CDtmfGroup::holdsNoValues() const {
+    for (const ValuePair& p : valuePairs(m_form.ui))
+        if (!p.edit->text().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void CDtmfGroup::refuse(const QString& message) {
+    m_form.setStatus(message, StatusColour::Red);
+    m_form.debugLog(QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
+                    message.toLocal8Bit().toStdString() + "\n");
+}
+
+void CDtmfGroup::endChain() {
+    m_chain = Chain::None;
+    m_form.groupReadActive = false;
+    m_form.groupWriteActive = false;
+}
+
+// ------------------------------------------------------------------ buttons
+
+void CDtmfGroup::readClick() {
+    // The flag is set only for a command that was sent: a flag left behind
+    // would turn the next answer of another group into a chain step.
+    if (m_connection.submitCommand(cmd::AlarmProtocolRead, FnAlarmProtocol)) {
+        m_chain = Chain::Read;
+        m_form.groupReadActive = true;
+    }
+}
+
+void CDtmfGroup::writeAllStep() {
+    // The view setup leaves the write button enabled; a group that was never
+    // read, loaded or edited has nothing to write.
+    if (holdsNoValues()) {
+        m_form.debugLog(
+            QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
+            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
+                .toLocal8Bit()
+                .toStdString() +
+            "\n");
+        return;
+    }
+    writeClick();
+}
+
+void CDtmfGroup::writeClick() {
+    auto& ui = m_form.ui;
+    if (holdsNoValues()) {
+        refuse(
+            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
+        return;
+    }
+    // Both commands are checked before the first is sent: the bars write what
+    // the edits show only while every edit holds a number.
+    for (const ValuePair& p : valuePairs(ui)) {
+        if (!isDecimalNumber(p.edit->text().toStdString())) {
+            refuse(m_form
+                       .programText("txtDtmfValueRefused",
+                                    "%1: no valid value - the DTMF protocol was not written")
+                       .arg(fieldName(p.label)));
+            return;
+        }
+    }
+    const std::string first =
+        protocolWriteCommand(ui.CheckBoxTVProtokoll->isChecked(), ui.ScrollBarTV_BS_Anzahl->value(),
+                             ui.ScrollBarTV_BS_Laenge->value());
+    m_secondWrite = dtmfWriteCommand(ui.ScrollBarTV_DTMF_On->value(), ui.ScrollBarTV_DTMF_Off->value(),
+                                     ui.ScrollBarTV_DTMF_Vol->value());
+    if (m_connection.submitCommand(first, FnAlarmProtocol)) {
+        m_chain = Chain::Write;
+        m_form.groupWriteActive = true;
+    }
+}
+
+// ------------------------------------------------------------------ decoders
+
+AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
+    if (!line.isSuccess()) {
+        endChain();
+        return AnswerEnd::Stop;
+    }
+    auto& ui = m_form.ui;
+    const ProtocolAnswer a = decodeProtocol(line);
+    if (a.active) {
+        ui.CheckBoxTVProtokoll->setChecked(true);
+        ui.ComboBoxFeaturePack->setEnabled(false);
+        ui.EditFeaturePack->setEnabled(false);
+    } else {
+        ui.CheckBoxTVProtokoll->setChecked(false);
+    }
+    ui.EditTV_BS_Anzahl->setText(QString::fromStdString(a.baseStations));
+    ui.EditTV_BS_Laenge->setText(QString::fromStdString(a.parkLength));
+
+    // The second command follows only for the chain this group started and
+    // while its flag is still set.
+    const Chain chain = m_chain;
+    if (chain == Chain::Write && m_form.groupWriteActive) {
+        if (m_connection.submitCommand(m_secondWrite, FnDtmf))
+            return AnswerEnd::Pending;
+    } else if (chain == Chain::Read && m_form.groupReadActive) {
+        if (m_connection.submitCommand(cmd::DtmfRead, FnDtmf))
+            return AnswerEnd::Pending;
+    } else {
+        endChain();
+        return AnswerEnd::Done;
+    }
+    // The second command could not be sent: the chain ends here.
+    endChain();
+    return AnswerEnd::Stop;
+}
+
+AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
+    endChain();
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    const DtmfAnswer a = decodeDtmf(line);
+    ui.EditTV_DTMF_On->setText(QString::fromStdString(timingText(a.pulseMs)));
+    ui.EditTV_DTMF_Off->setText(QString::fromStdString(timingText(a.pauseMs)));
+    ui.EditTV_DTMF_Vol->setText(QString::fromStdString(volumeText(a.volume)));
+    ui.ButtonTV_R->setEnabled(false);
+    ui.ButtonTV_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
