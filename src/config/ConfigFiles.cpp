@@ -53,13 +53,13 @@ bool holdsHexNumber(const QString& text) {
 
 } // namespace
 
-CConfigFiles::CConfigFiles(TFormMain& form) : QObject(&form), m_form(form) {
+CConfigFiles::CConfigFiles(TFormMain& form) : QObject(&form), form_(form) {
     setObjectName(QStringLiteral("CConfigFiles"));
     const auto& table = elementTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        m_lumo[i] = form.findChild<QWidget*>(QLatin1String(table[i].lumoControl));
-        m_full[i] = form.findChild<QWidget*>(QLatin1String(table[i].fullControl));
-        if (!m_lumo[i] || !m_full[i])
+        lumo_[i] = form.findChild<QWidget*>(QLatin1String(table[i].lumoControl));
+        full_[i] = form.findChild<QWidget*>(QLatin1String(table[i].fullControl));
+        if (!lumo_[i] || !full_[i])
             std::fprintf(stderr, "configuration files: no control for element %s\n", table[i].element);
     }
     connect(form.ui.Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
@@ -73,7 +73,7 @@ CConfigFiles* CConfigFiles::of(TFormMain& form) {
 
 // ------------------------------------------------------------------ controls
 
-QWidget* CConfigFiles::control(std::size_t row) const { return m_form.lumoView ? m_lumo[row] : m_full[row]; }
+QWidget* CConfigFiles::control(std::size_t row) const { return form_.lumoView ? lumo_[row] : full_[row]; }
 
 std::string CConfigFiles::valueOf(std::size_t row) const {
     QWidget* w = control(row);
@@ -134,25 +134,25 @@ void CConfigFiles::setValue(std::size_t row, const std::string& value) {
 // ------------------------------------------------------------------ action steps
 
 void CConfigFiles::applyFeaturePackage() {
-    const QByteArray text = m_form.ui.EditFeaturePack->text().toLocal8Bit();
+    const QByteArray text = form_.ui.EditFeaturePack->text().toLocal8Bit();
     const std::int32_t package = vartype::StrToInt32(view(text), 16);
     // The loaded package is shown (tab), not taken as the unit's own:
     // featurePackage stays what the connected unit reported, so the
     // package's write button still writes a loaded package that differs.
     if ((package & 1) != 0)
-        m_form.setTabShown(m_form.ui.TabSheetTrivane, true);
+        form_.setTabShown(form_.ui.TabSheetTrivane, true);
 }
 
 void CConfigFiles::applyOptionsWord() {
     // Without an options word (none loaded, none shown) the boxes keep what
     // they show: an empty word would uncheck every option.
-    const QString text = m_form.ui.EditOptionsBronda->text();
+    const QString text = form_.ui.EditOptionsBronda->text();
     if (!holdsHexNumber(text))
         return;
     const QByteArray bytes = text.toLocal8Bit();
     const unsigned word = static_cast<unsigned>(vartype::StrToInt32(view(bytes), 16));
     for (const OptionBit& bit : kOptionBits) {
-        if (auto* box = m_form.findChild<QCheckBox*>(QLatin1String(bit.box)))
+        if (auto* box = form_.findChild<QCheckBox*>(QLatin1String(bit.box)))
             box->setChecked((word & bit.mask) != 0);
     }
 }
@@ -160,7 +160,7 @@ void CConfigFiles::applyOptionsWord() {
 unsigned CConfigFiles::optionsWordOfBoxes() const {
     unsigned word = kOptionsFixedBit;
     for (const OptionBit& bit : kOptionBits) {
-        if (auto* box = m_form.findChild<QCheckBox*>(QLatin1String(bit.box)); box && box->isChecked())
+        if (auto* box = form_.findChild<QCheckBox*>(QLatin1String(bit.box)); box && box->isChecked())
             word |= bit.mask;
     }
     return word;
@@ -169,9 +169,9 @@ unsigned CConfigFiles::optionsWordOfBoxes() const {
 // ------------------------------------------------------------------ saving
 
 void CConfigFiles::saveClick() {
-    TFileDialogSpec& dialog = *m_form.SaveDialogConfig;
-    dialog.setFileName(QString::fromStdString(config::proposedFileName(m_form.deviceSerialNumber)));
-    if (!m_form.fileDialogs || !m_form.fileDialogs->execute(dialog, true, &m_form))
+    TFileDialogSpec& dialog = *form_.SaveDialogConfig;
+    dialog.setFileName(QString::fromStdString(config::proposedFileName(form_.deviceSerialNumber)));
+    if (!form_.fileDialogs || !form_.fileDialogs->execute(dialog, true, &form_))
         return;
     saveTo(dialog.fileName());
 }
@@ -180,11 +180,11 @@ std::string CConfigFiles::documentBytes() const {
     std::array<std::string, config::kElementCount> values;
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = valueOf(i);
-    return config::buildDocument(values, m_form.lumoView);
+    return config::buildDocument(values, form_.lumoView);
 }
 
 bool CConfigFiles::saveTo(const QString& path) {
-    m_form.ui.EditOptionsBronda->setText(QString::asprintf("%04X", optionsWordOfBoxes()));
+    form_.ui.EditOptionsBronda->setText(QString::asprintf("%04X", optionsWordOfBoxes()));
     const int code = config::writeFileAtomically(path.toLocal8Bit().toStdString(), documentBytes());
     if (code != config::SaveOk) {
         reportSaveFailure(code);
@@ -197,19 +197,19 @@ bool CConfigFiles::saveTo(const QString& path) {
 // shown and logged, also when an earlier one is recorded.
 void CConfigFiles::reportSaveFailure(int code) {
     const QString text = QString::fromLatin1(config::saveResultText(code));
-    if (m_form.xmlErrorCode == 0) {
-        m_form.xmlErrorCode = code;
-        m_form.xmlErrorText = text;
+    if (form_.xmlErrorCode == 0) {
+        form_.xmlErrorCode = code;
+        form_.xmlErrorText = text;
     }
-    m_form.setStatus(QStringLiteral(" NOTE: config file: ") + text, StatusColour::Red);
-    m_form.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
+    form_.setStatus(QStringLiteral(" NOTE: config file: ") + text, StatusColour::Red);
+    form_.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
 }
 
 // ------------------------------------------------------------------ loading
 
 void CConfigFiles::loadClick(bool asTemplate) {
-    TFileDialogSpec& dialog = *m_form.OpenDialogConfig;
-    if (!m_form.fileDialogs || !m_form.fileDialogs->execute(dialog, false, &m_form))
+    TFileDialogSpec& dialog = *form_.OpenDialogConfig;
+    if (!form_.fileDialogs || !form_.fileDialogs->execute(dialog, false, &form_))
         return;
     loadFrom(dialog.fileName(), asTemplate);
 }
@@ -218,7 +218,7 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     const config::DocumentValues doc = config::readDocumentFile(path.toLocal8Bit().toStdString());
-    const bool lumo = m_form.lumoView;
+    const bool lumo = form_.lumoView;
     const auto& table = elementTable();
 
     std::array<std::string, config::kElementCount> before;
@@ -244,8 +244,8 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
                 applyOptionsWord();
                 break;
             case LoadAction::EnableTemplateButtons:
-                m_form.ui.ButtonOffHook_W->setEnabled(true);
-                m_form.ui.ButtonShocksBronda_W->setEnabled(true);
+                form_.ui.ButtonOffHook_W->setEnabled(true);
+                form_.ui.ButtonShocksBronda_W->setEnabled(true);
                 break;
             }
         } catch (...) {
@@ -259,7 +259,7 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
         if (!table[i].writtenIn(lumo) || valueOf(i) == before[i])
             continue;
         if (const char* name = table[i].writeButton(lumo)) {
-            if (auto* button = m_form.findChild<QAbstractButton*>(QLatin1String(name)))
+            if (auto* button = form_.findChild<QAbstractButton*>(QLatin1String(name)))
                 button->setEnabled(true);
         }
     }
@@ -272,16 +272,16 @@ void CConfigFiles::reportLoadProblem(ReadStatus status, const QString& path) {
     QString text;
     switch (status) {
     case ReadStatus::CannotRead:
-        text = m_form.programText("txtConfigCannotRead", "Configuration file cannot be read: %1");
+        text = form_.programText("txtConfigCannotRead", "Configuration file cannot be read: %1");
         break;
     case ReadStatus::NotXml:
-        text = m_form.programText("txtConfigNotXml", "Not an XML file, nothing loaded: %1");
+        text = form_.programText("txtConfigNotXml", "Not an XML file, nothing loaded: %1");
         break;
     case ReadStatus::WrongRoot:
-        text = m_form.programText("txtConfigWrongRoot", "Not a configuration file, nothing loaded: %1");
+        text = form_.programText("txtConfigWrongRoot", "Not a configuration file, nothing loaded: %1");
         break;
     case ReadStatus::Ok:
         return;
     }
-    m_form.setStatus(QLatin1Char(' ') + text.arg(QFileInfo(path).fileName()), StatusColour::Red);
+    form_.setStatus(QLatin1Char(' ') + text.arg(QFileInfo(path).fileName()), StatusColour::Red);
 }

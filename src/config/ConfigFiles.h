@@ -47,8 +47,8 @@ private:
     void reportSaveFailure(int code);
     void reportLoadProblem(config::ReadStatus status, const QString& path);
 
-    TFormMain& m_form;
+    TFormMain& form_;
     // Controls per row, Lumo view and full view (resolved once).
-    std::array<QWidget*, config::kElementCount> m_lumo{};
-    std::array<QWidget*, config::kElementCount> m_full{};
+    std::array<QWidget*, config::kElementCount> lumo_{};
+    std::array<QWidget*, config::kElementCount> full_{};
 };
