@@ -85,7 +85,7 @@ std::array<LoadStep, kLoadStepCount> makeLoadSteps() {
     for (std::size_t i = 0; i < kTable.size(); ++i) {
         const ConfigElement& e = kTable[i];
         steps[static_cast<std::size_t>(e.loadStep - 1)] = {static_cast<int>(i), LoadAction::None, true,
-                                                          e.inTemplate};
+                                                           e.inTemplate};
     }
     steps[16] = {-1, LoadAction::ApplyFeaturePackage, true, false};
     steps[35] = {-1, LoadAction::ApplyOptionsWord, true, true};
@@ -105,7 +105,9 @@ bool equalNoCase(const char* a, std::string_view b) {
 
 } // namespace
 
-const std::array<ConfigElement, kElementCount>& elementTable() { return kTable; }
+const std::array<ConfigElement, kElementCount>& elementTable() {
+    return kTable;
+}
 
 const std::array<LoadStep, kLoadStepCount>& loadSteps() {
     static const std::array<LoadStep, kLoadStepCount> steps = makeLoadSteps();

@@ -33,8 +33,8 @@ struct ConfigElement {
     const char* fullControl; // ... and in the full view
     ValueForm form;
     Written written;
-    bool inTemplate;  // loaded by a template too (else only by a configuration)
-    int loadStep;     // position in the loading order (1..54; 17 and 36 are action steps)
+    bool inTemplate; // loaded by a template too (else only by a configuration)
+    int loadStep;    // position in the loading order (1..54; 17 and 36 are action steps)
     // The write button of the group this value belongs to, per view (nullptr:
     // none, the value is identity data or its own rule decides).
     const char* lumoWriteButton;
@@ -67,7 +67,9 @@ const std::array<LoadStep, kLoadStepCount>& loadSteps();
 
 // The attribute value with the five XML entities.
 std::string escapeValue(std::string_view text);
-inline const char* flagText(bool checked) { return checked ? "true" : "false"; }
+inline const char* flagText(bool checked) {
+    return checked ? "true" : "false";
+}
 // The whole document. values holds one value per table row (in table order,
 // already in the row's form); rows not written in the view are left out.
 std::string buildDocument(std::span<const std::string, kElementCount> values, bool lumoView);
@@ -97,7 +99,9 @@ DocumentValues parseDocument(std::string_view bytes);
 DocumentValues readDocumentFile(const std::string& path);
 
 // A flag value checks its control only when it is exactly "true".
-inline bool flagValue(std::string_view value) { return value == "true"; }
+inline bool flagValue(std::string_view value) {
+    return value == "true";
+}
 // The ring type's decimal index: leading white space skipped, reading stops
 // at the first non-digit. A value without digits or a negative one gives -1
 // (no selection).

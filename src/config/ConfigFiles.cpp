@@ -30,16 +30,18 @@ struct OptionBit {
     unsigned mask;
 };
 constexpr OptionBit kOptionBits[] = {
-    {"CheckBoxDECTinChargeBronda", 0x0002},  {"CheckBoxHospitalTarvoSoS", 0x0004},
-    {"CheckBoxBatLowTarvoSoS", 0x0080},      {"CheckBoxIndToneOffBronda", 0x0100},
-    {"CheckBoxPersonalAlarmQL", 0x0200},     {"CheckBoxQuickAlarm", 0x0400},
-    {"CheckBoxIcCMicOffBronda", 0x1000},     {"CheckBoxSilentAlarmTarvoSoS", 0x4000},
+    {"CheckBoxDECTinChargeBronda", 0x0002}, {"CheckBoxHospitalTarvoSoS", 0x0004},
+    {"CheckBoxBatLowTarvoSoS", 0x0080},     {"CheckBoxIndToneOffBronda", 0x0100},
+    {"CheckBoxPersonalAlarmQL", 0x0200},    {"CheckBoxQuickAlarm", 0x0400},
+    {"CheckBoxIcCMicOffBronda", 0x1000},    {"CheckBoxSilentAlarmTarvoSoS", 0x4000},
     {"CheckBoxMicDelay", 0x8000},
 };
 // Always set in a written options word.
 constexpr unsigned kOptionsFixedBit = 0x0010;
 
-std::string_view view(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
+std::string_view view(const QByteArray& b) {
+    return {b.constData(), static_cast<std::size_t>(b.size())};
+}
 
 // A text that begins (after white space) with a hexadecimal digit.
 bool holdsHexNumber(const QString& text) {
@@ -73,7 +75,9 @@ CConfigFiles* CConfigFiles::of(TFormMain& form) {
 
 // ------------------------------------------------------------------ controls
 
-QWidget* CConfigFiles::control(std::size_t row) const { return form_.lumoView ? lumo_[row] : full_[row]; }
+QWidget* CConfigFiles::control(std::size_t row) const {
+    return form_.lumoView ? lumo_[row] : full_[row];
+}
 
 std::string CConfigFiles::valueOf(std::size_t row) const {
     QWidget* w = control(row);

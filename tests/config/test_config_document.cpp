@@ -101,8 +101,8 @@ TEST(ConfigDocument, ReaderAcceptsEncodingsAndAnyLetterCase) {
         {"UTF-8 without BOM", plain},
         {"UTF-16 LE with BOM", utf16le(plain, true)},
         {"UTF-16 LE without BOM", utf16le(plain, false)},
-        {"names in other case",
-         "<WURZELQUILLON><PIN VALUE=\"1234\"/><Cb_Shocks1 Value=\"true\"/><RING_TYPE value=\"2\"/></WURZELQUILLON>"},
+        {"names in other case", "<WURZELQUILLON><PIN VALUE=\"1234\"/><Cb_Shocks1 Value=\"true\"/><RING_TYPE "
+                                "value=\"2\"/></WURZELQUILLON>"},
         {"declaration in upper case, other elements around",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><wurzelquillon><x/><ring_type value=\"2\"/>"
          "<cb_shocks1 value=\"true\"></cb_shocks1><pin other=\"9\" value=\"1234\"/></wurzelquillon>"},
@@ -125,7 +125,8 @@ TEST(ConfigDocument, ReaderFindsNothingInDamagedOrForeignFiles) {
         ReadStatus status;
     } cases[] = {
         {"other root", "<languages><pin value=\"1\"/></languages>", ReadStatus::WrongRoot},
-        {"root only nested", "<a><wurzelQUILLON><pin value=\"1\"/></wurzelQUILLON></a>", ReadStatus::WrongRoot},
+        {"root only nested", "<a><wurzelQUILLON><pin value=\"1\"/></wurzelQUILLON></a>",
+         ReadStatus::WrongRoot},
         {"empty file", "", ReadStatus::NotXml},
         {"not XML", "serialnumber=1\npin=1234\n", ReadStatus::NotXml},
         // Elements before the damage are not taken either.
@@ -143,8 +144,9 @@ TEST(ConfigDocument, ReaderFindsNothingInDamagedOrForeignFiles) {
 }
 
 TEST(ConfigDocument, FirstElementOfANameCountsEvenWithoutItsAttribute) {
-    DocumentValues d = parseDocument("<wurzelQUILLON><pin value=\"1111\"/><pin value=\"2222\"/>"
-                                     "<ac/><ac value=\"99\"/><phrase Value=\"3\" value=\"4\"/></wurzelQUILLON>");
+    DocumentValues d =
+        parseDocument("<wurzelQUILLON><pin value=\"1111\"/><pin value=\"2222\"/>"
+                      "<ac/><ac value=\"99\"/><phrase Value=\"3\" value=\"4\"/></wurzelQUILLON>");
     ASSERT_EQ(d.status, ReadStatus::Ok);
     EXPECT_EQ(valueOf(d, "pin"), "1111");
     EXPECT_EQ(valueOf(d, "ac"), "<missing>");
@@ -152,8 +154,9 @@ TEST(ConfigDocument, FirstElementOfANameCountsEvenWithoutItsAttribute) {
 }
 
 TEST(ConfigDocument, EntitiesAndCharacterReferencesAreDecoded) {
-    const DocumentValues d = parseDocument("<wurzelQUILLON><ac value=\"a&amp;b&lt;c&gt;d&quot;e&apos;f&#65;&#x42;"
-                                           "&#xe9;\"/></wurzelQUILLON>");
+    const DocumentValues d =
+        parseDocument("<wurzelQUILLON><ac value=\"a&amp;b&lt;c&gt;d&quot;e&apos;f&#65;&#x42;"
+                      "&#xe9;\"/></wurzelQUILLON>");
     ASSERT_EQ(d.status, ReadStatus::Ok);
     EXPECT_EQ(valueOf(d, "ac"), "a&b<c>d\"e'fAB\xC3\xA9");
 }
@@ -166,8 +169,8 @@ TEST(ConfigDocument, FlagAndIndexValues) {
     const struct {
         const char* text;
         int index;
-    } cases[] = {{"2", 2}, {"2abc", 2}, {"  3", 3}, {"0", 0}, {"+1", 1}, {"-1", -1}, {"-0", 0},
-                 {"", -1}, {"abc", -1}, {" ", -1}, {"-", -1}, {"99999999999", 2147483647}};
+    } cases[] = {{"2", 2},  {"2abc", 2}, {"  3", 3},  {"0", 0},  {"+1", 1}, {"-1", -1},
+                 {"-0", 0}, {"", -1},    {"abc", -1}, {" ", -1}, {"-", -1}, {"99999999999", 2147483647}};
     for (const auto& c : cases)
         EXPECT_EQ(indexValue(c.text), c.index) << '"' << c.text << '"';
 }
@@ -180,7 +183,8 @@ TEST(ConfigDocument, EveryElementHasOneLoadingStep) {
         if (steps[s].action == LoadAction::None) {
             ASSERT_GE(steps[s].row, 0) << "step " << s + 1 << " is empty";
             EXPECT_TRUE(rows.insert(steps[s].row).second);
-            EXPECT_EQ(elementTable()[static_cast<std::size_t>(steps[s].row)].loadStep, static_cast<int>(s + 1));
+            EXPECT_EQ(elementTable()[static_cast<std::size_t>(steps[s].row)].loadStep,
+                      static_cast<int>(s + 1));
         } else {
             ++actions;
         }

@@ -88,8 +88,8 @@ protected:
     }
     // A document with the given element lines (without the TAB).
     QString doc(const std::string& lines, const char* root = "wurzelQUILLON") {
-        return writeDoc(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<") + root + ">\n" + lines + "</" +
-                        root + ">\n");
+        return writeDoc(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<") + root + ">\n" + lines +
+                        "</" + root + ">\n");
     }
 
     // Every kind of value: empty edits, blanks kept, each entity, no ring
@@ -157,7 +157,8 @@ TEST_F(ConfigFilesTest, SavedBytesMatchTheFixtureInBothViews) {
         EXPECT_EQ(dialogs->shownName, QStringLiteral("config_0000042.xml"));
         // The options word of the boxes: hospital (0004), mic delay (8000), fixed bit (0010).
         EXPECT_EQ(form->ui.EditOptionsBronda->text(), QStringLiteral("8014"));
-        const std::string fixture = std::string(CONFIG_FIXTURES) + (full ? "/golden_full.xml" : "/golden_lumo.xml");
+        const std::string fixture =
+            std::string(CONFIG_FIXTURES) + (full ? "/golden_full.xml" : "/golden_lumo.xml");
         EXPECT_EQ(readFile(path), readFile(QString::fromStdString(fixture)));
         EXPECT_EQ(form->xmlErrorCode, 0);
         form.reset();
@@ -180,7 +181,8 @@ TEST_F(ConfigFilesTest, EveryFailedSaveIsShownAndLoggedTheFirstStaysRecorded) {
     EXPECT_FALSE(files().saveTo(bad));
     EXPECT_EQ(form->xmlErrorCode, 14);
     EXPECT_EQ(form->xmlErrorText, QStringLiteral("Error: unable to open file for writing"));
-    EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral(" NOTE: config file: Error: unable to open file for writing"));
+    EXPECT_EQ(form->ui.EditStatusBar->text(),
+              QStringLiteral(" NOTE: config file: Error: unable to open file for writing"));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
 
     // A second failure while the first is recorded: shown and logged again.
@@ -188,7 +190,8 @@ TEST_F(ConfigFilesTest, EveryFailedSaveIsShownAndLoggedTheFirstStaysRecorded) {
     form->xmlErrorText = QStringLiteral("the first error");
     dialogs->answer = dir.path(); // a folder
     form->ui.Speichernunter->trigger();
-    EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral(" NOTE: config file: Error: unable to open file for writing"));
+    EXPECT_EQ(form->ui.EditStatusBar->text(),
+              QStringLiteral(" NOTE: config file: Error: unable to open file for writing"));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     EXPECT_EQ(form->xmlErrorCode, 14);
     EXPECT_EQ(form->xmlErrorText, QStringLiteral("the first error"));
@@ -266,7 +269,8 @@ TEST_F(ConfigFilesTest, OffHookRadioButtons) {
     files().loadFrom(doc("\t<rb_offhook_0 value=\"false\"/>\n\t<rb_offhook_1 value=\"false\"/>\n"
                          "\t<rb_offhook_2 value=\"false\"/>\n\t<rb_offhook_3 value=\"false\"/>\n"),
                      true);
-    for (const char* r : {"RadioButtonOffHook_0", "RadioButtonOffHook_1", "RadioButtonOffHook_2", "RadioButtonOffHook_3"})
+    for (const char* r :
+         {"RadioButtonOffHook_0", "RadioButtonOffHook_1", "RadioButtonOffHook_2", "RadioButtonOffHook_3"})
         EXPECT_FALSE(box(r)->isChecked()) << r;
     // The radio buttons are still exclusive afterwards.
     box("RadioButtonOffHook_0")->click();
@@ -297,13 +301,14 @@ TEST_F(ConfigFilesTest, TemplateLeavesIdentityAloneAndPreparesTwoGroups) {
     form->ui.ButtonOffHook_W->setEnabled(false);
     form->ui.ButtonShocksBronda_W->setEnabled(false);
     const char* identity[] = {"EditSerialNumber", "EditFirmware", "EditFeaturePack",
-                              "EditPark", "EditParkLen", "EditParkCS"};
+                              "EditPark",         "EditParkLen",  "EditParkCS"};
     for (const char* e : identity)
         put(e, QStringLiteral("mine"));
     form->setTabShown(form->ui.TabSheetTrivane, false);
-    dialogs->answer = doc("\t<serialnumber value=\"1\"/>\n\t<firmware value=\"2\"/>\n\t<feature_package value=\"7FDF\"/>\n"
-                          "\t<editpark value=\"4\"/>\n\t<editparklen value=\"5\"/>\n\t<editparkcs value=\"6\"/>\n"
-                          "\t<pin value=\"4321\"/>\n");
+    dialogs->answer =
+        doc("\t<serialnumber value=\"1\"/>\n\t<firmware value=\"2\"/>\n\t<feature_package value=\"7FDF\"/>\n"
+            "\t<editpark value=\"4\"/>\n\t<editparklen value=\"5\"/>\n\t<editparkcs value=\"6\"/>\n"
+            "\t<pin value=\"4321\"/>\n");
     form->ui.TemplateLaden->trigger();
     for (const char* e : identity)
         EXPECT_EQ(edit(e)->text(), QStringLiteral("mine")) << e;
@@ -323,11 +328,9 @@ TEST_F(ConfigFilesTest, FeaturePackageStep) {
         bool shownBefore;
         bool shownAfter;
     } cases[] = {
-        {"7FDF", false, true}, // bit 0 set: the tab appears
-        {"7fdf", false, true},
-        {"72FE", false, false}, // bit 0 clear: the tab stays as it was
-        {"72FE", true, true},
-        {"zz", true, true},
+        {"7FDF", false, true},                         // bit 0 set: the tab appears
+        {"7fdf", false, true}, {"72FE", false, false}, // bit 0 clear: the tab stays as it was
+        {"72FE", true, true},  {"zz", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.package);
@@ -344,9 +347,10 @@ TEST_F(ConfigFilesTest, OptionsWordStep) {
     make(true);
     auto checked = [&] {
         std::string s;
-        for (const char* b : {"CheckBoxDECTinChargeBronda", "CheckBoxHospitalTarvoSoS", "CheckBoxBatLowTarvoSoS",
-                              "CheckBoxIndToneOffBronda", "CheckBoxPersonalAlarmQL", "CheckBoxQuickAlarm",
-                              "CheckBoxIcCMicOffBronda", "CheckBoxSilentAlarmTarvoSoS", "CheckBoxMicDelay"})
+        for (const char* b :
+             {"CheckBoxDECTinChargeBronda", "CheckBoxHospitalTarvoSoS", "CheckBoxBatLowTarvoSoS",
+              "CheckBoxIndToneOffBronda", "CheckBoxPersonalAlarmQL", "CheckBoxQuickAlarm",
+              "CheckBoxIcCMicOffBronda", "CheckBoxSilentAlarmTarvoSoS", "CheckBoxMicDelay"})
             s += box(b)->isChecked() ? '1' : '0';
         return s;
     };
@@ -403,7 +407,7 @@ TEST_F(ConfigFilesTest, DamagedOrForeignFilesLoadNothingAndSaySoWithoutADialog) 
 
 TEST_F(ConfigFilesTest, LoadingEnablesTheWriteButtonOfEveryChangedGroup) {
     make(true);
-    const char* buttons[] = {"ButtonSari_W", "ButtonLsVol_W", "ButtonGroupRing_W", "ButtonPin_W",
+    const char* buttons[] = {"ButtonSari_W", "ButtonLsVol_W",        "ButtonGroupRing_W", "ButtonPin_W",
                              "ButtonPCNr_W", "ButtonShocksBronda_W", "ButtonAc_W"};
     put("EditPin", QStringLiteral("1234"));
     put("CheckBoxMic", false);

@@ -103,7 +103,8 @@ protected:
         ASSERT_TRUE(sim->start()) << sim->lastError();
     }
     void makeForm(bool fullView) {
-        form = std::make_unique<TFormMain>(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
+        form =
+            std::make_unique<TFormMain>(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
         form->portChosen = true;
     }
     CConfigFiles& files() { return *CConfigFiles::of(*form); }
@@ -119,8 +120,7 @@ protected:
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return idleChain(); }, 30000))
-            << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return idleChain(); }, 30000)) << debugText();
     }
     void disconnect() {
         form->ui.SpeedButtonStart->click();
@@ -129,10 +129,18 @@ protected:
     // The parameter groups whose read never reached the unit during read-all.
     std::string missingGroups() const {
         const std::pair<const char*, const char*> reads[] = {
-            {"c 67 34", "AC"},          {"c 128", "SARI"},          {"c 6a", "alarm number"},
-            {"c 67 0", "PIN"},          {"c 67 33", "audio"},       {"c 67 2b", "range alarm"},
-            {"c 67 3a", "options"},     {"c 67 35", "off-hook"},    {"c 67 27", "sensors"},
-            {"c 7a 0", "busy numbers"}, {"c 67 2a", "DTMF protocol"}, {"c 67 43", "speech phrase"},
+            {"c 67 34", "AC"},
+            {"c 128", "SARI"},
+            {"c 6a", "alarm number"},
+            {"c 67 0", "PIN"},
+            {"c 67 33", "audio"},
+            {"c 67 2b", "range alarm"},
+            {"c 67 3a", "options"},
+            {"c 67 35", "off-hook"},
+            {"c 67 27", "sensors"},
+            {"c 7a 0", "busy numbers"},
+            {"c 67 2a", "DTMF protocol"},
+            {"c 67 43", "speech phrase"},
             {"c 67 39", "ring"},
         };
         std::string missing;
@@ -227,7 +235,7 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     disconnect();
     connect();
     const std::string bAfter = save("unitB_after.xml");
-    const std::set<std::string> identity = {"serialnumber", "firmware", "feature_package",
+    const std::set<std::string> identity = {"serialnumber", "firmware",    "feature_package",
                                             "editpark",     "editparklen", "editparkcs"};
     EXPECT_EQ(elementLines(bAfter, identity), elementLines(fromA, identity));
     const auto identityOf = [&](const std::string& doc) {
