@@ -2,8 +2,8 @@
 # build needs, only those that are missing (quick when all are there).
 tarvo_install_deps() {
   local pkgs=(cmake g++ make pkg-config
-              qt6-base-dev qt6-base-dev-tools libgl-dev
-              libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
+              qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev desktop-file-utils
+              libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev python3
               "$@")
   local missing=() p
   for p in "${pkgs[@]}"; do

@@ -12,13 +12,21 @@
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
 #include "params/AudioGroup.h"
+#include "params/CallNumbersGroup.h"
 #include "params/DtmfGroup.h"
+#include "params/OptionsGroup.h"
+#include "params/SensorsGroup.h"
+#include "params/SubscriptionGroup.h"
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(*this);
     new CIdentification(*this, *connection);
     // Parameter groups.
+    new CSubscriptionGroup(*this, *connection);
+    new CCallNumbersGroup(*this, *connection);
     new CAudioGroup(*this, *connection);
+    new COptionsGroup(*this, *connection);
+    new CSensorsGroup(*this, *connection);
     new CDtmfGroup(*this, *connection);
     // Configuration files.
     new CConfigFiles(*this);

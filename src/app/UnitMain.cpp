@@ -1,6 +1,7 @@
 // TFormMain: construction, command line, show and close handlers, status bar,
 // write-button rule and the tick.
 #include "app/UnitMain.h"
+#include "app/CommandHistory.h"
 #include "app/InputRules.h"
 #include "app/LanguageFile.h"
 #include "connection/Connection.h"
@@ -194,6 +195,9 @@ void TFormMain::connectControls() {
             ComboBoxComPortChange();
         });
     }
+    // The manual command line: Enter sends, Up and Down walk the session's
+    // commands.
+    new CommandHistory(ui.EditManualCommand, ui.ButtonManualCommand, this);
     connect(ui.Beenden, &QAction::triggered, this, [this] { BeendenClick(); });
     connect(ui.homepage1, &QAction::triggered, this, [this] { BeendenClick(); });
     connect(ui.Hilfe, &QAction::triggered, this, [this] { HilfeClick(); });

@@ -1,7 +1,11 @@
 // Program entry of the Tarvo Programmer.
+#include "app/LanguageFile.h"
+#include "app/Picture.h"
 #include "app/TarvoApplication.h"
 #include "app/UnitMain.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cstdio>
@@ -17,7 +21,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.version) {
+        // With the data files the program would use from here: shows at once
+        // whether an installation is complete.
+        QCoreApplication core(argc, argv);
         std::printf("tarvo-programmer %s\n", TARVO_VERSION);
+        for (const QString& name : {QStringLiteral("languages.xml"), QStringLiteral("help.html")}) {
+            const QString path = findDataFile(name);
+            std::printf("%s: %s\n", name.toLocal8Bit().constData(),
+                        QFileInfo(path).isFile() ? path.toLocal8Bit().constData() : "not found");
+        }
         return 0;
     }
     if (!cl.error.isEmpty()) {
@@ -28,6 +40,10 @@ int main(int argc, char** argv) {
 
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
+    // The icon of the window and the task bar; the desktop entry's name lets
+    // the desktop match the window to its launcher.
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvo-programmer"));
     try {
         TFormMain form(arguments);
         // The window may be gone when a signal arrives (an exception ended the

@@ -1,7 +1,6 @@
 // The window definition: every control with its kind, limits and start state,
-// the menus, the typing limits and the hidden navigation controls.
+// the menus and the hidden navigation controls (the typing limits: test_input.cpp).
 #include "AppFixture.h"
-#include "app/InputRules.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -396,38 +395,6 @@ TEST_F(AppTest, ControlsHiddenByTheWindowDefinitionStayHidden) {
     for (QWidget* w : {static_cast<QWidget*>(form->ui.EditPark), static_cast<QWidget*>(form->ui.EditParkLen),
                        static_cast<QWidget*>(form->ui.ShowSARI), static_cast<QWidget*>(form->ui.CheckBoxMic)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-}
-
-TEST_F(AppTest, TypingLimitsActOnKeysOnly) {
-    auto form = makeForm({QStringLiteral("ADVANCED")});
-    form->show();
-    const struct {
-        QLineEdit* edit;
-        const char* typed;
-        const char* expected;
-    } cases[] = {
-        {form->ui.EditAc, "123456789", "12345678"},               // MaxLength 8
-        {form->ui.EditAc, "12a3", "123"},                         // digits only
-        {form->ui.EditPin, "98765", "9876"},                      // MaxLength 4
-        {form->ui.EditAlarmNr, "0*1#x2", "0*1#2"},                // digits, * and #
-        {form->ui.EditSari, "31012345670123X", "31012345670123"}, // MaxLength 14, any character
-        {form->ui.EditManualCommand, "c 67 34", "c 67 34"},       // no limit
-    };
-    for (const auto& c : cases) {
-        c.edit->clear();
-        c.edit->setReadOnly(false);
-        c.edit->setEnabled(true);
-        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
-        EXPECT_EQ(c.edit->text(), QLatin1String(c.expected)) << c.edit->objectName().toStdString();
-    }
-    // Text set from code (a decoder, a loaded file) is never cut.
-    form->ui.EditPin->setText(QStringLiteral("123456"));
-    EXPECT_EQ(form->ui.EditPin->text(), QLatin1String("123456"));
-    // Typing over a selection replaces it within the limit.
-    form->ui.EditPin->setText(QStringLiteral("1234"));
-    form->ui.EditPin->selectAll();
-    QTest::keyClicks(form->ui.EditPin, QStringLiteral("5"));
-    EXPECT_EQ(form->ui.EditPin->text(), QLatin1String("5"));
 }
 
 TEST_F(AppTest, PrevAndNextWrapWithoutSkippingHiddenPages) {

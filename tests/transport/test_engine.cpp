@@ -65,6 +65,20 @@ TEST(EngineStart, PortThatDoesNotExistGivesComOpenErrorWithReason) {
     EXPECT_EQ(loader.inits, 0); // the thread ended before anything else
 }
 
+// /dev/null opens and reads 0 bytes at once: without the check at opening it
+// ran on and ended as "Port hung up", which sent the technician looking for a
+// loose cable.
+TEST(EngineStart, PortThatIsNoTerminalGivesComOpenErrorNotAHangUp) {
+    CDectDownload engine;
+    ScriptLoader loader;
+    ASSERT_EQ(engine.Start(&loader, "/dev/null"), 0);
+    ASSERT_TRUE(engine.Stop(true));
+    EXPECT_EQ(engine.status, CDectDownload::Com_Open_Error);
+    EXPECT_EQ(engine.LastError(), "Not a serial device");
+    auto lk = loader.Lock();
+    EXPECT_EQ(loader.inits, 0);
+}
+
 class EngineOnPty : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pty.Ok()); }

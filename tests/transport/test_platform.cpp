@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -312,6 +314,32 @@ TEST(SerialPort, OrdinaryFileIsRefusedAndLeftUntouched) {
     in >> content;
     EXPECT_EQ(content, "keep");
     fs::remove(file);
+}
+
+// Character devices that are no terminal, pipes and FIFOs open without error
+// but are no serial line: refused with the same reason as a plain file, and
+// nothing is written into them.
+TEST(SerialPort, NonTerminalsAreRefusedAsNotASerialDevice) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    fs::path fifo = fs::temp_directory_path() / ("tarvo_fifo_" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string pipePath = "/proc/self/fd/" + std::to_string(pipeFds[0]);
+    for (const std::string& path :
+         {std::string("/dev/null"), std::string("/dev/zero"), fifo.string(), pipePath}) {
+        SerialPort port;
+        EXPECT_FALSE(port.Open(path)) << path;
+        EXPECT_EQ(port.LastError(), "Not a serial device") << path;
+        EXPECT_FALSE(port.IsOpen()) << path;
+    }
+    // Nothing arrived at the pipe's reading end.
+    ASSERT_EQ(::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK), 0);
+    char byte = 0;
+    EXPECT_EQ(::read(pipeFds[0], &byte, 1), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    fs::remove(fifo);
 }
 
 // Bytes of one block had all arrived when the read returned: one reading

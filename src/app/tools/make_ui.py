@@ -4,7 +4,13 @@
 The window holds a few hundred controls; describing them here as a table of
 tabs, groups and rows keeps the layout readable and consistent.  Run it after
 changing the table:  python3 src/app/tools/make_ui.py
+
+The .ui file is never edited by hand: a test runs this script with --check,
+which writes nothing and fails when UnitMain.ui differs from what the table
+gives (a hand edit there, or a table change that was not written out).
+The typing limits of the edits (maxlen, keys) live in this table too.
 """
+import difflib
 import os
 import sys
 from xml.sax.saxutils import escape
@@ -12,7 +18,7 @@ from xml.sax.saxutils import escape
 KIND = {
     "edit": "QLineEdit", "button": "QPushButton", "check": "QCheckBox", "radio": "QRadioButton",
     "label": "QLabel", "combo": "QComboBox", "hscroll": "QScrollBar", "vscroll": "QScrollBar",
-    "rich": "QPlainTextEdit", "image": "QLabel", "tool": "QToolButton",
+    "rich": "QPlainTextEdit", "image": "TPicture", "tool": "QToolButton",
 }
 
 
@@ -93,7 +99,10 @@ def widget(w):
         emit(prop("lineWrapMode", "<enum>QPlainTextEdit::NoWrap</enum>"))
         emit(prop("tarvoCapacity", f"<number>{p['capacity']}</number>", False))
     elif w.kind == "image":
+        # The text stands in for a missing drawing; "picture" names the SVG
+        # drawing in src/app/pictures/ that the picture shows at its size.
         emit(prop("text", notr(w.text or "")))
+        if "picture" in p: emit(prop("picture", notr(p["picture"])))
         emit(prop("alignment", "<set>Qt::AlignCenter</set>"))
         emit(prop("frameShape", "<enum>QFrame::StyledPanel</enum>"))
         emit(prop("minimumSize", "<size><width>64</width><height>48</height></size>"))
@@ -216,7 +225,8 @@ tabs = [
              B("ButtonCOMRefresh", "Refresh")],
             [L("LabelComPortConfig", "Line:", buddy="EditComPortConfig", hidden=True),
              E("EditComPortConfig", ro=True, hidden=True, text="19200/8N1", width=120),
-             W("image", "Image2", "9600", hidden=True, disabled=True), W("image", "Image4", "19200", hidden=True, disabled=True)],
+             W("image", "Image2", "9600", picture="adapter-9600.svg", hidden=True, disabled=True),
+             W("image", "Image4", "19200", picture="adapter-19200.svg", hidden=True, disabled=True)],
             [(W("tool", "SpeedButtonStart", "Start", disabled=True), 2), B("ButtonAll_R", "Read all", hidden=True),
              B("ButtonAll_W", "Write all")],
             [B("ButtonProgrammerRes", "Programmer reset", hidden=True, disabled=True),
@@ -227,8 +237,9 @@ tabs = [
              [C("CheckBoxLogfile", "Write log file", hidden=True)],
          ])],
         [G("GroupBoxPictures", "Device", [
-            [W("image", "pictureQLLumo", "Quillon LUMO"), W("image", "Image1", "Quillon"),
-             W("image", "Image3", "Quillon", hidden=True, disabled=True)],
+            [W("image", "pictureQLLumo", "Quillon LUMO", picture="lumo.svg"),
+             W("image", "Image1", "Quillon", picture="quillon.svg"),
+             W("image", "Image3", "Quillon", picture="quillon.svg", hidden=True, disabled=True)],
             [W("image", "Image5", "", hidden=True), W("image", "Image6", "", hidden=True)],
         ])],
     ]),
@@ -245,12 +256,12 @@ tabs = [
               (B("ButtonTagRes", "Restart device", disabled=True), 2)],
          ]),
          G("GroupBoxSari", "SARI", [
-             [L("LabelSari", "SARI:", buddy="EditSari"), (E("EditSari", maxlen=14, width=150), 3),
+             [L("LabelSari", "SARI:", buddy="EditSari"), (E("EditSari", maxlen=14, keys="dial", width=150), 3),
               C("CheckBoxSariOff", "SARI off")] + RW("ButtonSari", rp=DIS, wp=DIS),
              [L("LabelSariParts", "Length, digits, check:", buddy="ShowSARI"), E("EditSariLen", disabled=True, width=40),
               E("ShowSARI", ro=True, disabled=True, maxlen=11, width=130),
               E("EditSariCS", ro=True, disabled=True, keys="digits", width=40)],
-             [E("EditPli", hidden=True, disabled=True), B("ButtonPli_R", "Read", hidden=True, disabled=True),
+             [E("EditPli", hidden=True, disabled=True, keys="digits"), B("ButtonPli_R", "Read", hidden=True, disabled=True),
               B("ButtonPli_W", "Write", hidden=True, disabled=True)],
          ])],
     ]),
@@ -514,12 +525,45 @@ def main():
             emit("</action>")
     ind[0] -= 1
     emit("</widget>")
+    emit(" <customwidgets>")
+    emit("  <customwidget>")
+    emit("   <class>TPicture</class>")
+    emit("   <extends>QLabel</extends>")
+    emit("   <header>app/Picture.h</header>")
+    emit("  </customwidget>")
+    emit(" </customwidgets>")
     emit(" <resources/>")
     emit(" <connections/>")
     emit("</ui>")
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "UnitMain.ui")
+    text = "\n".join(out) + "\n"
+    path = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "UnitMain.ui"))
+    if "--check" in sys.argv[1:]:
+        return check(path, text)
     with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
+        f.write(text)
+    return 0
+
+
+def check(path, text):
+    """Compares the file with the generated text; 0 when they are equal."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            current = f.read()
+    except OSError as e:
+        print(f"{path}: {e.strerror}", file=sys.stderr)
+        return 1
+    if current == text:
+        return 0
+    diff = list(difflib.unified_diff(current.splitlines(), text.splitlines(),
+                                     "UnitMain.ui (as it is)", "UnitMain.ui (from make_ui.py)", lineterm=""))
+    print(f"{path} is not what make_ui.py writes.\n"
+          "Change the table in make_ui.py and run it (python3 src/app/tools/make_ui.py); "
+          "an edit made only in the .ui file would be lost at the next run.", file=sys.stderr)
+    shown = 60
+    print("\n".join(diff[:shown]), file=sys.stderr)
+    if len(diff) > shown:
+        print(f"... {len(diff) - shown} more diff lines", file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":

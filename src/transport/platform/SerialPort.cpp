@@ -47,12 +47,21 @@ bool SerialPort::Open(const std::string& path) {
         Fail(errno);
         return false;
     }
-    // Only devices: a typed path that names an ordinary file must not have
-    // protocol bytes written into it.
+    // Only devices: a typed path that names an ordinary file, a pipe or a FIFO
+    // must not have protocol bytes written into it.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
         ::close(fd);
         Fail(ENODEV, "Not a serial device");
+        return false;
+    }
+    // A character device that is no terminal (/dev/null, /dev/zero) takes no
+    // line settings, and its reads say nothing about a unit: refuse it here,
+    // where the reason is known, instead of letting its first empty read look
+    // like a hang-up.
+    if (!::isatty(fd)) {
+        ::close(fd);
+        Fail(ENOTTY, "Not a serial device");
         return false;
     }
     // No sharing: further opens of the device fail while we hold it. Not

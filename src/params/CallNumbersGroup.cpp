@@ -1,0 +1,495 @@
+#include "params/CallNumbersGroup.h"
+
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+#include "params/CallNumbers.h"
+#include "params/SubscriptionGroup.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+using namespace conn;
+using params::RecordKind;
+
+namespace {
+
+std::string toStd(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// Shows a number read from an answer; an empty one gets the hint labelStatus9.
+void showNumber(TFormMain& form, QLineEdit* edit, const std::string& number) {
+    edit->setText(QString::fromLatin1(number));
+    if (number.empty())
+        edit->setToolTip(form.text(TextKey::labelStatus9));
+}
+
+} // namespace
+
+CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    setObjectName(QStringLiteral("CCallNumbersGroup"));
+    auto& ui = form.ui;
+
+    connection.registerDecoder(FnAlarmNr, [this](const AnswerLine& l) { return alarmNrAnswer(l); });
+    connection.registerDecoder(FnPin, [this](const AnswerLine& l) { return pinAnswer(l); });
+    connection.registerDecoder(FnPcNumber, [this](const AnswerLine& l) { return pcNrAnswer(l); });
+    connection.registerDecoder(FnBusyNumbers, [this](const AnswerLine& l) { return busyNoAnswer(l); });
+    connection.registerDecoder(FnBusyTimer, [this](const AnswerLine& l) { return busyTimerAnswer(l); });
+    connection.registerDecoder(FnOffHook, [this](const AnswerLine& l) { return offHookAnswer(l); });
+    connection.registerDecoder(FnDialPause, [this](const AnswerLine& l) { return dialPauseAnswer(l); });
+
+    connection.registerReader(FnAlarmNr, [this] { alarmNrReadClick(); });
+    connection.registerReader(FnPin, [this] { pinReadClick(); });
+    connection.registerReader(FnPcNumber, [this] { pcNrReadClick(); });
+    connection.registerReader(FnBusyNumbers, [this] { busyNoReadClick(); });
+    connection.registerReader(FnOffHook, [this] { offHookReadClick(); });
+    connection.registerReader(FnDialPause, [this] { dialPauseReadClick(); });
+
+    connection.registerWriter(FnAlarmNr, ui.ButtonAlarmNr_W, nullptr, [this] { alarmNrWriteClick(); });
+    connection.registerWriter(FnPin, ui.ButtonPin_W, ui.ButtonPin_W, [this] { pinWriteClick(); });
+    connection.registerWriter(FnOffHook, ui.ButtonOffHook_W, ui.ButtonOffHook_W,
+                              [this] { offHookWriteClick(); });
+    connection.registerWriter(FnBusyNumbers, ui.ButtonBusyNo_W, ui.ButtonBusyNoLumo_W,
+                              [this] { busyNoWriteClick(); });
+    connection.registerWriter(FnDialPause, ui.ButtonDialPause_W, nullptr, [this] { dialPauseWriteClick(); });
+    connection.registerWriter(FnPcNumber, ui.ButtonPCNr_W, ui.ButtonPCNr_W, [this] { pcNrWriteClick(); });
+
+    auto click = [this](QAbstractButton* b, void (CCallNumbersGroup::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    click(ui.ButtonAlarmNr_R, &CCallNumbersGroup::alarmNrReadClick);
+    click(ui.ButtonAlarmNr_W, &CCallNumbersGroup::alarmNrWriteClick);
+    click(ui.ButtonPin_R, &CCallNumbersGroup::pinReadClick);
+    click(ui.ButtonPin_W, &CCallNumbersGroup::pinWriteClick);
+    click(ui.ButtonPCNr_R, &CCallNumbersGroup::pcNrReadClick);
+    click(ui.ButtonPCNr_W, &CCallNumbersGroup::pcNrWriteClick);
+    click(ui.ButtonBusyNo_R, &CCallNumbersGroup::busyNoReadClick);
+    click(ui.ButtonBusyNoLumo_R, &CCallNumbersGroup::busyNoReadClick);
+    click(ui.ButtonBusyNo_W, &CCallNumbersGroup::busyNoWriteClick);
+    click(ui.ButtonBusyNoLumo_W, &CCallNumbersGroup::busyNoWriteClick);
+    click(ui.ButtonOffHook_R, &CCallNumbersGroup::offHookReadClick);
+    click(ui.ButtonOffHook_W, &CCallNumbersGroup::offHookWriteClick);
+    click(ui.ButtonDialPause_R, &CCallNumbersGroup::dialPauseReadClick);
+    click(ui.ButtonDialPause_W, &CCallNumbersGroup::dialPauseWriteClick);
+
+    for (QLineEdit* e : {ui.EditAlarmNr, ui.EditAlarmNrLumo})
+        connect(e, &QLineEdit::textChanged, this, [this] { alarmEditChange(); });
+    for (QCheckBox* c : {ui.CheckBoxAlarmNr, ui.CheckBoxAlarmNrLumo})
+        connect(c, &QCheckBox::toggled, this, [this] { alarmCheckClick(); });
+    for (QLineEdit* e :
+         {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour, ui.EditBusyNoOneLumo,
+          ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { busyEditChange(e); });
+    connect(ui.EditPin, &QLineEdit::textChanged, this, [this] { pinEditChange(); });
+    connect(ui.EditPCNummer, &QLineEdit::textChanged, this, [this] { pcNrEditChange(); });
+    connect(ui.EditBusyTimer, &QLineEdit::textChanged, this, [this] { busyTimerEditChange(); });
+    connect(ui.ScrollBarBusyTimer, &QScrollBar::valueChanged, this, [this] { busyTimerScrollChange(); });
+    connect(ui.CheckBoxConfirmation, &QCheckBox::toggled, this, [this] { confirmationClick(); });
+    connect(ui.EditConfirmation, &QLineEdit::textChanged, this, [this] { confirmationEditChange(); });
+    for (QRadioButton* r :
+         {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2, ui.RadioButtonOffHook_3})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                offHookRadioClick();
+        });
+    connect(ui.EditOnHook, &QLineEdit::textChanged, this, [this] { onHookEditChange(); });
+    connect(ui.CheckBoxDialPause, &QCheckBox::toggled, this, [this] { dialPauseClick(); });
+}
+
+// ------------------------------------------------------------------ controls of the current view
+
+QLineEdit* CCallNumbersGroup::alarmEdit() const {
+    return m_form.lumoView ? m_form.ui.EditAlarmNrLumo : m_form.ui.EditAlarmNr;
+}
+
+QCheckBox* CCallNumbersGroup::alarmCheckBox() const {
+    return m_form.lumoView ? m_form.ui.CheckBoxAlarmNrLumo : m_form.ui.CheckBoxAlarmNr;
+}
+
+std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
+    auto& ui = m_form.ui;
+    if (m_form.lumoView)
+        return {ui.EditBusyNoOneLumo, ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo};
+    return {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour};
+}
+
+QPushButton* CCallNumbersGroup::busyReadButton() const {
+    return m_form.lumoView ? m_form.ui.ButtonBusyNoLumo_R : m_form.ui.ButtonBusyNo_R;
+}
+
+QPushButton* CCallNumbersGroup::busyWriteButton() const {
+    return m_form.lumoView ? m_form.ui.ButtonBusyNoLumo_W : m_form.ui.ButtonBusyNo_W;
+}
+
+bool CCallNumbersGroup::alarmNumberFits() {
+    QLineEdit* edit = alarmEdit();
+    if (params::numberFits(RecordKind::AlarmNumber, toStd(edit->text())))
+        return true;
+    params::refuseField(m_form, edit, edit->text());
+    return false;
+}
+
+bool CCallNumbersGroup::busyNumbersFit() {
+    for (QLineEdit* edit : busyEdits()) {
+        if (!params::numberFits(RecordKind::BusyNumber, toStd(edit->text()))) {
+            params::refuseField(m_form, edit, edit->text());
+            return false;
+        }
+    }
+    if (m_form.lumoView) // the chain ends with the alarm-number write
+        return alarmNumberFits();
+    // The chain ends with the busy timer. An empty timer field means the
+    // group was never read or loaded: the scroll bar's start position would
+    // be written as a value nobody saw.
+    if (m_form.ui.EditBusyTimer->text().isEmpty()) {
+        params::refuseNotANumber(m_form, m_form.ui.EditBusyTimer, QString());
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ buttons
+
+void CCallNumbersGroup::alarmNrReadClick() {
+    m_connection.submitCommand(cmd::AlarmNrRead, FnAlarmNr);
+}
+
+void CCallNumbersGroup::alarmNrWriteClick() {
+    if (!alarmNumberFits())
+        return;
+    m_connection.submitCommand(
+        params::alarmNumberWriteCommand(toStd(alarmEdit()->text()), alarmCheckBox()->isChecked()), FnAlarmNr);
+}
+
+void CCallNumbersGroup::pinReadClick() {
+    m_connection.submitCommand(cmd::PinRead, FnPin);
+}
+
+void CCallNumbersGroup::pinWriteClick() {
+    QLineEdit* edit = m_form.ui.EditPin;
+    const std::string pin = toStd(edit->text());
+    if (!params::pinFits(pin)) {
+        params::refuseField(m_form, edit, edit->text());
+        return;
+    }
+    m_connection.submitCommand(params::pinWriteCommand(pin), FnPin);
+}
+
+void CCallNumbersGroup::pcNrReadClick() {
+    m_connection.submitCommand(cmd::PcNumberRead, FnPcNumber);
+}
+
+void CCallNumbersGroup::pcNrWriteClick() {
+    QLineEdit* edit = m_form.ui.EditPCNummer;
+    const std::string number = toStd(edit->text());
+    if (!params::numberFits(RecordKind::PcNumber, number)) {
+        params::refuseField(m_form, edit, edit->text());
+        return;
+    }
+    m_connection.submitCommand(params::pcNumberWriteCommand(number), FnPcNumber);
+}
+
+void CCallNumbersGroup::busyNoReadClick() {
+    if (m_connection.submitCommand(params::busyNumberReadCommand(0), FnBusyNumbers))
+        m_form.groupReadActive = true;
+}
+
+void CCallNumbersGroup::busyNoWriteClick() {
+    // Every number of the chain is checked before the first is sent, so a
+    // refused one never leaves the unit with half the group written.
+    if (!busyNumbersFit())
+        return;
+    if (m_connection.submitCommand(params::busyNumberWriteCommand(0, toStd(busyEdits()[0]->text())),
+                                   FnBusyNumbers))
+        m_form.groupWriteActive = true;
+}
+
+void CCallNumbersGroup::offHookReadClick() {
+    m_connection.submitCommand(cmd::OffHookRead, FnOffHook);
+}
+
+void CCallNumbersGroup::offHookWriteClick() {
+    auto& ui = m_form.ui;
+    int mode = -1;
+    const QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
+                                    ui.RadioButtonOffHook_3};
+    for (int i = 0; i < 4; ++i)
+        if (radios[i]->isChecked())
+            mode = i;
+    if (mode < 0) {
+        // Without a chosen mode the write would send a mode nobody chose.
+        params::reportRefusal(
+            m_form,
+            m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
+        return;
+    }
+    const auto time = params::onHookValue(toStd(ui.EditOnHook->text()));
+    if (!time) {
+        params::refuseNotANumber(m_form, ui.EditOnHook, ui.EditOnHook->text());
+        return;
+    }
+    m_connection.submitCommand(params::offHookWriteCommand(mode, *time), FnOffHook);
+}
+
+void CCallNumbersGroup::dialPauseReadClick() {
+    m_connection.submitCommand(cmd::DialPauseRead, FnDialPause);
+}
+
+void CCallNumbersGroup::dialPauseWriteClick() {
+    if (m_form.lumoView)
+        return;
+    m_connection.submitCommand(
+        params::dialPauseWriteCommand(m_form.ui.CheckBoxDialPause->isChecked(), dialPauseWord), FnDialPause);
+}
+
+// ------------------------------------------------------------------ change rules
+
+void CCallNumbersGroup::alarmEditChange() {
+    auto& ui = m_form.ui;
+    if (m_form.lumoView) {
+        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
+        ui.ButtonBusyNoLumo_R->setEnabled(true);
+    } else {
+        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
+        ui.ButtonAlarmNr_R->setEnabled(true);
+    }
+    confirmationRule();
+}
+
+void CCallNumbersGroup::alarmCheckClick() {
+    auto& ui = m_form.ui;
+    if (m_form.lumoView) {
+        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
+        ui.ButtonBusyNoLumo_R->setEnabled(true);
+    } else {
+        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
+        ui.ButtonAlarmNr_R->setEnabled(true);
+    }
+}
+
+void CCallNumbersGroup::busyEditChange(QLineEdit* edit) {
+    m_form.updateWriteButton(edit, 0, busyWriteButton());
+    busyReadButton()->setEnabled(true);
+    confirmationRule();
+}
+
+void CCallNumbersGroup::confirmationRule() {
+    if (!alarmEdit()->text().isEmpty())
+        return;
+    for (QLineEdit* e : busyEdits())
+        if (!e->text().isEmpty())
+            return;
+    m_form.ui.CheckBoxConfirmation->setChecked(false);
+}
+
+void CCallNumbersGroup::pinEditChange() {
+    m_form.updateWriteButton(m_form.ui.EditPin, 4, m_form.ui.ButtonPin_W);
+    m_form.ui.ButtonPin_R->setEnabled(true);
+}
+
+void CCallNumbersGroup::pcNrEditChange() {
+    m_form.updateWriteButton(m_form.ui.EditPCNummer, 0, m_form.ui.ButtonPCNr_W);
+    m_form.ui.ButtonPCNr_R->setEnabled(true);
+}
+
+void CCallNumbersGroup::busyTimerEditChange() {
+    auto& ui = m_form.ui;
+    const QString text = ui.EditBusyTimer->text();
+    if (text.isEmpty())
+        return;
+    ui.ScrollBarBusyTimer->setValue(params::clampBusyTimer(decToInt(toStd(text))));
+}
+
+void CCallNumbersGroup::busyTimerScrollChange() {
+    auto& ui = m_form.ui;
+    ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
+    ui.ButtonBusyNo_R->setEnabled(true);
+    ui.ButtonBusyNo_W->setEnabled(true);
+}
+
+void CCallNumbersGroup::confirmationClick() {
+    auto& ui = m_form.ui;
+    ui.ButtonBusyNo_R->setEnabled(true);
+    ui.ButtonBusyNo_W->setEnabled(true);
+    if (ui.CheckBoxConfirmation->isChecked())
+        ui.CheckBoxPersonalAlarmQL->setChecked(false);
+}
+
+void CCallNumbersGroup::confirmationEditChange() {
+    auto& ui = m_form.ui;
+    const QString text = ui.EditConfirmation->text();
+    if (!text.isEmpty() && decToInt(toStd(text)) > 2)
+        ui.EditConfirmation->setText(QStringLiteral("2")); // runs this rule again
+    // The field belongs to no command; it enables the write only when the
+    // busy group shows values (read, typed or loaded): the view setup sets it
+    // after emptying the group, and a write of the empty group would wipe
+    // the unit's busy numbers.
+    bool showsValues = !ui.EditBusyTimer->text().isEmpty();
+    for (QLineEdit* e : {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour})
+        showsValues = showsValues || !e->text().isEmpty();
+    if (showsValues)
+        ui.ButtonBusyNo_W->setEnabled(true);
+    ui.ButtonBusyNo_R->setEnabled(true);
+}
+
+void CCallNumbersGroup::offHookRadioClick() {
+    m_form.ui.ButtonOffHook_R->setEnabled(true);
+    m_form.ui.ButtonOffHook_W->setEnabled(true);
+}
+
+void CCallNumbersGroup::onHookEditChange() {
+    auto& ui = m_form.ui;
+    const QString text = ui.EditOnHook->text();
+    if (!text.isEmpty() && decToInt(toStd(text)) > 255)
+        ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
+    ui.ButtonOffHook_R->setEnabled(true);
+    ui.ButtonOffHook_W->setEnabled(true);
+}
+
+void CCallNumbersGroup::dialPauseClick() {
+    if (m_form.lumoView)
+        return;
+    m_form.ui.ButtonDialPause_R->setEnabled(true);
+    m_form.ui.ButtonDialPause_W->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ answers
+
+AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    alarmCheckBox()->setChecked(params::alarmFlagFromAnswer(line));
+    showNumber(m_form, alarmEdit(), params::numberFromAnswer(line, 5));
+    if (m_form.lumoView) {
+        ui.ButtonBusyNoLumo_R->setEnabled(false);
+        ui.ButtonBusyNoLumo_W->setEnabled(false);
+    } else {
+        ui.ButtonAlarmNr_R->setEnabled(false);
+        ui.ButtonAlarmNr_W->setEnabled(false);
+    }
+    if (m_form.groupWriteActive) {
+        // The alarm-number write that ends a busy-number write in the Lumo view.
+        m_form.groupReadActive = false;
+        m_form.groupWriteActive = false;
+    }
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    ui.EditPin->setText(QString::fromLatin1(params::pinFromAnswer(line)));
+    ui.ButtonPin_R->setEnabled(false);
+    ui.ButtonPin_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    showNumber(m_form, ui.EditPCNummer, params::numberFromAnswer(line, 4));
+    ui.ButtonPCNr_R->setEnabled(false);
+    ui.ButtonPCNr_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
+    if (!line.isSuccess()) {
+        m_form.groupReadActive = false;
+        m_form.groupWriteActive = false;
+        return AnswerEnd::Stop;
+    }
+    const char k = line.at(4);
+    const int shown = (k == '0' || k == '1' || k == '2') ? k - '0' : 3;
+    const auto edits = busyEdits();
+    showNumber(m_form, edits[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
+
+    bool sent = false;
+    if (shown < 3) {
+        const int next = shown + 1;
+        if (m_form.groupWriteActive) {
+            const std::string number = toStd(edits[static_cast<std::size_t>(next)]->text());
+            // Checked again: the technician may have typed while the chain ran.
+            if (!busyNumbersFit())
+                return AnswerEnd::Stop;
+            sent = m_connection.submitCommand(params::busyNumberWriteCommand(next, number), FnBusyNumbers);
+        } else if (m_form.groupReadActive) {
+            sent = m_connection.submitCommand(params::busyNumberReadCommand(next), FnBusyNumbers);
+        } else {
+            return AnswerEnd::Done; // a single answer outside a chain
+        }
+    } else if (m_form.groupWriteActive) {
+        if (m_form.lumoView) {
+            if (!alarmNumberFits())
+                return AnswerEnd::Stop;
+            sent = m_connection.submitCommand(
+                params::alarmNumberWriteCommand(toStd(alarmEdit()->text()), alarmCheckBox()->isChecked()),
+                FnAlarmNr);
+        } else {
+            sent = m_connection.submitCommand(
+                params::busyTimerWriteCommand(m_form.ui.CheckBoxConfirmation->isChecked(),
+                                              m_form.ui.ScrollBarBusyTimer->value()),
+                FnBusyTimer);
+        }
+    } else if (m_form.groupReadActive) {
+        sent = m_connection.submitCommand(cmd::BusyTimerRead, FnBusyTimer);
+    } else {
+        return AnswerEnd::Done;
+    }
+    return sent ? AnswerEnd::Pending : AnswerEnd::Stop;
+}
+
+AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
+    m_form.groupReadActive = false;
+    m_form.groupWriteActive = false;
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    const params::BusyTimer timer = params::busyTimerFromAnswer(line);
+    ui.ScrollBarBusyTimer->setValue(timer.position);
+    ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
+    ui.ScrollBarBusyTimer->setEnabled(true);
+    ui.CheckBoxConfirmation->setChecked(timer.confirmation);
+    ui.ButtonBusyNo_R->setEnabled(false);
+    ui.ButtonBusyNo_W->setEnabled(false);
+    if (m_form.lumoView) {
+        // The Lumo busy numbers shown by this chain enabled the Lumo pair.
+        ui.ButtonBusyNoLumo_R->setEnabled(false);
+        ui.ButtonBusyNoLumo_W->setEnabled(false);
+    }
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    const params::OffHook o = params::offHookFromAnswer(line);
+    QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
+                              ui.RadioButtonOffHook_3};
+    radios[o.mode]->setChecked(true);
+    ui.EditOnHook->setText(QString::number(o.onHookTime));
+    ui.ButtonOffHook_R->setEnabled(false);
+    ui.ButtonOffHook_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    const params::DialPause d = params::dialPauseFromAnswer(line);
+    dialPauseWord = d.word;
+    ui.CheckBoxDialPause->setChecked(d.on);
+    ui.ButtonDialPause_R->setEnabled(false);
+    ui.ButtonDialPause_W->setEnabled(false);
+    return AnswerEnd::Done;
+}

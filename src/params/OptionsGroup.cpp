@@ -1,0 +1,335 @@
+#include "params/OptionsGroup.h"
+
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <cstdio>
+
+using params::OptionBoxes;
+
+namespace {
+
+// The BRONDA option boxes in the order the decoder sets them.
+struct BoxOfFlag {
+    QCheckBox* Ui::TFormMain::*box;
+    bool OptionBoxes::*flag;
+};
+constexpr BoxOfFlag kBoxOrder[] = {
+    {&Ui::TFormMain::CheckBoxDECTinChargeBronda, &OptionBoxes::dectInCharge},
+    {&Ui::TFormMain::CheckBoxHospitalTarvoSoS, &OptionBoxes::hospital},
+    {&Ui::TFormMain::CheckBoxBatLowTarvoSoS, &OptionBoxes::batLow},
+    {&Ui::TFormMain::CheckBoxIndToneOffBronda, &OptionBoxes::indToneOff},
+    {&Ui::TFormMain::CheckBoxPersonalAlarmQL, &OptionBoxes::personalAlarm},
+    {&Ui::TFormMain::CheckBoxQuickAlarm, &OptionBoxes::quickAlarm},
+    {&Ui::TFormMain::CheckBoxIcCMicOffBronda, &OptionBoxes::icCMicOff},
+    {&Ui::TFormMain::CheckBoxSilentAlarmTarvoSoS, &OptionBoxes::silentAlarm},
+    {&Ui::TFormMain::CheckBoxMicDelay, &OptionBoxes::micDelay},
+};
+
+std::string latin(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+} // namespace
+
+COptionsGroup::COptionsGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    Ui::TFormMain& ui = form.ui;
+    connect(ui.ButtonOptionsBronda_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
+    connect(ui.ButtonOptionsBronda_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
+    connect(ui.ButtonOptions_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
+    connect(ui.ButtonOptions_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
+    connect(ui.ButtonRangeAl_R, &QPushButton::clicked, this, [this] { rangeReadClick(); });
+    connect(ui.ButtonRangeAl_W, &QPushButton::clicked, this, [this] { rangeWriteClick(); });
+    connectOptionRules();
+    connectRangeRules();
+
+    connection.registerReader(conn::FnOptions, [this] { optionsReadClick(); });
+    connection.registerReader(conn::FnRangeAlarm, [this] { rangeReadClick(); });
+    connection.registerWriter(conn::FnOptions, ui.ButtonOptionsBronda_W, ui.ButtonOptionsBronda_W,
+                              [this] { optionsWriteClick(); });
+    connection.registerWriter(conn::FnRangeAlarm, ui.ButtonRangeAl_W, ui.ButtonRangeAl_W,
+                              [this] { rangeWriteClick(); });
+    connection.registerDecoder(conn::FnOptions,
+                               [this](const conn::AnswerLine& l) { return optionsAnswer(l); });
+    connection.registerDecoder(conn::FnRangeAlarm,
+                               [this](const conn::AnswerLine& l) { return rangeAnswer(l); });
+}
+
+// ---------------------------------------------------------------- options word
+
+void COptionsGroup::optionsReadClick() {
+    m_connection.submitCommand(conn::cmd::OptionsRead, conn::FnOptions);
+}
+
+void COptionsGroup::optionsWriteClick() {
+    const OptionBoxes boxes = boxesOfWindow(m_form);
+    if (m_connection.submitCommand(params::optionsWriteCommand(boxes), conn::FnOptions))
+        optionsWord = params::optionsWordFromBoxes(boxes);
+}
+
+AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
+    const std::optional<uint16_t> word = params::optionsWordFromAnswer(line);
+    if (!word)
+        return AnswerEnd::Stop;
+    optionsWord = *word;
+    showBoxes(m_form, params::boxesFromOptionsWord(*word));
+    m_form.ui.ButtonOptionsBronda_R->setEnabled(false);
+    m_form.ui.ButtonOptionsBronda_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+OptionBoxes COptionsGroup::boxesOfWindow(const TFormMain& form) {
+    OptionBoxes boxes;
+    for (const BoxOfFlag& b : kBoxOrder)
+        boxes.*b.flag = (form.ui.*b.box)->isChecked();
+    return boxes;
+}
+
+void COptionsGroup::showBoxes(TFormMain& form, const OptionBoxes& boxes) {
+    for (const BoxOfFlag& b : kBoxOrder)
+        (form.ui.*b.box)->setChecked(boxes.*b.flag);
+}
+
+QString COptionsGroup::optionsWordTextOfWindow(const TFormMain& form) {
+    return QString::fromStdString(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(form))));
+}
+
+bool COptionsGroup::applyOptionsWordText(TFormMain& form, const QString& text) {
+    const std::optional<uint16_t> word = params::optionsWordFromText(latin(text));
+    if (!word)
+        return false;
+    showBoxes(form, params::boxesFromOptionsWord(*word));
+    return true;
+}
+
+void COptionsGroup::enableOptionButtons() {
+    m_form.ui.ButtonOptionsBronda_R->setEnabled(true);
+    m_form.ui.ButtonOptionsBronda_W->setEnabled(true);
+}
+
+void COptionsGroup::enableOldOptionButtons() {
+    m_form.ui.ButtonOptions_R->setEnabled(true);
+    m_form.ui.ButtonOptions_W->setEnabled(true);
+}
+
+void COptionsGroup::connectOptionRules() {
+    Ui::TFormMain& ui = m_form.ui;
+    for (QCheckBox* box :
+         {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
+          ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
+        connect(box, &QCheckBox::toggled, this, [this] { enableOptionButtons(); });
+
+    // Hospital mode switches every motion sensor and the personal alarm off.
+    connect(ui.CheckBoxHospitalTarvoSoS, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        enableOptionButtons();
+        if (checked) {
+            for (QCheckBox* sensor :
+                 {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
+                sensor->setChecked(false);
+            ui.CheckBoxPersonalAlarmQL->setEnabled(false);
+            ui.CheckBoxPersonalAlarmQL->setChecked(false);
+        } else if (!ui.CheckBoxPersonalAlarmQL->isEnabled()) {
+            ui.CheckBoxPersonalAlarmQL->setEnabled(true);
+        }
+    });
+    // Personal alarm and quick alarm exclude each other; the personal alarm
+    // also excludes the confirmation.
+    connect(ui.CheckBoxPersonalAlarmQL, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        enableOptionButtons();
+        if (checked) {
+            ui.CheckBoxQuickAlarm->setChecked(false);
+            ui.CheckBoxConfirmation->setChecked(false);
+        }
+    });
+    connect(ui.CheckBoxQuickAlarm, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        if (ui.EditPhrase->isEnabled())
+            enableOptionButtons();
+        if (checked)
+            ui.CheckBoxPersonalAlarmQL->setChecked(false);
+    });
+    connect(ui.CheckBoxMicDelay, &QCheckBox::toggled, this, [this, &ui] {
+        if (ui.EditPhrase->isEnabled())
+            enableOptionButtons();
+    });
+
+    // The older options group: its own rules, nothing of it is sent.
+    connect(ui.CheckBoxBeacon, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        if (checked)
+            ui.CheckBoxSMSonEvent->setChecked(true);
+        enableOldOptionButtons();
+    });
+    connect(ui.CheckBoxSMSonEvent, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        if (!checked)
+            ui.CheckBoxCallOnEvent->setChecked(true);
+        enableOldOptionButtons();
+    });
+    connect(ui.CheckBoxCallOnEvent, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        if (!checked)
+            ui.CheckBoxSMSonEvent->setChecked(true);
+        enableOldOptionButtons();
+    });
+    connect(ui.CheckBoxSpecLocAl, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        if (checked) {
+            ui.CheckBoxBeacon->setChecked(true);
+            ui.CheckBoxSMSonEvent->setChecked(true);
+        }
+        enableOldOptionButtons();
+    });
+    // The PC number is only used for location requests.
+    connect(ui.CheckBoxSpecLocReq, &QCheckBox::toggled, this, [this, &ui](bool checked) {
+        ui.GroupBoxPCNummer->setEnabled(checked);
+        enableOldOptionButtons();
+    });
+    for (QCheckBox* box : {ui.CheckBoxTrembler, ui.CheckBoxSpeechPhrase, ui.CheckBoxVoiceOff})
+        connect(box, &QCheckBox::toggled, this, [this] { enableOldOptionButtons(); });
+}
+
+// ---------------------------------------------------------------- range alarm
+
+void COptionsGroup::rangeReadClick() {
+    m_connection.submitCommand(conn::cmd::RangeAlarmRead, conn::FnRangeAlarm);
+}
+
+void COptionsGroup::rangeWriteClick() {
+    Ui::TFormMain& ui = m_form.ui;
+    const QString value = ui.EditRangeAl->text();
+    const QString rssi = ui.EditRangeRssi->text();
+    const params::RangeWrite w =
+        params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), latin(value), latin(rssi));
+    if (w.bad == params::RangeField::Value) {
+        const QString why = m_form
+                                .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
+                                                                  "from 0 to 255")
+                                .arg(value);
+        markField(ui.EditRangeAl, why);
+        refuse(why);
+        return;
+    }
+    if (w.bad == params::RangeField::Rssi) {
+        const QString why = m_form
+                                .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not a number "
+                                                                    "from 0 to 63")
+                                .arg(rssi);
+        markField(ui.EditRangeRssi, why);
+        refuse(why);
+        return;
+    }
+    m_connection.submitCommand(w.command, conn::FnRangeAlarm);
+}
+
+AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
+    const std::optional<params::RangeAlarm> range = params::rangeAlarmFromAnswer(line);
+    if (!range)
+        return AnswerEnd::Stop;
+    Ui::TFormMain& ui = m_form.ui;
+    ui.EditRangeAl->setText(QString::fromStdString(params::rangeValueText(range->value)));
+    ui.CheckBoxRangeOff->setChecked(range->value == 0);
+    ui.EditRangeRssi->setText(QString::fromStdString(params::rangeRssiText(range->rssi)));
+    ui.ButtonRangeAl_R->setEnabled(false);
+    ui.ButtonRangeAl_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+void COptionsGroup::connectRangeRules() {
+    Ui::TFormMain& ui = m_form.ui;
+    connect(ui.CheckBoxRangeOff, &QCheckBox::toggled, this, [this] { rangeOffClick(); });
+    connect(ui.EditRangeAl, &QLineEdit::textChanged, this, [this] { rangeValueChange(); });
+    connect(ui.EditRangeRssi, &QLineEdit::textChanged, this, [this] { rangeRssiChange(); });
+}
+
+void COptionsGroup::rangeOffClick() {
+    Ui::TFormMain& ui = m_form.ui;
+    const bool off = ui.CheckBoxRangeOff->isChecked();
+    ui.EditRangeAl->setEnabled(!off);
+    ui.EditRangeRssi->setEnabled(!off);
+    ui.ButtonRangeAl_R->setEnabled(true);
+    ui.ButtonRangeAl_W->setEnabled(true);
+}
+
+void COptionsGroup::rangeValueChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.CheckBoxRangeOff->isChecked())
+        ui.CheckBoxRangeOff->setChecked(false);
+    const QString text = ui.EditRangeAl->text();
+    if (!text.isEmpty()) {
+        const std::optional<int> value = params::decimalFromText(latin(text));
+        if (!value) {
+            // Not a number: marked here and refused when written (the write
+            // button says the group was edited, so write-all reports it). No
+            // message box: the same rule runs while a configuration file loads.
+            m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+            ui.ButtonRangeAl_R->setEnabled(true);
+            markField(ui.EditRangeAl, m_form
+                                          .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
+                                                                            "a number from 0 to 255")
+                                          .arg(text));
+            return;
+        }
+        unmarkField(ui.EditRangeAl);
+        if (*value == 0)
+            ui.CheckBoxRangeOff->setChecked(true);
+        else if (*value >= 256)
+            ui.EditRangeAl->setText(QStringLiteral("255"));
+    } else {
+        unmarkField(ui.EditRangeAl);
+    }
+    m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+    ui.ButtonRangeAl_R->setEnabled(true);
+}
+
+void COptionsGroup::rangeRssiChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    const QString text = ui.EditRangeRssi->text();
+    if (!text.isEmpty()) {
+        const std::optional<int> value = params::decimalFromText(latin(text));
+        if (!value) {
+            m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+            ui.ButtonRangeAl_R->setEnabled(true);
+            markField(ui.EditRangeRssi,
+                      m_form
+                          .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "
+                                                              "a number from 0 to 63")
+                          .arg(text));
+            return;
+        }
+        unmarkField(ui.EditRangeRssi);
+        if (*value >= 64)
+            ui.EditRangeRssi->setText(QStringLiteral("63"));
+    } else {
+        unmarkField(ui.EditRangeRssi);
+    }
+    m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+    ui.ButtonRangeAl_R->setEnabled(true);
+}
+
+void COptionsGroup::markField(QLineEdit* edit, const QString& why) {
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, m_form.colourOf(StatusColour::Red));
+    edit->setPalette(p);
+    edit->setToolTip(why);
+    edit->setProperty("tarvoInvalid", true);
+}
+
+void COptionsGroup::unmarkField(QLineEdit* edit) {
+    if (!edit->property("tarvoInvalid").toBool())
+        return;
+    edit->setPalette(QApplication::palette(edit));
+    edit->setToolTip(QString());
+    edit->setProperty("tarvoInvalid", false);
+}
+
+void COptionsGroup::refuse(const QString& message) {
+    const QString text = m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message);
+    m_form.setStatus(text, StatusColour::Red);
+    char head[48];
+    std::snprintf(head, sizeof head, "%d[%d]: ", m_form.logTime(), m_form.tickCount);
+    m_form.debugLog(head + latin(text) + "\n");
+}

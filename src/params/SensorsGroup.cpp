@@ -1,0 +1,303 @@
+#include "params/SensorsGroup.h"
+
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+#include "params/Sensors.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+using namespace params;
+
+namespace {
+
+int decimalOf(const QLineEdit* edit) {
+    return conn::decToInt(edit->text().toLatin1().toStdString());
+}
+
+} // namespace
+
+CSensorsGroup::CSensorsGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    Ui::TFormMain& ui = form.ui;
+    for (QPushButton* b : {ui.ButtonShocksBronda_R, ui.ButtonShocks_R})
+        connect(b, &QPushButton::clicked, this, [this] { readClick(); });
+    for (QPushButton* b : {ui.ButtonShocksBronda_W, ui.ButtonShocks_W})
+        connect(b, &QPushButton::clicked, this, [this] { writeClick(); });
+    connectRules();
+
+    connection.registerReader(conn::FnShock, [this] { readClick(); });
+    connection.registerWriter(conn::FnShock, ui.ButtonShocksBronda_W, ui.ButtonShocksBronda_W,
+                              [this] { writeClick(); });
+    connection.registerDecoder(conn::FnShock, [this](const conn::AnswerLine& l) { return shockAnswer(l); });
+    connection.registerDecoder(conn::FnPreAlarm,
+                               [this](const conn::AnswerLine& l) { return preAlarmAnswer(l); });
+}
+
+// ---------------------------------------------------------------- the chain
+
+void CSensorsGroup::readClick() {
+    // The flag only for a command that was sent: a flag left over would turn
+    // a later answer of the chain into a write.
+    if (m_connection.submitCommand(conn::cmd::ShockRead, conn::FnShock)) {
+        m_form.groupReadActive = true;
+        m_chain = Chain::Read;
+    }
+}
+
+void CSensorsGroup::writeClick() {
+    const Ui::TFormMain& ui = m_form.ui;
+    if (m_connection.submitCommand(
+            shockWriteCommand(ui.CheckBoxShocks1->isChecked(), ui.ScrollBarShocksSecBronda->value()),
+            conn::FnShock)) {
+        m_form.groupWriteActive = true;
+        m_chain = Chain::Write;
+    }
+}
+
+void CSensorsGroup::endChain() {
+    m_chain = Chain::None;
+    m_form.groupReadActive = false;
+    m_form.groupWriteActive = false;
+}
+
+AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
+    Ui::TFormMain& ui = m_form.ui;
+    if (line.isRefusal()) {
+        // The unit has no shock sensor: the group's buttons go grey, so that
+        // read-all and write-all leave it alone, and the chains go on.
+        endChain();
+        ui.ButtonShocksBronda_R->setEnabled(false);
+        ui.ButtonShocksBronda_W->setEnabled(false);
+        return AnswerEnd::Refused;
+    }
+    const std::optional<ShockAnswer> shock = shockFromAnswer(line);
+    if (!shock) {
+        endChain();
+        return AnswerEnd::Stop;
+    }
+    m_showingUnit = true;
+    ui.ScrollBarShocksSecBronda->setValue(shock->seconds);
+    m_showingUnit = false;
+    ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
+
+    if (m_form.groupWriteActive && m_chain == Chain::Write) {
+        int mode;
+        if (ui.CheckBoxShocks1->isChecked()) {
+            mode = kSensorModeShock1;
+        } else if (shock->shock1) {
+            ui.CheckBoxShocks1->setChecked(true);
+            mode = kSensorModeShock1;
+        } else {
+            mode = sensorModeWord({false, ui.CheckBoxShocks2->isChecked(), ui.CheckBoxHorizontal->isChecked(),
+                                   ui.CheckBoxAccelerometer->isChecked()});
+        }
+        const std::string command =
+            preAlarmWriteCommand(ui.ScrollBarPreAlarm->value(), ui.ScrollBarHorizontalSec->value(), mode);
+        if (m_connection.submitCommand(command, conn::FnPreAlarm))
+            return AnswerEnd::Pending;
+        endChain();
+        return AnswerEnd::Stop;
+    }
+    if (m_form.groupReadActive && m_chain == Chain::Read) {
+        if (m_connection.submitCommand(conn::cmd::PreAlarmRead, conn::FnPreAlarm))
+            return AnswerEnd::Pending;
+        endChain();
+        return AnswerEnd::Stop;
+    }
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
+    endChain();
+    const std::optional<PreAlarmAnswer> a = preAlarmFromAnswer(line);
+    if (!a)
+        return AnswerEnd::Stop;
+    Ui::TFormMain& ui = m_form.ui;
+    m_showingUnit = true;
+    ui.ScrollBarPreAlarm->setValue(a->preAlarm);
+    ui.ScrollBarHorizontalSec->setValue(a->horizontalSeconds);
+    m_showingUnit = false;
+    // The edits show the unit's times also when a bar did not move.
+    ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
+    ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
+
+    for (QCheckBox* box :
+         {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
+        box->setChecked(false);
+    if (a->modes.shock1) {
+        ui.CheckBoxShocks1->setChecked(true);
+    } else {
+        ui.CheckBoxShocks2->setChecked(a->modes.shock2);
+        ui.CheckBoxHorizontal->setChecked(a->modes.horizontal);
+        ui.CheckBoxAccelerometer->setChecked(a->modes.accelerometer);
+    }
+    if (ui.CheckBoxShocks1->isChecked() || ui.CheckBoxShocks2->isChecked()) {
+        ui.EditShocksSecBronda->setEnabled(true);
+        ui.ScrollBarShocksSecBronda->setEnabled(true);
+    }
+    if (!ui.CheckBoxHorizontal->isChecked()) {
+        ui.EditHorizontalSec->setEnabled(false);
+        ui.ScrollBarHorizontalSec->setEnabled(false);
+    }
+    ui.ButtonShocksBronda_W->setEnabled(false);
+    ui.ButtonShocksBronda_R->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+// ---------------------------------------------------------------- editing rules
+
+void CSensorsGroup::connectRules() {
+    Ui::TFormMain& ui = m_form.ui;
+    connect(ui.CheckBoxShocks1, &QCheckBox::toggled, this, [this] { shocks1Click(); });
+    connect(ui.CheckBoxShocks2, &QCheckBox::toggled, this, [this] { shocks2Click(); });
+    connect(ui.CheckBoxHorizontal, &QCheckBox::toggled, this, [this] { horizontalClick(); });
+    connect(ui.CheckBoxAccelerometer, &QCheckBox::toggled, this, [this] { accelerometerClick(); });
+    // The older shock group's bar and edit run the same rules on the BRONDA controls.
+    for (QScrollBar* bar : {ui.ScrollBarShocksSecBronda, ui.ScrollShocksSec})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { shockBarChange(); });
+    for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditShocksSec})
+        connect(edit, &QLineEdit::textChanged, this, [this] { shockEditChange(); });
+    connect(ui.ScrollBarHorizontalSec, &QScrollBar::valueChanged, this, [this] { horizontalBarChange(); });
+    connect(ui.EditHorizontalSec, &QLineEdit::textChanged, this, [this] { horizontalEditChange(); });
+    connect(ui.ScrollBarPreAlarm, &QScrollBar::valueChanged, this, [this] { preAlarmBarChange(); });
+    connect(ui.EditPreAlarm, &QLineEdit::textChanged, this, [this] { preAlarmEditChange(); });
+}
+
+void CSensorsGroup::enableButtons() {
+    m_form.ui.ButtonShocksBronda_R->setEnabled(true);
+    m_form.ui.ButtonShocksBronda_W->setEnabled(true);
+}
+
+namespace {
+
+// A shock box switched on: the time controls become usable (with the
+// minimum time when none is shown yet).
+void useShockTime(Ui::TFormMain& ui) {
+    if (ui.EditShocksSecBronda->isEnabled())
+        return;
+    if (ui.EditShocksSecBronda->text().isEmpty()) {
+        ui.ScrollBarShocksSecBronda->setValue(ui.ScrollBarShocksSecBronda->minimum());
+        ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->minimum()));
+    }
+    ui.EditShocksSecBronda->setEnabled(true);
+    ui.ScrollBarShocksSecBronda->setEnabled(true);
+}
+
+void dropShockTime(Ui::TFormMain& ui) {
+    ui.EditShocksSecBronda->setEnabled(false);
+    ui.ScrollBarShocksSecBronda->setEnabled(false);
+}
+
+} // namespace
+
+// The two shock modes exclude each other. A box switched on switches the
+// other off; a box switched off leaves the other alone (else switching one on
+// would, through the other's rule, switch itself off again).
+void CSensorsGroup::shocks1Click() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.CheckBoxShocks1->isChecked()) {
+        ui.CheckBoxShocks2->setChecked(false);
+        useShockTime(ui);
+        ui.CheckBoxHorizontal->setChecked(false);
+        ui.CheckBoxAccelerometer->setChecked(false);
+        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+    } else if (!ui.CheckBoxShocks2->isChecked()) {
+        dropShockTime(ui);
+    }
+    enableButtons();
+}
+
+void CSensorsGroup::shocks2Click() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.CheckBoxShocks2->isChecked()) {
+        ui.CheckBoxShocks1->setChecked(false);
+        useShockTime(ui);
+        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+    } else if (!ui.CheckBoxShocks1->isChecked()) {
+        dropShockTime(ui);
+    }
+    enableButtons();
+}
+
+// Switching the horizontal alarm or the accelerometer on ends hospital mode
+// and shock mode 1 (which the unit runs alone). Switching it off leaves both
+// alone: otherwise checking either of them, whose rules switch this box off,
+// would switch itself off again.
+void CSensorsGroup::horizontalClick() {
+    Ui::TFormMain& ui = m_form.ui;
+    const bool on = ui.CheckBoxHorizontal->isChecked();
+    if (on) {
+        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+        ui.CheckBoxShocks1->setChecked(false);
+        if (ui.EditHorizontalSec->text().isEmpty()) {
+            ui.ScrollBarHorizontalSec->setValue(kHorizontalSecondsMin);
+            ui.EditHorizontalSec->setText(QString::number(kHorizontalSecondsMin));
+        }
+    }
+    ui.EditHorizontalSec->setEnabled(on);
+    ui.ScrollBarHorizontalSec->setEnabled(on);
+    enableButtons();
+}
+
+void CSensorsGroup::accelerometerClick() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.CheckBoxAccelerometer->isChecked()) {
+        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+        ui.CheckBoxShocks1->setChecked(false);
+    }
+    enableButtons();
+}
+
+void CSensorsGroup::shockBarChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
+    if (!m_showingUnit && !ui.CheckBoxShocks1->isChecked() && !ui.CheckBoxShocks2->isChecked()) {
+        ui.CheckBoxShocks2->setChecked(true);
+        ui.CheckBoxHospital->setChecked(false);
+    }
+    enableButtons();
+}
+
+void CSensorsGroup::shockEditChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.EditShocksSecBronda->text().isEmpty())
+        return;
+    ui.ScrollBarShocksSecBronda->setValue(
+        std::clamp(decimalOf(ui.EditShocksSecBronda), kShockSecondsMin, kShockSecondsMax));
+}
+
+void CSensorsGroup::horizontalBarChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
+    if (!m_showingUnit && !ui.CheckBoxHorizontal->isChecked())
+        ui.CheckBoxHorizontal->setChecked(true);
+    enableButtons();
+}
+
+void CSensorsGroup::horizontalEditChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.EditHorizontalSec->text().isEmpty())
+        return;
+    ui.ScrollBarHorizontalSec->setValue(
+        std::clamp(decimalOf(ui.EditHorizontalSec), kHorizontalSecondsMin, kHorizontalSecondsMax));
+}
+
+void CSensorsGroup::preAlarmBarChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
+    enableButtons();
+}
+
+void CSensorsGroup::preAlarmEditChange() {
+    Ui::TFormMain& ui = m_form.ui;
+    if (ui.EditPreAlarm->text().isEmpty())
+        return;
+    const int v = decimalOf(ui.EditPreAlarm);
+    ui.ScrollBarPreAlarm->setValue(v < 255 ? v : kPreAlarmMax);
+}

@@ -1,0 +1,283 @@
+#include "params/SubscriptionGroup.h"
+
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+#include "params/Subscription.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace conn;
+
+namespace {
+
+std::string toStd(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ shared by the parameter groups
+
+namespace params {
+
+QString fieldCaption(TFormMain& form, QWidget* field) {
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->buddy() == field) {
+            QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+            while (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            if (!caption.isEmpty())
+                return caption;
+        }
+    }
+    for (QWidget* w = field->parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* box = qobject_cast<QGroupBox*>(w); box != nullptr && !box->title().isEmpty())
+            return box->title();
+    return field->objectName();
+}
+
+void reportRefusal(TFormMain& form, const QString& message) {
+    form.setStatus(message, StatusColour::Red);
+    form.debugLog(std::to_string(form.logTime()) + "[" + std::to_string(form.tickCount) +
+                  "]: " + message.toLocal8Bit().toStdString() + "\n");
+}
+
+void refuseField(TFormMain& form, QWidget* field, const QString& text) {
+    reportRefusal(
+        form, form.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
+                  .arg(fieldCaption(form, field), text));
+}
+
+void refuseNotANumber(TFormMain& form, QWidget* field, const QString& text) {
+    reportRefusal(form, form.programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
+                            .arg(fieldCaption(form, field), text));
+}
+
+} // namespace params
+
+namespace {
+
+void paintBackground(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colour);
+    pal.setColor(QPalette::Text, QColor(0, 0, 0));
+    w->setPalette(pal);
+}
+
+} // namespace
+
+using params::refuseField;
+
+// ------------------------------------------------------------------ the group
+
+CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    setObjectName(QStringLiteral("CSubscriptionGroup"));
+    auto& ui = form.ui;
+
+    connection.registerDecoder(FnAc, [this](const AnswerLine& l) { return acAnswer(l); });
+    connection.registerDecoder(FnPark, [this](const AnswerLine& l) { return parkAnswer(l); });
+    connection.registerDecoder(FnSari, [this](const AnswerLine& l) { return sariAnswer(l); });
+    connection.registerReader(FnAc, [this] { acReadClick(); });
+    connection.registerReader(FnPark, [this] { parkReadClick(); });
+    connection.registerReader(FnSari, [this] { sariReadClick(); });
+    connection.registerWriter(FnAc, ui.ButtonAc_W, ui.ButtonAc_W, [this] { acWriteClick(); });
+    connection.registerWriter(FnSari, ui.ButtonSari_W, ui.ButtonSari_W, [this] { sariWriteClick(); });
+
+    connect(ui.ButtonAc_R, &QAbstractButton::clicked, this, [this] { acReadClick(); });
+    connect(ui.ButtonAc_W, &QAbstractButton::clicked, this, [this] { acWriteClick(); });
+    connect(ui.ButtonPark_R, &QAbstractButton::clicked, this, [this] { parkReadClick(); });
+    // ButtonPark_W has no action: the PARK cannot be written.
+    connect(ui.ButtonSari_R, &QAbstractButton::clicked, this, [this] { sariReadClick(); });
+    connect(ui.ButtonSari_W, &QAbstractButton::clicked, this, [this] { sariWriteClick(); });
+    connect(ui.EditAc, &QLineEdit::textChanged, this, [this] { acEditChange(); });
+    connect(ui.CheckBoxACFactory, &QCheckBox::toggled, this, [this] { acFactoryClick(); });
+    connect(ui.EditPark, &QLineEdit::textChanged, this, [this] { parkEditChange(); });
+    connect(ui.EditSari, &QLineEdit::textChanged, this, [this] { sariEditChange(); });
+    connect(ui.CheckBoxSariOff, &QCheckBox::toggled, this, [this] { sariOffClick(); });
+}
+
+// ------------------------------------------------------------------ buttons
+
+void CSubscriptionGroup::acReadClick() {
+    m_connection.submitCommand(params::acReadCommand(m_form.ui.CheckBoxACFactory->isChecked()), FnAc);
+}
+
+void CSubscriptionGroup::acWriteClick() {
+    auto& ui = m_form.ui;
+    const std::string ac = toStd(ui.EditAc->text());
+    if (!params::acFits(ac)) {
+        refuseField(m_form, ui.EditAc, ui.EditAc->text());
+        return;
+    }
+    m_connection.submitCommand(params::acWriteCommand(ui.CheckBoxACFactory->isChecked(), ac), FnAc);
+}
+
+void CSubscriptionGroup::parkReadClick() {
+    m_connection.submitCommand(cmd::ParkRead, FnPark);
+}
+
+void CSubscriptionGroup::sariReadClick() {
+    m_connection.submitCommand(cmd::SariRead, FnSari);
+}
+
+void CSubscriptionGroup::sariWriteClick() {
+    auto& ui = m_form.ui;
+    const bool off = ui.CheckBoxSariOff->isChecked();
+    const std::string shown = toStd(ui.ShowSARI->text());
+    if (!params::sariFits(off, shown)) {
+        // An empty SARI with the SARI on would be written as SARI 0; the field
+        // that is refused is then the typed entry.
+        QLineEdit* field = shown.empty() ? ui.EditSari : ui.ShowSARI;
+        refuseField(m_form, field, field->text());
+        return;
+    }
+    m_connection.submitCommand(params::sariWriteCommand(off, shown), FnSari);
+}
+
+// ------------------------------------------------------------------ change rules
+
+void CSubscriptionGroup::acEditChange() {
+    auto& ui = m_form.ui;
+    if (ui.EditAc->text().size() <= 8)
+        ui.ButtonAc_W->setEnabled(true);
+    ui.ButtonAc_R->setEnabled(true);
+}
+
+void CSubscriptionGroup::acFactoryClick() {
+    m_form.ui.ButtonAc_R->setEnabled(true);
+    m_form.ui.ButtonAc_W->setEnabled(true);
+}
+
+void CSubscriptionGroup::parkEditChange() {
+    auto& ui = m_form.ui;
+    ui.ButtonPark_R->setEnabled(true);
+    ui.EditParkCS->setText(QString::fromStdString(params::parkCheckDigit(toStd(ui.EditPark->text()))));
+}
+
+void CSubscriptionGroup::sariEditChange() {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    const QString text = ui.EditSari->text();
+    const qsizetype n = text.size();
+    if (n == 0) {
+        f.setBackground(ui.EditSari, StatusColour::White);
+        f.setBackground(ui.EditSariCS, StatusColour::White);
+        return;
+    }
+    f.updateWriteButton(ui.EditSari, 14, ui.ButtonSari_W);
+    ui.ButtonSari_R->setEnabled(true);
+    if (n <= 13) {
+        ui.EditSariLen->clear();
+        ui.ShowSARI->clear();
+        ui.EditSariCS->clear();
+        f.setBackground(ui.EditSariCS, StatusColour::White);
+        f.setBackground(ui.EditSari, StatusColour::White);
+        return;
+    }
+    // Characters are taken as Latin-1 so that one typed character is one position.
+    const QByteArray typed = text.toLatin1();
+    const auto entry =
+        params::sariEntry(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+    ui.EditSariLen->setText(QString::fromLatin1(entry->length));
+    ui.ShowSARI->setText(QString::fromLatin1(entry->digits));
+    if (!entry->checkComputed) {
+        ui.EditSariCS->clear();
+        return;
+    }
+    ui.EditSariCS->setText(QString::fromLatin1(entry->check));
+    if (entry->mismatch) {
+        f.setBackground(ui.EditSari, StatusColour::Red);
+        paintBackground(ui.EditSariCS, QColor(0, 128, 0));
+    }
+}
+
+void CSubscriptionGroup::sariOffClick() {
+    auto& ui = m_form.ui;
+    ui.ButtonSari_R->setEnabled(true);
+    ui.ButtonSari_W->setEnabled(true);
+    ui.EditSari->clear();
+    ui.EditSariCS->clear();
+    ui.ShowSARI->clear();
+    ui.EditSariLen->clear();
+    ui.EditSari->setEnabled(!ui.CheckBoxSariOff->isChecked());
+}
+
+// ------------------------------------------------------------------ answers
+
+AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    ui.EditAc->setText(QString::fromLatin1(params::acFromAnswer(line)));
+    ui.ButtonAc_R->setEnabled(false);
+    ui.ButtonAc_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& f = m_form;
+    auto& ui = f.ui;
+    const bool full = ui.CheckBoxEasy->isChecked();
+    const params::ParkAnswer park = params::parkFromAnswer(line);
+    QWidget* page = ui.PageControlMain->currentWidget();
+    if (park.hex.empty()) {
+        const QString none = f.text(TextKey::labelStatus8);
+        ui.EditParkHex->setText(none);
+        if (!full) {
+            ui.EditParkHexLumo->setText(none);
+            ui.ButtonTagResLumo->setEnabled(true);
+        } else {
+            if (page == ui.TabSheetPC_COM || page == ui.TabSheetConfiguration_1)
+                ui.PageControlMain->setCurrentWidget(ui.TabSheetSubscription);
+            ui.ButtonTagRes->setEnabled(true);
+        }
+    } else {
+        const QString hex = QString::fromLatin1(park.hex);
+        ui.EditParkHex->setText(hex);
+        if (!full) {
+            ui.EditParkHexLumo->setText(hex);
+            ui.ButtonTagResLumo->setEnabled(false);
+        } else {
+            if (page == ui.TabSheetPC_COM || page == ui.TabSheetSubscription)
+                ui.PageControlMain->setCurrentWidget(ui.TabSheetConfiguration_1);
+            ui.ButtonTagRes->setEnabled(false);
+        }
+        ui.EditPark->setText(QString::fromLatin1(park.octal));
+    }
+    ui.ButtonPark_R->setEnabled(false);
+    ui.ButtonPark_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    auto& ui = m_form.ui;
+    if (const auto shown = params::sariFromAnswer(line)) {
+        // The unit holds a SARI, so it is not off: a box still checked from an
+        // earlier read or a file would switch it off at the next write.
+        if (ui.CheckBoxSariOff->isChecked())
+            ui.CheckBoxSariOff->setChecked(false); // its click rule empties the fields
+        ui.ShowSARI->setText(QString::fromLatin1(*shown));
+        ui.EditSariCS->setText(QString::fromLatin1(params::sariShownCheckDigit(*shown)));
+        ui.EditSariLen->setText(QStringLiteral("31"));
+    } else {
+        ui.CheckBoxSariOff->setChecked(true);
+        ui.EditSari->setEnabled(false);
+        ui.ButtonSari_W->setEnabled(false);
+        ui.ShowSARI->clear();
+        ui.EditSariLen->clear();
+    }
+    ui.EditSari->clear();
+    ui.ButtonSari_R->setEnabled(false);
+    ui.ButtonSari_W->setEnabled(false);
+    return AnswerEnd::Done;
+}
