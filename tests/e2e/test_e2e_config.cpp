@@ -199,8 +199,9 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     makeForm(true);
     connect();
     if (const std::string missing = missingGroups(); !missing.empty())
-        GTEST_SKIP() << "read-all does not read these groups yet (their parameter groups are not built): "
-                     << missing;
+        GTEST_SKIP() << "read-all did not reach these groups (their parameter group, or one before them in "
+                        "the read-all order, is not built yet): "
+                     << missing << "; the last command the unit received: " << sim->receivedLines().back();
     const std::string fromA = save("unitA.xml");
     disconnect();
 
