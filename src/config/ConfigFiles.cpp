@@ -2,18 +2,16 @@
 
 #include "app/UnitMain.h"
 #include "config/AtomicFile.h"
+#include "params/OptionsGroup.h"
 #include "vartype/StrToInt.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include <cctype>
 #include <cstdio>
-#include <vector>
 
 using config::ConfigElement;
 using config::elementTable;
@@ -23,34 +21,8 @@ using config::ValueForm;
 
 namespace {
 
-// The BRONDA option check boxes with their bits of the options word, in the
-// order the options word sets them (their rules interlock in this order).
-struct OptionBit {
-    const char* box;
-    unsigned mask;
-};
-constexpr OptionBit kOptionBits[] = {
-    {"CheckBoxDECTinChargeBronda", 0x0002}, {"CheckBoxHospitalTarvoSoS", 0x0004},
-    {"CheckBoxBatLowTarvoSoS", 0x0080},     {"CheckBoxIndToneOffBronda", 0x0100},
-    {"CheckBoxPersonalAlarmQL", 0x0200},    {"CheckBoxQuickAlarm", 0x0400},
-    {"CheckBoxIcCMicOffBronda", 0x1000},    {"CheckBoxSilentAlarmTarvoSoS", 0x4000},
-    {"CheckBoxMicDelay", 0x8000},
-};
-// Always set in a written options word.
-constexpr unsigned kOptionsFixedBit = 0x0010;
-
 std::string_view view(const QByteArray& b) {
     return {b.constData(), static_cast<std::size_t>(b.size())};
-}
-
-// A text that begins (after white space) with a hexadecimal digit.
-bool holdsHexNumber(const QString& text) {
-    for (QChar c : text) {
-        if (c.isSpace())
-            continue;
-        return c.unicode() < 128 && std::isxdigit(static_cast<unsigned char>(c.unicode()));
-    }
-    return false;
 }
 
 } // namespace
@@ -150,24 +122,7 @@ void CConfigFiles::applyFeaturePackage() {
 void CConfigFiles::applyOptionsWord() {
     // Without an options word (none loaded, none shown) the boxes keep what
     // they show: an empty word would uncheck every option.
-    const QString text = form_.ui.EditOptionsBronda->text();
-    if (!holdsHexNumber(text))
-        return;
-    const QByteArray bytes = text.toLocal8Bit();
-    const unsigned word = static_cast<unsigned>(vartype::StrToInt32(view(bytes), 16));
-    for (const OptionBit& bit : kOptionBits) {
-        if (auto* box = form_.findChild<QCheckBox*>(QLatin1String(bit.box)))
-            box->setChecked((word & bit.mask) != 0);
-    }
-}
-
-unsigned CConfigFiles::optionsWordOfBoxes() const {
-    unsigned word = kOptionsFixedBit;
-    for (const OptionBit& bit : kOptionBits) {
-        if (auto* box = form_.findChild<QCheckBox*>(QLatin1String(bit.box)); box && box->isChecked())
-            word |= bit.mask;
-    }
-    return word;
+    COptionsGroup::applyOptionsWordText(form_, form_.ui.EditOptionsBronda->text());
 }
 
 // ------------------------------------------------------------------ saving
@@ -188,7 +143,7 @@ std::string CConfigFiles::documentBytes() const {
 }
 
 bool CConfigFiles::saveTo(const QString& path) {
-    form_.ui.EditOptionsBronda->setText(QString::asprintf("%04X", optionsWordOfBoxes()));
+    form_.ui.EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
     const int code = config::writeFileAtomically(path.toLocal8Bit().toStdString(), documentBytes());
     if (code != config::SaveOk) {
         reportSaveFailure(code);

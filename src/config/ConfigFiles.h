@@ -37,8 +37,6 @@ public:
     // The two action steps of loading.
     void applyFeaturePackage();
     void applyOptionsWord();
-    // The options word the BRONDA option check boxes show.
-    unsigned optionsWordOfBoxes() const;
 
 private:
     QWidget* control(std::size_t row) const;

@@ -446,8 +446,9 @@ TEST_F(ConfigFilesTest, EveryRowNamesControlsOfItsKindAndAWriteButton) {
                 EXPECT_NE(qobject_cast<QComboBox*>(w), nullptr);
                 break;
             }
-            if (const char* b = e.writeButton(lumo))
+            if (const char* b = e.writeButton(lumo)) {
                 EXPECT_NE(form->findChild<QAbstractButton*>(QLatin1String(b)), nullptr) << b;
+            }
         }
     }
 }
