@@ -16,6 +16,7 @@
 #include "params/DtmfGroup.h"
 #include "params/OptionsGroup.h"
 #include "params/SensorsGroup.h"
+#include "params/ServiceGroup.h"
 #include "params/SubscriptionGroup.h"
 
 void TFormMain::createSubsystems() {
@@ -28,6 +29,7 @@ void TFormMain::createSubsystems() {
     new COptionsGroup(*this, *connection);
     new CSensorsGroup(*this, *connection);
     new CDtmfGroup(*this, *connection);
+    new CServiceGroup(*this, *connection);
     // Configuration files.
     new CConfigFiles(*this);
 }

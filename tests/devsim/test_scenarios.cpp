@@ -120,6 +120,24 @@ TEST(DevsimScenarios, R6ReplacesTheAnswerToTheNthCommand) {
     EXPECT_EQ(unit.ask("c 254"), "r 0 f0ff"); // once only: the reconnect works
 }
 
+TEST(DevsimScenarios, RestartingUnitIsSilentAfterAReset) {
+    SimOptions o;
+    o.silentAfterReset = 2;
+    QuillonSim sim(o);
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    SimClient unit(sim.portPath());
+    EXPECT_EQ(unit.ask("c 126 d 1 0"), "r 0");
+    unit.send("c 34\r\n");
+    EXPECT_TRUE(sim.waitForLine("c 34", 3000));
+    EXPECT_EQ(unit.readFor(200), ""); // restarting
+    unit.send("c 34\r\n");
+    EXPECT_EQ(unit.readFor(200), "");
+    EXPECT_EQ(unit.ask("c 34"), "r 0 0012312345"); // back again
+    EXPECT_EQ(unit.ask("c 126 1 0 0"), "r 0");     // the restart does the same
+    unit.send("c 254\r\n");
+    EXPECT_EQ(unit.readFor(200), "");
+}
+
 TEST(DevsimScenarios, OverlongLineWithoutLineEnd) {
     SimOptions o;
     o.overlongAfterCommand = 2;

@@ -76,6 +76,8 @@ TEST(DevsimSettings, CommandLineSetsEveryKindOfOption) {
                                   "c 67 33=3",
                                   "--r6-after",
                                   "7",
+                                  "--silent-after-reset",
+                                  "1",
                                   "--delay",
                                   "250",
                                   "--noise",
@@ -117,6 +119,7 @@ TEST(DevsimSettings, CommandLineSetsEveryKindOfOption) {
     EXPECT_EQ(o.queryRepeats[0].command, "c 67 33");
     EXPECT_EQ(o.queryRepeats[0].count, 3);
     EXPECT_EQ(o.r6AfterCommand, 7);
+    EXPECT_EQ(o.silentAfterReset, 1);
     EXPECT_EQ(o.answerDelayMs, 250);
     EXPECT_EQ(o.noise, "\r\n\x7f");
     EXPECT_EQ(o.overlongAfterCommand, 4);

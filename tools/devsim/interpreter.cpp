@@ -36,7 +36,8 @@ bool startsWithCommand(const std::string& command, const std::string& prefix) {
 
 Interpreter::Interpreter(const SimOptions& options)
     : model_(options), silent_(options.silent), ignoreWakeups_(options.ignoreWakeups),
-      r6After_(options.r6AfterCommand), overlongAfter_(options.overlongAfterCommand),
+      r6After_(options.r6AfterCommand), silentAfterReset_(options.silentAfterReset),
+      overlongAfter_(options.overlongAfterCommand),
       overlongLength_(std::clamp(options.overlongLength, 0, 65536)), noise_(options.noise) {
     for (const QueryRepeat& q : options.queryRepeats)
         if (q.count > 0)
@@ -47,6 +48,10 @@ std::string Interpreter::reply(const LineAssembler::Line& line) {
     ++commands_;
     if (silent_)
         return {};
+    if (restartSilence_ > 0) {
+        --restartSilence_;
+        return {};
+    }
     if (isConnectCommand(line.text) && wakeupsIgnored_ < ignoreWakeups_) {
         ++wakeupsIgnored_;
         return {};
@@ -64,7 +69,11 @@ std::string Interpreter::reply(const LineAssembler::Line& line) {
             return "= ?\r\n" + noise_;
         }
     }
-    return model_.answer(line.text) + "\r\n" + noise_;
+    std::string answer = model_.answer(line.text);
+    const std::string n = normalizeCommand(line.text);
+    if (answer == "r 0" && (n == "c 126 1 0 0" || n.starts_with("c 126 d ")))
+        restartSilence_ = silentAfterReset_;
+    return answer + "\r\n" + noise_;
 }
 
 } // namespace devsim

@@ -45,6 +45,8 @@ private:
     bool silent_;
     int ignoreWakeups_;
     int r6After_;
+    int silentAfterReset_;
+    int restartSilence_ = 0; // commands still unanswered while the unit restarts
     int overlongAfter_;
     int overlongLength_;
     std::string noise_;

@@ -89,6 +89,8 @@ struct SimOptions {
     int ignoreWakeups = 0; // the first N connect commands get no answer
     std::vector<QueryRepeat> queryRepeats;
     int r6AfterCommand = 0;       // the Nth command (counting from 1) gets "r6" CR LF instead
+    int silentAfterReset = 0;     // restarting after a restart or factory reset: the next N commands
+                                  // get no answer
     int answerDelayMs = 0;        // every answer leaves this much later
     std::string noise;            // bytes sent after every answer
     int overlongAfterCommand = 0; // the Nth command gets a line without CR LF instead

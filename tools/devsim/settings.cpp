@@ -117,6 +117,8 @@ const std::vector<SettingInfo>& settingTable() {
          "repeated"},
         {"r6-after", "N",
          "the Nth command (counting from 1, connect commands included) gets \"r6\" CR LF instead"},
+        {"silent-after-reset", "N",
+         "the unit restarts after a restart or factory reset: the next N commands get no answer"},
         {"delay", "MS", "every answer leaves MS milliseconds after its command"},
         {"noise", "BYTES", "bytes sent after every answer; escapes \\r \\n \\t \\\\ \\xNN (e.g. \"\\r\\n\")"},
         {"overlong-after", "N", "the Nth command gets a line without CR LF instead of its answer"},
@@ -301,6 +303,8 @@ bool applySetting(SimOptions& o, std::string_view name, std::string_view value, 
         o.queryRepeats.push_back({std::string(command), c});
     } else if (name == "r6-after") {
         return positiveCount(name, value, o.r6AfterCommand, error);
+    } else if (name == "silent-after-reset") {
+        return positiveCount(name, value, o.silentAfterReset, error);
     } else if (name == "delay") {
         if (!inRange(name, value, 10, 0, 60000, n, error))
             return false;

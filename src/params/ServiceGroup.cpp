@@ -1,0 +1,339 @@
+#include "params/ServiceGroup.h"
+
+#include "app/LanguageFile.h"
+#include "app/UnitMain.h"
+#include "connection/Connection.h"
+#include "connection/FunctionIds.h"
+#include "params/Service.h"
+
+#include <cstdio>
+
+using namespace conn;
+using namespace params::service;
+
+namespace {
+
+const char* const kNotAvailableHint = "Not available!";
+
+std::string latin(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+
+// The colour of a battery band on the battery edit (green is the dark
+// green of the level display, not the status bar's lime).
+void paintBattery(TFormMain& form, QWidget* edit, BatteryBand band) {
+    switch (band) {
+    case BatteryBand::Good: {
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Base, QColor(0, 128, 0));
+        pal.setColor(QPalette::Text, QColor(0, 0, 0));
+        edit->setPalette(pal);
+        break;
+    }
+    case BatteryBand::Fair:
+        form.setBackground(edit, StatusColour::Yellow);
+        break;
+    case BatteryBand::Low:
+        form.setBackground(edit, StatusColour::Red);
+        break;
+    }
+}
+
+TextKey levelText(BatteryBand band) {
+    switch (band) {
+    case BatteryBand::Good:
+        return TextKey::labelStatus22;
+    case BatteryBand::Fair:
+        return TextKey::labelStatus23;
+    case BatteryBand::Low:
+        break;
+    }
+    return TextKey::labelStatus24;
+}
+
+TextKey languageText(PhraseLanguage language) {
+    switch (language) {
+    case PhraseLanguage::German:
+        return TextKey::labelSprache1;
+    case PhraseLanguage::English:
+        return TextKey::labelSprache2;
+    case PhraseLanguage::French:
+        return TextKey::labelSprache5;
+    case PhraseLanguage::Italian:
+        return TextKey::labelSprache6;
+    case PhraseLanguage::Spanish:
+        return TextKey::labelSprache4;
+    case PhraseLanguage::None:
+        break;
+    }
+    return TextKey::labelStatus9;
+}
+
+void showHint(QWidget* w, const QString& hint) {
+    w->setToolTip(hint);
+    w->setProperty(kHintShownProperty, true);
+}
+
+} // namespace
+
+CServiceGroup::CServiceGroup(TFormMain& form, CConnection& connection)
+    : QObject(&form), m_form(form), m_connection(connection) {
+    setObjectName(QStringLiteral("CServiceGroup"));
+    auto& ui = form.ui;
+
+    connection.registerDecoder(FnFirmware, [this](const AnswerLine& l) { return firmwareAnswer(l); });
+    connection.registerDecoder(FnBattery, [this](const AnswerLine& l) { return batteryAnswer(l); });
+    connection.registerDecoder(FnTemperature, [this](const AnswerLine& l) { return temperatureAnswer(l); });
+    connection.registerDecoder(FnPhrase, [this](const AnswerLine& l) { return phraseAnswer(l); });
+    connection.registerDecoder(FnTestLoopStart,
+                               [this](const AnswerLine& l) { return testLoopStartAnswer(l); });
+    connection.registerDecoder(FnTestLoopStop, [this](const AnswerLine& l) { return testLoopStopAnswer(l); });
+    connection.registerDecoder(FnTestLoopEnd, [this](const AnswerLine& l) { return testLoopEndAnswer(l); });
+
+    connection.registerReader(FnFirmware, [this] { firmwareReadClick(); });
+    connection.registerReader(FnBattery, [this] { batteryReadClick(); });
+    connection.registerReader(FnTemperature, [this] { temperatureReadClick(); });
+    connection.registerReader(FnPhrase, [this] { phraseReadClick(); });
+    connection.registerWriter(FnPhrase, ui.ButtonPhrase_W, ui.ButtonPhrase_W, [this] { phraseWriteClick(); });
+
+    connect(ui.ButtonBattery_R, &QAbstractButton::clicked, this, [this] { batteryReadClick(); });
+    connect(ui.ButtonBatteryLumo_R, &QAbstractButton::clicked, this, [this] { batteryReadClick(); });
+    connect(ui.ButtonTemperature_R, &QAbstractButton::clicked, this, [this] { temperatureReadClick(); });
+    connect(ui.ButtonPhrase_R, &QAbstractButton::clicked, this, [this] { phraseReadClick(); });
+    connect(ui.ButtonPhrase_W, &QAbstractButton::clicked, this, [this] { phraseWriteClick(); });
+    connect(ui.EditPhrase, &QLineEdit::textChanged, this, [this] { phraseEditChange(); });
+    connect(ui.ButtonTagRes, &QAbstractButton::clicked, this, [this] { restartClick(); });
+    connect(ui.ButtonTagResLumo, &QAbstractButton::clicked, this, [this] { restartClick(); });
+    connect(ui.ButtonTestLoop, &QAbstractButton::clicked, this, [this] { testLoopClick(); });
+}
+
+// ------------------------------------------------------------------ buttons and change rules
+
+void CServiceGroup::firmwareReadClick() {
+    m_connection.submitCommand(cmd::FirmwareRead, FnFirmware);
+}
+
+void CServiceGroup::batteryReadClick() {
+    m_connection.submitCommand(cmd::BatteryRead, FnBattery);
+}
+
+void CServiceGroup::temperatureReadClick() {
+    m_connection.submitCommand(cmd::TemperatureRead, FnTemperature);
+}
+
+void CServiceGroup::phraseReadClick() {
+    m_connection.submitCommand(cmd::PhraseRead, FnPhrase);
+}
+
+bool CServiceGroup::phraseWriteClick() {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    const QString typed = ui.EditPhrase->text();
+    // An empty field holds no phrase of this unit (the view was just set up,
+    // or the phrase was never read): writing "none" would wipe the unit's.
+    if (typed.isEmpty()) {
+        ui.ButtonPhrase_W->setEnabled(false);
+        return false;
+    }
+    const auto command = phraseWriteCommand(latin(typed));
+    if (!command) {
+        QString field = ui.LabelPhrase->text();
+        if (field.isEmpty())
+            field = QStringLiteral("EditPhrase");
+        const QString message =
+            f.programText("txtPhraseNotANumber", "%1: \"%2\" is not a speech phrase number from 0 to 255; "
+                                                 "nothing was written.")
+                .arg(field, typed);
+        markPhraseField(true);
+        f.setStatus(message, StatusColour::Red);
+        char head[32];
+        std::snprintf(head, sizeof head, "%d[%d]: ", f.logTime(), f.tickCount);
+        f.debugLog(head + latin(message) + "\n");
+        return false;
+    }
+    return m_connection.submitCommand(*command, FnPhrase);
+}
+
+void CServiceGroup::markPhraseField(bool wrong) {
+    auto& f = m_form;
+    QLineEdit* edit = f.ui.EditPhrase;
+    if (wrong) {
+        f.setBackground(edit, StatusColour::Red);
+        m_phraseMarked = true;
+    } else if (m_phraseMarked) {
+        edit->setPalette(QPalette());
+        m_phraseMarked = false;
+    }
+}
+
+void CServiceGroup::phraseEditChange() {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    const QString text = ui.EditPhrase->text();
+    switch (checkPhraseEdit(latin(text))) {
+    case PhraseEdit::Clamp:
+        ui.EditPhrase->setText(QStringLiteral("255")); // runs this rule again
+        return;
+    case PhraseEdit::NotANumber:
+        // Marked on the field only: the rule also runs while a file loads,
+        // where nothing may interrupt. The write refuses the value.
+        markPhraseField(true);
+        ui.EditPhrase->setToolTip(
+            f.programText("txtPhraseNotNumberHint", "'%1' is not a valid integer value").arg(text));
+        ui.ButtonPhrase_W->setEnabled(ui.SpeedButtonStart->isChecked());
+        ui.ButtonPhrase_R->setEnabled(true);
+        return;
+    case PhraseEdit::Keep:
+        break;
+    }
+    markPhraseField(false);
+    f.updateWriteButton(ui.EditPhrase, 1, ui.ButtonPhrase_W);
+    ui.ButtonPhrase_R->setEnabled(true);
+}
+
+void CServiceGroup::restartClick() {
+    m_connection.submitCommand(cmd::Restart, FnNone);
+}
+
+void CServiceGroup::testLoopClick() {
+    if (m_connection.submitCommand(cmd::TestLoopStart, FnTestLoopStart))
+        m_form.groupReadActive = true;
+}
+
+// ------------------------------------------------------------------ answers
+
+AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    const auto firmware = firmwareText(line);
+    if (!firmware)
+        return AnswerEnd::Stop;
+    QLineEdit* edit = f.lumoView ? ui.EditFirmwareLumo : ui.EditFirmware;
+    edit->setText(QString::fromLocal8Bit(firmware->c_str()));
+    (f.lumoView ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R)->setEnabled(false);
+    if (!isSupportedFirmware(latin(edit->text()))) {
+        f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Red);
+        return AnswerEnd::EndTick;
+    }
+    if (isF4Firmware(latin(ui.EditFirmware->text()))) {
+        ui.CheckBoxDECTinChargeBronda->setVisible(false);
+        ui.CheckBoxDECTinChargeBronda->setEnabled(false);
+        ui.CheckBoxHospitalTarvoSoS->setEnabled(false);
+    }
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    const auto reading = decodeBattery(line);
+    if (!reading)
+        return AnswerEnd::Done; // no level in the line: the display keeps the last one
+    const QString level = f.text(levelText(reading->band));
+    const QString shown = QString::fromLatin1(reading->shown.c_str());
+    if (f.lumoView) {
+        ui.LabelBatteryLumo->setText(ui.LabelBattery->text() + QLatin1Char(' ') + level);
+        paintBattery(f, ui.EditBatteryLumo, reading->band);
+        ui.EditBatteryLumo->setText(shown);
+        ui.ButtonBatteryLumo_R->setEnabled(false);
+    } else {
+        ui.LabelBatteryLevel->setText(level);
+        paintBattery(f, ui.EditBattery, reading->band);
+        ui.EditBattery->setText(shown);
+        ui.ButtonBattery_R->setEnabled(false);
+    }
+    return AnswerEnd::Done;
+}
+
+AnswerEnd CServiceGroup::temperatureAnswer(const AnswerLine& line) {
+    if (const auto text = temperatureText(line))
+        m_form.ui.EditTemperature->setText(QString::fromLatin1(text->c_str()));
+    return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
+}
+
+AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    if (const auto number = phraseNumber(line)) {
+        if (m_phraseRefused)
+            restorePhraseControls();
+        if (f.lumoView) {
+            ui.EditPhraseLumo->setText(f.text(languageText(phraseLanguage(*number))));
+        } else {
+            ui.EditPhrase->setText(QString::number(*number)); // its change rule runs
+            ui.ButtonPhrase_R->setEnabled(false);
+            ui.ButtonPhrase_W->setEnabled(false);
+        }
+        return AnswerEnd::Done;
+    }
+    if (!line.isRefusal())
+        return AnswerEnd::Stop;
+    // The unit has no speech phrases.
+    const QString hint = QString::fromLatin1(kNotAvailableHint);
+    if (f.lumoView) {
+        ui.LabelPhraseLumo->setEnabled(false);
+        showHint(ui.LabelPhraseLumo, hint);
+        ui.EditPhraseLumo->setEnabled(false);
+    } else {
+        ui.LabelPhrase->setEnabled(false);
+        showHint(ui.LabelPhrase, hint);
+        ui.EditPhrase->setEnabled(false);
+        ui.ButtonPhrase_R->setEnabled(false);
+        ui.ButtonPhrase_W->setEnabled(false);
+    }
+    ui.CheckBoxPersonalAlarmQL->setEnabled(false);
+    ui.CheckBoxMicDelay->setEnabled(false);
+    ui.CheckBoxQuickAlarm->setEnabled(false);
+    m_phraseRefused = true;
+    return AnswerEnd::Refused;
+}
+
+// A unit with speech phrases after one without: the controls that the refusal
+// disabled work again (the view setup enables push buttons only). The
+// personal-alarm box stays off while the hospital option locks it.
+void CServiceGroup::restorePhraseControls() {
+    auto& ui = m_form.ui;
+    for (QWidget* w : {static_cast<QWidget*>(ui.LabelPhrase), static_cast<QWidget*>(ui.LabelPhraseLumo)}) {
+        w->setEnabled(true);
+        if (w->toolTip() == QLatin1String(kNotAvailableHint))
+            w->setToolTip(QString());
+    }
+    ui.EditPhrase->setEnabled(true);
+    ui.EditPhraseLumo->setEnabled(true);
+    ui.CheckBoxMicDelay->setEnabled(true);
+    ui.CheckBoxQuickAlarm->setEnabled(true);
+    if (!ui.CheckBoxHospitalTarvoSoS->isChecked())
+        ui.CheckBoxPersonalAlarmQL->setEnabled(true);
+    m_phraseRefused = false;
+}
+
+AnswerEnd CServiceGroup::testLoopStartAnswer(const AnswerLine& line) {
+    auto& f = m_form;
+    if (line.isSuccess() && f.groupReadActive) {
+        if (m_connection.submitCommand(cmd::TestLoopStop, FnTestLoopStop))
+            return AnswerEnd::Pending;
+    }
+    f.groupReadActive = false;
+    return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
+}
+
+AnswerEnd CServiceGroup::testLoopStopAnswer(const AnswerLine& line) {
+    auto& f = m_form;
+    if (line.isSuccess() && f.groupReadActive) {
+        if (m_connection.submitCommand(cmd::TestLoopEnd, FnTestLoopEnd))
+            return AnswerEnd::Pending;
+    }
+    f.groupReadActive = false;
+    return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
+}
+
+AnswerEnd CServiceGroup::testLoopEndAnswer(const AnswerLine& line) {
+    auto& f = m_form;
+    f.groupReadActive = false;
+    if (!line.isSuccess())
+        return AnswerEnd::Stop;
+    f.ui.ButtonTestLoop->setText(QStringLiteral("Aktiv"));
+    return AnswerEnd::Done;
+}
