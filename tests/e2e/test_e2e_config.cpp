@@ -53,7 +53,7 @@ devsim::SimOptions programmedUnit() {
     r[0x33] = {0x0c05, 0x0361}; // mic gain 12, volume 5 / beep 3, level 6, signal 1
     r[0x35] = {0x0002, 0x001e}; // off-hook mode 2, on-hook time 30
     r[0x38] = {0x0000, 0x0007}; // confirmation off, busy timer code 7
-    r[0x39] = {0x0000, 0x0003}; // group ring off, ring type 3
+    r[0x39] = {0x0001, 0x0003}; // group ring on (as delivered), ring type 3
     r[0x3a] = {0x0292, 0x0000}; // options: bits 1, 7 and 9 (and 4)
     r[0x43] = {0x0004, 0x0000}; // speech phrase 5
     o.values.ac = devsim::acRecord("4711");
@@ -65,11 +65,15 @@ devsim::SimOptions programmedUnit() {
     return o;
 }
 
-// A second unit: other identity, delivery settings.
+// A second unit: other identity, delivery settings but for a SARI of its
+// own. Where only the SARI value or only the ring type differs, no change
+// rule enables the group's write button: loading has to.
 devsim::SimOptions otherUnit() {
     devsim::SimOptions o;
     o.psn = 0x54321;
     o.values.park = "00005678";
+    o.values.sariOn = true;
+    o.values.sari = 0x0100;
     return o;
 }
 
@@ -238,7 +242,22 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     const std::string bAfter = save("unitB_after.xml");
     const std::set<std::string> identity = {"serialnumber", "firmware",    "feature_package",
                                             "editpark",     "editparklen", "editparkcs"};
-    EXPECT_EQ(elementLines(bAfter, identity), elementLines(fromA, identity));
+    // The DTMF pulse and pause edits show a read value right-aligned (" 80")
+    // and their scroll bar's rule rewrites it as "80" only when the position
+    // moves: on unit A it moved, on unit B (already at the loaded value) it
+    // did not. The unit holds the same value (register 2c above).
+    const auto unpadded = [](std::vector<std::string> lines) {
+        for (auto& l : lines)
+            if (l.starts_with("\t<dtmf_pulse ") || l.starts_with("\t<dtmf_pause "))
+                while (l.find("=\" ") != std::string::npos)
+                    l.erase(l.find("=\" ") + 2, 1);
+        return lines;
+    };
+    const auto after = unpadded(elementLines(bAfter, identity));
+    const auto wanted = unpadded(elementLines(fromA, identity));
+    ASSERT_EQ(after.size(), wanted.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], wanted[i]);
     const auto identityOf = [&](const std::string& doc) {
         std::vector<std::string> lines;
         for (const auto& l : elementLines(doc))
