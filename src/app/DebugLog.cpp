@@ -107,6 +107,15 @@ std::string timeout(int32_t time, int ticks, int state) {
 std::string received(int32_t time, int ticks, unsigned char byte, std::string_view answerSoFar) {
     return join(format("%d[%d]<(0x%02x):", time, ticks, byte), answerSoFar);
 }
+std::string receivedNotStored(int32_t time, int ticks, std::string_view bytes) {
+    return join(format("%d[%d]<(+%d not stored):", time, ticks, static_cast<int>(bytes.size())), bytes);
+}
+std::string staleAnswer(int32_t time, int ticks, std::string_view line) {
+    return join(format("%d[%d]<: late answer to an earlier command, dropped: ", time, ticks), line);
+}
+std::string notSerialNumber(int32_t time, int ticks, std::string_view line) {
+    return join(format("%d[%d]<: not a serial number: ", time, ticks), line);
+}
 std::string sent(int32_t time, int ticks, std::string_view sequence) {
     return join(format("%d[%d]>: ", time, ticks), sequence);
 }

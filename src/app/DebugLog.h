@@ -50,6 +50,14 @@ std::string timeoutRetry(int32_t time, int ticks, int state);
 std::string timeoutReset(int32_t time, int ticks);
 std::string timeout(int32_t time, int ticks, int state);
 std::string received(int32_t time, int ticks, unsigned char byte, std::string_view answerSoFar);
+// Bytes that arrived while the answer buffer was full (not stored in it):
+// one line per buffer-full, so a unit that never ends its line cannot make
+// the log grow by a whole buffer per byte.
+std::string receivedNotStored(int32_t time, int ticks, std::string_view bytes);
+// A line that answers a command the program has already given up on.
+std::string staleAnswer(int32_t time, int ticks, std::string_view line);
+// The identification's answer that has not the layout of a serial number.
+std::string notSerialNumber(int32_t time, int ticks, std::string_view line);
 std::string sent(int32_t time, int ticks, std::string_view sequence);
 std::string sentWithoutConnection(int32_t time, int ticks);
 std::string refused(int32_t time, int ticks, int state, int function);

@@ -13,6 +13,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,11 @@ constexpr int kAnswerCapacity = 200;
 constexpr int kAnswerTimeoutTicks = 46;
 constexpr int kResetTimeoutTicks = 20;
 constexpr int kConnectRetryTicks = 5;
+constexpr int kFirstWakeUpTick = 6;
 constexpr int kLastWakeUpTick = 11;
+// The answers one attempt can leave owing: the wake-up, three "C 4" and the
+// serial read.
+constexpr int kMostAnswersOwed = 5;
 constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
 } // namespace
 
@@ -35,7 +40,11 @@ CConnection::CConnection(TFormMain& form) : QObject(&form), makerEmc(kMakerEmc),
     // The wake-up schedule and the time-outs are counted in ticks: keep them
     // on the 100 ms grid instead of the coarse timer's 5 % slack.
     form.TimerTick->setTimerType(Qt::PreciseTimer);
-    connect(ui.SpeedButtonStart, &QAbstractButton::clicked, this, [this] { startClick(); });
+    // The rule runs on every change of the button's state, not only on a
+    // click: an accessibility tool's toggle action (and a change made from
+    // code) flips the button without a click, and the state of the button
+    // and of the connection must not disagree.
+    connect(ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] { startClick(); });
     connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
     connect(ui.ButtonManualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });
     connect(ui.ButtonAll_R, &QAbstractButton::clicked, this, [this] { readAllClick(); });
@@ -53,6 +62,7 @@ void CConnection::log(const std::string& text) {
 }
 
 void CConnection::emptyAnswerBuffer(bool zero) {
+    logNotStored();
     if (zero) {
         std::memset(m_form.answerBuffer, 0, sizeof m_form.answerBuffer);
     }
@@ -70,6 +80,8 @@ void CConnection::endChains() {
 void CConnection::returnToIdle(bool zeroBuffer) {
     auto& f = m_form;
     f.connectionState = Conn::Idle;
+    m_connectOwed = 0;
+    m_staleAnswers = 0;
     if (f.fnr != 0 || f.wnr != 0) {
         m_progress->stoppedAt(f.pendingFunction);
     }
@@ -101,6 +113,16 @@ void CConnection::startClick() {
     auto& ui = f.ui;
     f.tickCount = 0;
     const bool down = ui.SpeedButtonStart->isChecked();
+    if (!down && (f.connectionState == Conn::Waking || f.connectionState == Conn::Connecting ||
+                  f.connectionState == Conn::Busy)) {
+        startReleased();
+        ui.ButtonProgrammerRes->setEnabled(!f.highBaud);
+        return;
+    }
+    if (down && f.connectionState == Conn::Idle) {
+        m_connectOwed = 0;
+        m_staleAnswers = 0;
+    }
     if (f.highBaud) {
         if (down && f.connectionState == Conn::Idle) {
             ui.EditStatusBar->setText(f.text(TextKey::labelStatus15));
@@ -128,15 +150,17 @@ void CConnection::startClick() {
         f.waitMs(200);
         f.connectionState = Conn::Connecting;
         f.pendingFunction = FnConnect;
-        sendSequence(cmd::ConnectFirst);
+        sendConnectCommand(cmd::ConnectFirst);
         ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         ui.ButtonProgrammerRes->setEnabled(false);
     } else if (down && f.connectionState == Conn::Connecting) {
+        // (The button no longer comes here: released while Connecting, the
+        // attempt ends at once, and the next press starts a fresh one.)
         closeConnection();
         f.waitMs(500);
         openConnection();
         f.waitMs(200);
-        sendSequence(cmd::ConnectAgain);
+        sendConnectCommand(cmd::ConnectAgain);
         ui.EditStatusBar->setText(f.text(TextKey::labelStatus11));
         f.pendingFunction = FnConnect;
     } else if (!down && f.connectionState == Conn::Ready) {
@@ -144,6 +168,36 @@ void CConnection::startClick() {
         ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         ui.ButtonProgrammerRes->setEnabled(true);
     }
+}
+
+// Start released before the unit is Ready, or while a command is out: the
+// window must never end up connected with the button up (the next press would
+// do nothing). Before the unit has answered the connect command the attempt
+// simply ends: port closed, Idle. Once it has answered (identification under
+// way, or a command out) the unit is in service mode and is told to leave it:
+// the disconnect request at once, whose answer (any line) or time-out closes
+// the port. A command that was out is given up, and so are read-all and
+// write-all.
+void CConnection::startReleased() {
+    auto& f = m_form;
+    auto& ui = f.ui;
+    ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const bool unitAnswered = f.connectionState == Conn::Busy ||
+                              (f.connectionState == Conn::Connecting && f.pendingFunction != FnConnect);
+    if (unitAnswered && f.exchange) {
+        if (f.fnr != 0 || f.wnr != 0) {
+            m_progress->stoppedAt(f.pendingFunction);
+        }
+        endChains();
+        emptyAnswerBuffer();
+        disconnectRequest();
+        return;
+    }
+    closeConnection();
+    returnToIdle();
+    ui.SpeedButtonStart->setText(f.startCaption);
+    f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
+    ui.CheckBoxEasy->setEnabled(true);
 }
 
 void CConnection::disconnectRequest() {
@@ -287,6 +341,9 @@ void CConnection::timerTick() {
             showElapsed();
             f.tickCount += 1;
             const std::string_view step = wakeUpStep(f.tickCount);
+            if (f.tickCount == kFirstWakeUpTick) {
+                m_connectOwed += 1; // the wake-up is one command line, from its first piece
+            }
             if (!step.empty()) {
                 sendSequence(step);
             }
@@ -307,7 +364,7 @@ void CConnection::timerTick() {
             log(LogLine::timeoutRetry(now(), f.tickCount, f.connectionState));
             f.retriesLeft -= 1;
             if (f.tickCount == kConnectRetryTicks) {
-                sendSequence(cmd::ConnectRetry);
+                sendConnectCommand(cmd::ConnectRetry);
             } else {
                 closeConnection();
                 f.TimerTick->start();
@@ -329,18 +386,30 @@ void CConnection::timerTick() {
         submitCommand(cmd::SerialNumberRead, FnSerialNumber);
         return;
     }
-    // 8. Answer time-out.
+    // 8. Answer time-out. The test loop's command is answered only when the
+    // loop ends, so it does not time out; a disconnect request does (Start
+    // released during the loop must not leave the window in Closing for good).
     if ((f.connectionState == Conn::Connecting || f.connectionState == Conn::Closing ||
          f.connectionState == Conn::Busy) &&
-        f.tickCount >= kAnswerTimeoutTicks && !testLoopShown) {
+        f.tickCount >= kAnswerTimeoutTicks && (!testLoopShown || f.connectionState == Conn::Closing)) {
         log(LogLine::timeout(now(), f.tickCount, f.connectionState));
+        const int owed = answersStillOwed();
         connectionEnd(f.text(TextKey::labelStatus4), false);
+        // The unit may still answer what this connection sent: on the next
+        // attempt those answers come first. (At most what one attempt leaves:
+        // a unit that stays silent attempt after attempt owes no more.)
+        if (f.connectionState != Conn::Idle) {
+            m_connectOwed += std::min(owed, kMostAnswersOwed);
+        }
         return;
     }
     // 9. Drain every byte that has arrived.
     while (f.exchange) {
         rcvd_data_t item;
         if (!f.exchange->PopReceived(item)) {
+            // What arrived beyond a full answer buffer is in the log by the
+            // end of the tick that received it.
+            logNotStored();
             if (f.statusColour() == StatusColour::Yellow && f.tickCount >= 1 &&
                 f.connectionState == Conn::Busy) {
                 showElapsed();
@@ -355,14 +424,23 @@ void CConnection::timerTick() {
 
 CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
     auto& f = m_form;
-    if (f.answerLength < kAnswerCapacity) {
-        f.answerBuffer[f.answerLength++] = static_cast<char>(byte);
-        f.answerBuffer[f.answerLength] = '\0';
+    if (f.answerLength >= kAnswerCapacity) {
+        // The answer buffer is full: the byte is dropped from the answer (the
+        // stored text does not change, so neither r6 nor a line end can
+        // appear in it). Logging the whole buffer for every such byte would
+        // make a unit that never ends its line grow the log by some 220 bytes
+        // per byte received; the bytes are logged together instead, one line
+        // per buffer-full, and the rest at the end of the tick.
+        m_notStored.push_back(static_cast<char>(byte));
+        if (m_notStored.size() >= static_cast<std::size_t>(kAnswerCapacity)) {
+            logNotStored();
+        }
+        return ByteEnd::Next;
     }
+    f.answerBuffer[f.answerLength++] = static_cast<char>(byte);
+    f.answerBuffer[f.answerLength] = '\0';
     const std::string text(f.answerBuffer, static_cast<std::size_t>(f.answerLength));
-    if (!text.empty()) {
-        log(LogLine::received(now(), f.tickCount, byte, text));
-    }
+    log(LogLine::received(now(), f.tickCount, byte, text));
     // r6: the device ends the connection.
     if (text.size() >= 4 && text.ends_with("r6\r\n")) {
         f.tickCount = 0;
@@ -382,6 +460,10 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
     if (line.empty()) {
         f.answerLength = 0;
         return ByteEnd::EndTick;
+    }
+    if (dropStaleAnswer(line)) {
+        emptyAnswerBuffer();
+        return ByteEnd::Next;
     }
     const bool wasBusy = f.connectionState == Conn::Busy;
     if (wasBusy) {
@@ -434,8 +516,16 @@ void CConnection::connectAnswer(const std::string& line) {
     if (f.connectionState != Conn::Connecting) {
         return;
     }
+    // Whichever connect command this line answers, it is the connect answer.
+    if (m_connectOwed > 0) {
+        m_connectOwed -= 1;
+    }
     switch (classifyConnectAnswer(line)) {
     case ConnectReply::Connected:
+        // The connect commands still unanswered are superseded by the
+        // serial-number read: their answers are dropped when they come.
+        m_staleAnswers = m_connectOwed;
+        m_connectOwed = 0;
         f.pendingFunction = FnSerialNumber;
         f.fnr = 1;
         m_progress->start(CChainProgress::Chain::ReadAll, readAllStepCount());
@@ -448,18 +538,18 @@ void CConnection::connectAnswer(const std::string& line) {
     case ConnectReply::Again:
         f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Yellow);
         f.tickCount = 0;
-        sendSequence(cmd::ConnectAgain);
+        sendConnectCommand(cmd::ConnectAgain);
         break;
     case ConnectReply::Refused:
         f.setStatus(f.text(TextKey::labelStatus10), StatusColour::Red);
-        sendSequence(cmd::ConnectAgain);
+        sendConnectCommand(cmd::ConnectAgain);
         break;
     case ConnectReply::Other:
         f.setStatus(f.text(TextKey::labelStatus11), StatusColour::Yellow);
         f.tickCount = 0;
         f.retriesLeft = 3;
         f.waitMs(2000);
-        sendSequence(cmd::ConnectAgain);
+        sendConnectCommand(cmd::ConnectAgain);
         break;
     }
 }
@@ -476,4 +566,66 @@ void CConnection::disconnectAnswer() {
     f.ui.SpeedButtonStart->setText(f.startCaption);
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
     f.ui.CheckBoxEasy->setEnabled(true);
+    // Start pressed again while disconnecting: a new connection, as after a
+    // time-out, rather than Idle with the button down.
+    if (f.ui.SpeedButtonStart->isChecked()) {
+        startClick();
+    }
+}
+
+// ------------------------------------------------------------------ answers that belong to no command
+//
+// The protocol does not say which command a line answers; the unit answers
+// its commands one after the other. Only the connect phase has several
+// commands out at once: the wake-up, up to three "C 4" retries (and "c 3"
+// after some connect answers). Any of their answers is the connect answer, but
+// the ones after it would be taken for the answers of the identification that
+// follows: a slow unit's late "r 0" read as serial number 000000000000 and as
+// "No Features". So the controller counts the connect commands still
+// unanswered; when the connect answer is taken, that many later lines are
+// dropped during the identification, each logged, unless a line has the layout
+// of a serial-number answer: the unit has then answered the serial read, and
+// (answering in order) owes nothing older any more. A count too high (a unit
+// that never answered a wake-up it slept through) therefore costs nothing; a
+// line the identification gets that is no serial number fails visibly.
+// A connection that ends by the answer time-out hands what it still owes to
+// the next attempt, whose first lines may be those late answers.
+
+void CConnection::sendConnectCommand(std::string_view sequence) {
+    m_connectOwed += 1;
+    sendSequence(sequence);
+}
+
+int CConnection::answersStillOwed() const {
+    const auto& f = m_form;
+    int owed = m_connectOwed + m_staleAnswers;
+    // The command out: a command, the disconnect request, or the serial read
+    // of the identification.
+    if (f.connectionState == Conn::Busy || f.connectionState == Conn::Closing ||
+        (f.connectionState == Conn::Connecting && f.pendingFunction == FnSerialNumber)) {
+        owed += 1;
+    }
+    return owed;
+}
+
+bool CConnection::dropStaleAnswer(const std::string& line) {
+    auto& f = m_form;
+    if (m_staleAnswers == 0 || f.connectionState != Conn::Connecting || f.pendingFunction != FnSerialNumber) {
+        return false;
+    }
+    if (isSerialNumberAnswer(line)) {
+        m_staleAnswers = 0;
+        return false;
+    }
+    m_staleAnswers -= 1;
+    log(LogLine::staleAnswer(now(), f.tickCount, line));
+    return true;
+}
+
+void CConnection::logNotStored() {
+    if (m_notStored.empty()) {
+        return;
+    }
+    log(LogLine::receivedNotStored(now(), m_form.tickCount, m_notStored));
+    m_notStored.clear();
 }

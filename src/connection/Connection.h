@@ -144,6 +144,17 @@ private:
     void showElapsed();
     void log(const std::string& text);
     int32_t now() const;
+    // Start released while an attempt or a command is under way.
+    void startReleased();
+    // Sends a connect command (wake-up, "C 4", "c 9", "c 3"): one more
+    // connect answer may come.
+    void sendConnectCommand(std::string_view sequence);
+    // Answers the unit may still send to the commands of this connection.
+    int answersStillOwed() const;
+    // A late answer to a superseded connect command during identification.
+    bool dropStaleAnswer(const std::string& line);
+    // Logs the bytes that arrived while the answer buffer was full.
+    void logNotStored();
 
     TFormMain& m_form;
     std::map<int, Decoder> m_decoders;
@@ -152,4 +163,11 @@ private:
     std::set<int> m_writtenThisRun; // write-all: the groups already written
     CChainProgress* m_progress = nullptr;
     int m_startResult = 0; // what the engine's Start returned last
+    // Connect commands of this attempt whose answer has not come (plus what
+    // the previous connection still owed), and, once the connect answer is
+    // taken, the answers of the superseded ones that may still come.
+    int m_connectOwed = 0;
+    int m_staleAnswers = 0;
+    // Received while the answer buffer was full; logged once per buffer-full.
+    std::string m_notStored;
 };

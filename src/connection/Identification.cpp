@@ -11,6 +11,28 @@ SerialNumber decodeSerialAnswer(const AnswerLine& line) {
     return sn;
 }
 
+namespace {
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+} // namespace
+
+bool isSerialNumberAnswer(std::string_view line) {
+    if (line.size() < 10 || !line.starts_with("r 0 ")) {
+        return false;
+    }
+    for (std::size_t i = 4; i < 9; ++i) {
+        if (!isHexDigit(line[i])) {
+            return false;
+        }
+    }
+    std::size_t i = 9;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    return i < line.size() && isHexDigit(line[i]);
+}
+
 std::string serialText(const SerialNumber& sn) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%05d%07d", sn.emc, sn.psn);

@@ -27,6 +27,12 @@ struct SerialNumber {
 // EMC from the five characters at positions 4 to 8, PSN from position 9.
 SerialNumber decodeSerialAnswer(const AnswerLine& line);
 
+// Whether a line has the layout of a serial-number answer: "r 0 ", five
+// hexadecimal characters (the EMC) and the PSN (blanks allowed before it, at
+// least one hexadecimal digit). Anything after the PSN's digits is left to the
+// decoder. A bare "r 0", a package or a register answer is no serial number.
+bool isSerialNumberAnswer(std::string_view line);
+
 // "%05d%07d": twelve digits for every standard IPEI.
 std::string serialText(const SerialNumber& sn);
 

@@ -130,13 +130,29 @@ void CIdentification::enableReadButtons() {
 AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
     auto& f = m_form;
     auto& ui = f.ui;
-    if (!line.isSuccess()) {
-        return AnswerEnd::Stop;
-    }
-    const SerialNumber sn = decodeSerialAnswer(line);
     QLineEdit* field = f.lumoView ? ui.EditSerialNumberLumo : ui.EditSerialNumber;
     QAbstractButton* readButton = f.lumoView ? ui.ButtonSerialNumberLumo_R : ui.ButtonSerialNumber_R;
     QLineEdit* checkField = f.lumoView ? ui.EditIPEICsLumo : ui.EditIPEICs;
+    if (!isSerialNumberAnswer(line.text())) {
+        // Whatever else the unit sent ("r 0" alone decodes as 000000000000),
+        // it does not name the unit: nothing is taken from it. During the
+        // identification after the connect answer the unit stays unidentified,
+        // and that is shown: status red, and the serial field no longer shows
+        // the unit identified before. The connection stays in Connecting until
+        // the answer time-out starts the next attempt. A repeated read while
+        // Ready (the unit was identified on this connection) changes nothing.
+        f.debugLog(LogLine::notSerialNumber(f.logTime(), f.tickCount, line.text()));
+        if (f.connectionState == Conn::Connecting) {
+            f.setStatus(
+                f.programText("txtNotSerialNumber", "Unit not identified: its answer is not a serial number"),
+                StatusColour::Red);
+            field->clear();
+            checkField->clear();
+            f.setBackground(field, StatusColour::Red);
+        }
+        return AnswerEnd::Stop;
+    }
+    const SerialNumber sn = decodeSerialAnswer(line);
 
     if (f.connectionState == Conn::Connecting) {
         if (sn.psn != f.deviceSerialNumber) {

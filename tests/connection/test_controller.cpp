@@ -387,35 +387,18 @@ TEST_F(ConnTest, LostPortIsReportedAtOnceAndEndsInIdle) {
     EXPECT_NE(debugText().find("===== PORT error: Com_Send_Error"), std::string::npos);
 }
 
-TEST_F(ConnTest, StartReleasedWhileConnectingEndsInIdleAtTheTimeout) {
-    makeForm();
-    form->ui.SpeedButtonStart->click();
-    EXPECT_FALSE(form->ui.CheckBoxEasy->isEnabled());
-    tick();
-    form->ui.SpeedButtonStart->click(); // released while Waking: only the button changes
-    EXPECT_EQ(form->connectionState, Conn::Waking);
-    for (int t = 0; t < 200 && form->connectionState != Conn::Idle; ++t) {
-        tick();
-    }
-    EXPECT_EQ(form->connectionState, Conn::Idle);
-    EXPECT_TRUE(form->exchange == nullptr);
-    EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
-    EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus5));
-}
-
-TEST_F(ConnTest, LowBaudStartPressedAgainReopensThePort) {
+// Released while Connecting, the attempt ends at once (port closed, Idle);
+// pressed again, a fresh attempt opens the port and sends "c 9".
+TEST_F(ConnTest, LowBaudStartReleasedAndPressedAgainStartsAFreshAttempt) {
     makeForm();
     startLowBaud();
-    const auto slept = sleeper.totalMs.load();
-    form->ui.SpeedButtonStart->click(); // up: not Ready, nothing happens
-    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    form->ui.SpeedButtonStart->click(); // up
+    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_TRUE(form->exchange == nullptr);
     EXPECT_EQ(unit->read(30), "");
-    form->tickCount = 4;
-    form->ui.SpeedButtonStart->click(); // down again while Connecting
-    expectCommand("c 3");
-    EXPECT_EQ(sleeper.totalMs.load() - slept, 700u);
-    EXPECT_EQ(form->tickCount, 0);
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus11));
+    form->ui.SpeedButtonStart->click(); // down again
+    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    expectCommand("c 9");
     EXPECT_EQ(form->pendingFunction, FnConnect);
     const std::string log = debugText();
     EXPECT_NE(log.find("===== PORT closed!"), std::string::npos);

@@ -26,6 +26,33 @@ TEST(SerialAnswer, DecodesEmcPsnAndText) {
     }
 }
 
+TEST(SerialAnswer, LayoutTellsASerialNumberFromOtherAnswers) {
+    struct Case {
+        const char* line;
+        bool serial;
+    } cases[] = {
+        {"r 0 0012300001", true},
+        {"r 0 FFFFFfffff", true},
+        {"r 0 00123 42x", true}, // blanks before the PSN, anything after its digits
+        {"r 0 00123\t1", true},
+        {"r 0", false}, // a late answer to a connect command
+        {"r 0 ", false},
+        {"r 0 00123", false},     // no PSN
+        {"r 0 00123  ", false},   // blanks only
+        {"r 0 F0FF", false},      // a feature-package answer
+        {"r 0 1a03 0251", false}, // a register answer
+        {"r 0 F6.04.17", false},  // a firmware answer
+        {"r 0 0012g00001", false},
+        {"r 1 0012300001", false},
+        {"r 00012300001", false},
+        {"= ?", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSerialNumberAnswer(c.line), c.serial) << c.line;
+    }
+}
+
 TEST(IpeiCheckDigit, WeightedSumModulo11) {
     EXPECT_EQ(ipeiCheckDigit("002910000001"), '4');
     EXPECT_EQ(ipeiCheckDigit("000000000000"), '0');
