@@ -13,7 +13,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -267,4 +269,83 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     };
     EXPECT_EQ(identityOf(bAfter), identityOf(bBefore));
     EXPECT_NE(identityOf(bAfter), identityOf(fromA));
+}
+
+// Loading followed by write-all, one unit per case: what the unit receives
+// and holds afterwards.
+TEST_F(ConfigE2E, LoadedValuesReachTheUnitAndNothingElseDoes) {
+    struct Case {
+        const char* name;
+        std::string elements; // the document's element lines
+        bool asTemplate;
+        std::vector<std::string> sent;    // lines write-all must send
+        std::vector<std::string> notSent; // beginnings of lines it must not send
+        std::function<void(const devsim::DeviceValues&)> check;
+    };
+    devsim::SimOptions unit;
+    unit.values.registers[0x3a] = {0x0192, 0x0000}; // options the interlocks of read-all leave alone
+    unit.values.sariOn = true;
+    unit.values.sari = 0x0100;
+    const Case cases[] = {
+        {"a file without an options word leaves the unit's options alone",
+         "<pin value=\"1234\"/>",
+         true,
+         {"c 66 0 1234 ffff"},
+         {"c 66 3a"},
+         [](const devsim::DeviceValues& v) {
+             EXPECT_EQ(v.registers.at(0x3a), (devsim::RegisterWords{0x0192, 0x0000}));
+         }},
+        {"ring type -1 selects nothing and writes no ring type",
+         "<ring_type value=\"-1\"/>",
+         true,
+         {},
+         {"c 66 39"},
+         [](const devsim::DeviceValues& v) {
+             EXPECT_EQ(v.registers.at(0x39), (devsim::RegisterWords{0x0001, 0x0002}));
+         }},
+        {"the SARI value alone is written",
+         "<showsari value=\"00000044320\"/>",
+         true,
+         {"c 127 0 0000 1234"},
+         {},
+         [](const devsim::DeviceValues& v) { EXPECT_EQ(v.sari, 0x1234u); }},
+        {"automatic microphone gain alone is written",
+         "<mic_autogain value=\"false\"/>",
+         true,
+         {},
+         {},
+         [](const devsim::DeviceValues& v) { EXPECT_EQ(v.registers.at(0x33).first, 0x0a03); }},
+        {"a configuration's feature package is written, then write-all goes on",
+         "<feature_package value=\"7FDF\"/><pin value=\"4321\"/>",
+         false,
+         {"c 66 0 4321 ffff", "c 253 7FDF"},
+         {},
+         [](const devsim::DeviceValues&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startSim(unit);
+        makeForm(true);
+        connect();
+        if (const std::string missing = missingGroups(); !missing.empty())
+            GTEST_SKIP() << "read-all did not reach these groups: " << missing;
+        const QString path = dir.filePath(QStringLiteral("case.xml"));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            << "<wurzelQUILLON>" << c.elements << "</wurzelQUILLON>\n";
+        files().loadFrom(path, c.asTemplate);
+        const std::size_t before = sim->receivedLines().size();
+        form->ui.ButtonAll_W->click();
+        ASSERT_TRUE(runEventsUntil([&] { return form->wnr == 0 && idleChain(); }, 30000)) << debugText();
+        runEventsUntil([] { return false; }, 300);
+        const auto all = sim->receivedLines();
+        const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        for (const auto& want : c.sent)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+        for (const auto& l : lines)
+            for (const auto& bad : c.notSent)
+                EXPECT_FALSE(l.starts_with(bad)) << l;
+        c.check(sim->values());
+        disconnect();
+        form.reset();
+    }
 }
