@@ -198,9 +198,12 @@ bool CConnection::submitCommand(std::string_view text, int id) {
     }
     sendSequence(text);
     f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
-    if (f.fnr == 0 && f.wnr == 0) {
-        f.tickCount = 0;
-    }
+    // Every command gets the whole answer time-out, also inside read-all and
+    // write-all: bounding a whole chain by one time-out would disconnect (and
+    // reconnect, and disconnect ...) every unit that answers a little slowly,
+    // so such a unit could never be read. A unit that stops answering is
+    // still found within the time-out of its last command.
+    f.tickCount = 0;
     f.pendingFunction = id;
     f.connectionState = Conn::Busy;
     f.Append(f.ui.RichEditManualAnswer, LogLine::manualLine(text));

@@ -404,3 +404,37 @@ TEST_F(ChainTest, TheHiddenReadAllButtonReadsTheWholeUnitAgain) {
     EXPECT_EQ(read, kReadAllOrder);
     EXPECT_EQ(form->fnr, 0);
 }
+
+TEST_F(ChainTest, ASlowUnitIsReadWholeEachAnswerWithinItsOwnTimeOut) {
+    connect(false);
+    std::vector<int> read;
+    for (int id; (id = nextCommand()) != 0;) {
+        read.push_back(id);
+        // 3 s for every answer: far more than one time-out for the whole run.
+        if (form->connectionState == Conn::Busy) {
+            for (int t = 0; t < 30; ++t) {
+                tick();
+            }
+        }
+        ASSERT_NE(form->connectionState, Conn::Idle) << "timed out at " << id;
+        replyOk(id);
+    }
+    EXPECT_EQ(read, kReadAllOrder);
+    EXPECT_EQ(form->connectionState, Conn::Ready);
+    EXPECT_EQ(form->fnr, 0);
+}
+
+TEST_F(ChainTest, AUnitThatStopsAnsweringInAChainTimesOut) {
+    connect(false);
+    for (int id; (id = nextCommand()) != 0;) {
+        if (id == FnPin) {
+            break; // the unit falls silent
+        }
+        replyOk(id);
+    }
+    for (int t = 0; t < 46 && form->connectionState != Conn::Idle; ++t) {
+        tick();
+    }
+    EXPECT_EQ(form->fnr, 0);
+    EXPECT_NE(debugText().find("TIMEOUT"), std::string::npos);
+}
