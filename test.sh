@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-tarvo_install_deps
+tarvo_install_deps clang libclang-rt-dev
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -24,3 +24,20 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=thread -DTARV
 cmake --build build/tsan -j"$jobs"
 # setarch -R: ThreadSanitizer of this compiler needs the old address-space layout.
 setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure --no-tests=ignore -L 'transport|connection|params' -j"$jobs"
+
+# 3. The configuration reader under libFuzzer (clang) for a short time:
+#    random and mutated documents must never crash, hang or leak.
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+      -DTARVO_SANITIZE=address,undefined -DTARVO_FUZZ=ON >/dev/null
+cmake --build build/fuzz --target fuzz_config_reader -j"$jobs"
+corpus=$(mktemp -d)
+cp tests/config/fixtures/*.xml "$corpus"/
+if ! build/fuzz/bin/fuzz_config_reader -max_total_time=30 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
+      "$corpus" >"$corpus.log" 2>&1; then
+  tail -n 60 "$corpus.log"
+  rm -rf "$corpus" "$corpus.log"
+  echo "fuzz_config_reader found a fault (the crashing input is saved as crash-* in $PWD)"
+  exit 1
+fi
+tail -n 1 "$corpus.log"
+rm -rf "$corpus" "$corpus.log"

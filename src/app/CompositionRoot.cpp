@@ -8,6 +8,7 @@
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
 #include "app/UnitMain.h"
+#include "config/ConfigFiles.h"
 #include "connection/Connection.h"
 #include "connection/IdentificationGroup.h"
 #include "params/AudioGroup.h"
@@ -30,4 +31,5 @@ void TFormMain::createSubsystems() {
     new CDtmfGroup(*this, *connection);
     new CServiceGroup(*this, *connection);
     // Configuration files.
+    new CConfigFiles(*this);
 }

@@ -91,6 +91,11 @@ public:
     int wnr = 0;
     bool groupReadActive = false;
     bool groupWriteActive = false;
+    // True while a decoder shows a unit's answer in the controls. Rules that
+    // make one option exclude another (confirmation, personal alarm, quick
+    // alarm, hospital mode) act only on the technician's changes: a unit's
+    // values are shown as the unit holds them, never changed on the way in.
+    bool showingAnswer = false;
     bool highBaud = false;
     bool lumoView = true;
     QString variantName;

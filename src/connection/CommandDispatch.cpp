@@ -239,7 +239,14 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
     if (it == m_decoders.end() || !it->second) {
         log(LogLine::noDecoder(now(), f.tickCount, f.connectionState, id));
     } else {
-        end = it->second(AnswerLine(line));
+        f.showingAnswer = true;
+        try {
+            end = it->second(AnswerLine(line));
+        } catch (...) {
+            f.showingAnswer = false;
+            throw;
+        }
+        f.showingAnswer = false;
     }
     advanceChains(id, end);
     if (end == AnswerEnd::EndTick) {

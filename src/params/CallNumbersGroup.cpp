@@ -326,7 +326,7 @@ void CCallNumbersGroup::confirmationClick() {
     auto& ui = m_form.ui;
     ui.ButtonBusyNo_R->setEnabled(true);
     ui.ButtonBusyNo_W->setEnabled(true);
-    if (ui.CheckBoxConfirmation->isChecked())
+    if (ui.CheckBoxConfirmation->isChecked() && !m_form.showingAnswer)
         ui.CheckBoxPersonalAlarmQL->setChecked(false);
 }
 

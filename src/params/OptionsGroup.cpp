@@ -131,11 +131,13 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxHospitalTarvoSoS, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
         if (checked) {
-            for (QCheckBox* sensor :
-                 {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
-                sensor->setChecked(false);
+            if (!m_form.showingAnswer) {
+                for (QCheckBox* sensor :
+                     {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
+                    sensor->setChecked(false);
+                ui.CheckBoxPersonalAlarmQL->setChecked(false);
+            }
             ui.CheckBoxPersonalAlarmQL->setEnabled(false);
-            ui.CheckBoxPersonalAlarmQL->setChecked(false);
         } else if (!ui.CheckBoxPersonalAlarmQL->isEnabled()) {
             ui.CheckBoxPersonalAlarmQL->setEnabled(true);
         }
@@ -144,7 +146,7 @@ void COptionsGroup::connectOptionRules() {
     // also excludes the confirmation.
     connect(ui.CheckBoxPersonalAlarmQL, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
-        if (checked) {
+        if (checked && !m_form.showingAnswer) {
             ui.CheckBoxQuickAlarm->setChecked(false);
             ui.CheckBoxConfirmation->setChecked(false);
         }
@@ -152,7 +154,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxQuickAlarm, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         if (ui.EditPhrase->isEnabled())
             enableOptionButtons();
-        if (checked)
+        if (checked && !m_form.showingAnswer)
             ui.CheckBoxPersonalAlarmQL->setChecked(false);
     });
     connect(ui.CheckBoxMicDelay, &QCheckBox::toggled, this, [this, &ui] {

@@ -290,3 +290,35 @@ TEST_F(FullViewE2E, AnotherUnitNextGetsTheViewSetUpAfresh) {
     EXPECT_EQ(ui.EditPhrase->text(), QStringLiteral("2"));
     expectReadyAndLime();
 }
+
+// A unit that holds options the window's rules make exclude each other
+// (personal alarm and confirmation): read-all shows both as the unit holds
+// them and enables no write, so write-all after another edit leaves the
+// options word alone.
+TEST_F(FullViewE2E, ReadingNeverChangesWhatTheUnitHolds) {
+    devsim::SimOptions options;
+    options.values.registers[0x3a] = {0x0292, 0x0000}; // personal alarm (bit 9) among others
+    options.values.registers[0x38] = {0x0001, 0x0004}; // confirmation on, timer 45
+    startSim(options);
+    makeForm(true);
+    usePort(sim());
+    connectAndReadAll();
+    auto& ui = form->ui;
+    EXPECT_TRUE(ui.CheckBoxPersonalAlarmQL->isChecked());
+    EXPECT_TRUE(ui.CheckBoxConfirmation->isChecked());
+    EXPECT_FALSE(ui.ButtonOptionsBronda_W->isEnabled());
+
+    const std::size_t before = sim().receivedLines().size();
+    ui.EditPin->setText(QStringLiteral("1234"));
+    ui.ButtonAll_W->click();
+    ASSERT_TRUE(runEventsUntil([&] { return idleReady(); }, 10000)) << debugText();
+    Lines written = sim().receivedLines();
+    written.erase(written.begin(), written.begin() + static_cast<long>(before));
+    EXPECT_EQ(written, Lines{"c 66 0 1234 ffff"});
+    EXPECT_EQ(sim().values().registers.at(0x3a), (devsim::RegisterWords{0x0292, 0x0000}));
+
+    // The technician's own click still applies the rule.
+    ui.CheckBoxConfirmation->setChecked(false);
+    ui.CheckBoxConfirmation->setChecked(true);
+    EXPECT_FALSE(ui.CheckBoxPersonalAlarmQL->isChecked());
+}

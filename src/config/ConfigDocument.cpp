@@ -1,0 +1,244 @@
+#include "config/ConfigDocument.h"
+
+#include "vartype/StrToInt.h"
+
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace config {
+
+namespace {
+
+using F = ValueForm;
+constexpr Written A = Written::Always;
+constexpr Written FULL = Written::FullViewOnly;
+constexpr bool T = true;  // template carries it
+constexpr bool C = false; // configuration only (identity of the unit)
+
+// clang-format off
+const std::array<ConfigElement, kElementCount> kTable{{
+    // element             Lumo-view control        full-view control        form     written tmpl step Lumo write button        full write button
+    {"serialnumber",       "EditSerialNumberLumo",  "EditSerialNumber",      F::Text,  A,    C,  1,  nullptr,                 nullptr},
+    {"firmware",           "EditFirmwareLumo",      "EditFirmware",          F::Text,  A,    C,  2,  nullptr,                 nullptr},
+    {"feature_package",    "EditFeaturePack",       "EditFeaturePack",       F::Text,  A,    C,  3,  nullptr,                 nullptr},
+    {"pre_alarm",          "EditPreAlarm",          "EditPreAlarm",          F::Text,  A,    T,  4,  "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"spkr_gain",          "EditNiveau",            "EditNiveau",            F::Text,  A,    T,  5,  "ButtonLsVol_W",         "ButtonLsVol_W"},
+    {"beep_volume",        "EditBeep",              "EditBeep",              F::Text,  A,    T,  6,  "ButtonLsVol_W",         "ButtonLsVol_W"},
+    {"mic_gain",           "EditMic",               "EditMic",               F::Text,  A,    T,  8,  "ButtonLsVol_W",         "ButtonLsVol_W"},
+    {"mic_autogain",       "CheckBoxMic",           "CheckBoxMic",           F::Flag,  A,    T,  7,  "ButtonLsVol_W",         "ButtonLsVol_W"},
+    {"dtmf_protocol",      "CheckBoxTVProtokoll",   "CheckBoxTVProtokoll",   F::Flag,  A,    T,  11, "ButtonTV_W",            "ButtonTV_W"},
+    {"BS_quantity",        "EditTV_BS_Anzahl",      "EditTV_BS_Anzahl",      F::Text,  A,    T,  12, "ButtonTV_W",            "ButtonTV_W"},
+    {"BS_width",           "EditTV_BS_Laenge",      "EditTV_BS_Laenge",      F::Text,  A,    T,  13, "ButtonTV_W",            "ButtonTV_W"},
+    {"dtmf_pulse",         "EditTV_DTMF_On",        "EditTV_DTMF_On",        F::Text,  A,    T,  14, "ButtonTV_W",            "ButtonTV_W"},
+    {"dtmf_pause",         "EditTV_DTMF_Off",       "EditTV_DTMF_Off",       F::Text,  A,    T,  15, "ButtonTV_W",            "ButtonTV_W"},
+    {"dtmf_volume",        "EditTV_DTMF_Vol",       "EditTV_DTMF_Vol",       F::Text,  A,    T,  16, "ButtonTV_W",            "ButtonTV_W"},
+    {"ring_type",          "ComboBoxRingType",      "ComboBoxRingType",      F::Index, A,    T,  9,  "ButtonGroupRing_W",     "ButtonGroupRing_W"},
+    {"group_ring",         "CheckBoxGroupRing",     "CheckBoxGroupRing",     F::Flag,  A,    T,  10, "ButtonGroupRing_W",     "ButtonGroupRing_W"},
+    {"phrase",             "EditPhrase",            "EditPhrase",            F::Text,  A,    T,  18, "ButtonPhrase_W",        "ButtonPhrase_W"},
+    {"pin",                "EditPin",               "EditPin",               F::Text,  A,    T,  19, "ButtonPin_W",           "ButtonPin_W"},
+    {"ac",                 "EditAc",                "EditAc",                F::Text,  A,    T,  20, "ButtonAc_W",            "ButtonAc_W"},
+    {"cb_ac_factory",      "CheckBoxACFactory",     "CheckBoxACFactory",     F::Flag,  A,    T,  21, "ButtonAc_W",            "ButtonAc_W"},
+    {"lsvol",              "EditLsVol",             "EditLsVol",             F::Text,  A,    T,  22, "ButtonLsVol_W",         "ButtonLsVol_W"},
+    {"sigvol",             "EditSigVol",            "EditSigVol",            F::Text,  A,    T,  23, "ButtonLsVol_W",         "ButtonLsVol_W"},
+    {"cb_range_off",       "CheckBoxRangeOff",      "CheckBoxRangeOff",      F::Flag,  A,    T,  24, "ButtonRangeAl_W",       "ButtonRangeAl_W"},
+    {"rangeal",            "EditRangeAl",           "EditRangeAl",           F::Text,  A,    T,  25, "ButtonRangeAl_W",       "ButtonRangeAl_W"},
+    {"rangerssi",          "EditRangeRssi",         "EditRangeRssi",         F::Text,  A,    T,  26, "ButtonRangeAl_W",       "ButtonRangeAl_W"},
+    {"alarmnr",            "EditAlarmNrLumo",       "EditAlarmNr",           F::Text,  A,    T,  27, "ButtonBusyNoLumo_W",    "ButtonAlarmNr_W"},
+    {"cb_alarm_no",        "CheckBoxAlarmNrLumo",   "CheckBoxAlarmNr",       F::Flag,  A,    T,  28, "ButtonBusyNoLumo_W",    "ButtonAlarmNr_W"},
+    {"cb_dial_pause",      "CheckBoxDialPause",     "CheckBoxDialPause",     F::Flag,  FULL, T,  29, nullptr,                 "ButtonDialPause_W"},
+    {"cb_sari_off",        "CheckBoxSariOff",       "CheckBoxSariOff",       F::Flag,  A,    T,  30, "ButtonSari_W",          "ButtonSari_W"},
+    {"showsari",           "ShowSARI",              "ShowSARI",              F::Text,  A,    T,  31, "ButtonSari_W",          "ButtonSari_W"},
+    {"editpark",           "EditPark",              "EditPark",              F::Text,  A,    C,  32, nullptr,                 nullptr},
+    {"editparklen",        "EditParkLen",           "EditParkLen",           F::Text,  A,    C,  33, nullptr,                 nullptr},
+    {"editparkcs",         "EditParkCS",            "EditParkCS",            F::Text,  A,    C,  34, nullptr,                 nullptr},
+    {"optionsBronda",      "EditOptionsBronda",     "EditOptionsBronda",     F::Text,  A,    T,  35, "ButtonOptionsBronda_W", "ButtonOptionsBronda_W"},
+    {"shockssecBronda",    "EditShocksSecBronda",   "EditShocksSecBronda",   F::Text,  A,    T,  37, "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"horizontalsec",      "EditHorizontalSec",     "EditHorizontalSec",     F::Text,  A,    T,  38, "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"cb_shocks1",         "CheckBoxShocks1",       "CheckBoxShocks1",       F::Flag,  A,    T,  44, "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"cb_shocks2",         "CheckBoxShocks2",       "CheckBoxShocks2",       F::Flag,  A,    T,  45, "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"cb_horizontal",      "CheckBoxHorizontal",    "CheckBoxHorizontal",    F::Flag,  A,    T,  46, "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"cb_accelerometer",   "CheckBoxAccelerometer", "CheckBoxAccelerometer", F::Flag,  A,    T,  47, "ButtonShocksBronda_W",  "ButtonShocksBronda_W"},
+    {"busynoone",          "EditBusyNoOneLumo",     "EditBusyNoOne",         F::Text,  A,    T,  39, "ButtonBusyNoLumo_W",    "ButtonBusyNo_W"},
+    {"busynotwo",          "EditBusyNoTwoLumo",     "EditBusyNoTwo",         F::Text,  A,    T,  40, "ButtonBusyNoLumo_W",    "ButtonBusyNo_W"},
+    {"busynothree",        "EditBusyNoThreeLumo",   "EditBusyNoThree",       F::Text,  A,    T,  41, "ButtonBusyNoLumo_W",    "ButtonBusyNo_W"},
+    {"busynofour",         "EditBusyNoFourLumo",    "EditBusyNoFour",        F::Text,  A,    T,  42, "ButtonBusyNoLumo_W",    "ButtonBusyNo_W"},
+    // The Lumo view's busy write sends the numbers and the alarm number only.
+    {"busytimer",          "EditBusyTimer",         "EditBusyTimer",         F::Text,  A,    T,  43, nullptr,                 "ButtonBusyNo_W"},
+    {"pcnummer",           "EditPCNummer",          "EditPCNummer",          F::Text,  A,    T,  48, "ButtonPCNr_W",          "ButtonPCNr_W"},
+    {"rb_offhook_0",       "RadioButtonOffHook_0",  "RadioButtonOffHook_0",  F::Flag,  A,    T,  49, "ButtonOffHook_W",       "ButtonOffHook_W"},
+    {"rb_offhook_1",       "RadioButtonOffHook_1",  "RadioButtonOffHook_1",  F::Flag,  A,    T,  50, "ButtonOffHook_W",       "ButtonOffHook_W"},
+    {"rb_offhook_2",       "RadioButtonOffHook_2",  "RadioButtonOffHook_2",  F::Flag,  A,    T,  51, "ButtonOffHook_W",       "ButtonOffHook_W"},
+    {"rb_offhook_3",       "RadioButtonOffHook_3",  "RadioButtonOffHook_3",  F::Flag,  A,    T,  52, "ButtonOffHook_W",       "ButtonOffHook_W"},
+    {"cb_confirmation",    "CheckBoxConfirmation",  "CheckBoxConfirmation",  F::Flag,  A,    T,  53, nullptr,                 "ButtonBusyNo_W"},
+    {"onhook",             "EditOnHook",            "EditOnHook",            F::Text,  A,    T,  54, "ButtonOffHook_W",       "ButtonOffHook_W"},
+}};
+// clang-format on
+
+std::array<LoadStep, kLoadStepCount> makeLoadSteps() {
+    std::array<LoadStep, kLoadStepCount> steps{};
+    for (auto& s : steps)
+        s = {-1, LoadAction::None, false, false};
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        const ConfigElement& e = kTable[i];
+        steps[static_cast<std::size_t>(e.loadStep - 1)] = {static_cast<int>(i), LoadAction::None, true,
+                                                           e.inTemplate};
+    }
+    steps[16] = {-1, LoadAction::ApplyFeaturePackage, true, false};
+    steps[35] = {-1, LoadAction::ApplyOptionsWord, true, true};
+    steps[54] = {-1, LoadAction::EnableTemplateButtons, false, true};
+    return steps;
+}
+
+bool equalNoCase(const char* a, std::string_view b) {
+    std::size_t i = 0;
+    for (; a[i] != '\0'; ++i) {
+        if (i >= b.size() ||
+            std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return i == b.size();
+}
+
+} // namespace
+
+const std::array<ConfigElement, kElementCount>& elementTable() {
+    return kTable;
+}
+
+const std::array<LoadStep, kLoadStepCount>& loadSteps() {
+    static const std::array<LoadStep, kLoadStepCount> steps = makeLoadSteps();
+    return steps;
+}
+
+// ------------------------------------------------------------------ writing
+
+std::string escapeValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string buildDocument(std::span<const std::string, kElementCount> values, bool lumoView) {
+    std::string doc = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wurzelQUILLON>\n";
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (!kTable[i].writtenIn(lumoView))
+            continue;
+        doc += '\t';
+        doc += '<';
+        doc += kTable[i].element;
+        doc += " value=\"";
+        doc += escapeValue(values[i]);
+        doc += "\"/>\n";
+    }
+    doc += "</wurzelQUILLON>\n";
+    return doc;
+}
+
+std::string proposedFileName(int serialNumber) {
+    char name[48];
+    std::snprintf(name, sizeof name, "config_%07d.xml", serialNumber);
+    return name;
+}
+
+// ------------------------------------------------------------------ reading
+
+DocumentValues parseDocument(std::string_view bytes) {
+    DocumentValues out;
+    pugi::xml_document doc;
+    // encoding_auto: UTF-8 with or without byte-order mark, UTF-16 (and
+    // UTF-32) recognised by their byte-order mark or by the first "<".
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!parsed) {
+        // A partly parsed tree is not used: a damaged file loads nothing.
+        out.status = ReadStatus::NotXml;
+        return out;
+    }
+    pugi::xml_node root;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && equalNoCase(n.name(), "wurzelQUILLON")) {
+            root = n;
+            break;
+        }
+    }
+    if (!root) {
+        out.status = ReadStatus::WrongRoot;
+        return out;
+    }
+    out.status = ReadStatus::Ok;
+    std::array<bool, kElementCount> seen{};
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        for (std::size_t i = 0; i < kTable.size(); ++i) {
+            if (seen[i] || !equalNoCase(n.name(), kTable[i].element))
+                continue;
+            // The first element of a name counts, with or without its attribute.
+            seen[i] = true;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                if (equalNoCase(a.name(), "value")) {
+                    out.values[i] = a.value();
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+DocumentValues readDocumentFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::string bytes;
+    char chunk[8192];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxDocumentBytes)
+            return {};
+    }
+    if (in.bad())
+        return {};
+    return parseDocument(bytes);
+}
+
+int indexValue(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && std::isspace(static_cast<unsigned char>(value[i])))
+        ++i;
+    std::size_t d = i;
+    if (d < value.size() && (value[d] == '+' || value[d] == '-'))
+        ++d;
+    if (d >= value.size() || !std::isdigit(static_cast<unsigned char>(value[d])))
+        return -1;
+    const std::int32_t n = vartype::StrToInt32(value.substr(i), 10);
+    return n < 0 ? -1 : n;
+}
+
+} // namespace config

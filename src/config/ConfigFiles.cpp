@@ -1,0 +1,245 @@
+#include "config/ConfigFiles.h"
+
+#include "app/UnitMain.h"
+#include "config/AtomicFile.h"
+#include "params/OptionsGroup.h"
+#include "vartype/StrToInt.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <cstdio>
+
+using config::ConfigElement;
+using config::elementTable;
+using config::LoadAction;
+using config::ReadStatus;
+using config::ValueForm;
+
+namespace {
+
+std::string_view view(const QByteArray& b) {
+    return {b.constData(), static_cast<std::size_t>(b.size())};
+}
+
+} // namespace
+
+CConfigFiles::CConfigFiles(TFormMain& form) : QObject(&form), form_(form) {
+    setObjectName(QStringLiteral("CConfigFiles"));
+    const auto& table = elementTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        lumo_[i] = form.findChild<QWidget*>(QLatin1String(table[i].lumoControl));
+        full_[i] = form.findChild<QWidget*>(QLatin1String(table[i].fullControl));
+        if (!lumo_[i] || !full_[i])
+            std::fprintf(stderr, "configuration files: no control for element %s\n", table[i].element);
+    }
+    connect(form.ui.Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
+    connect(form.ui.KonfigLaden, &QAction::triggered, this, [this] { loadClick(false); });
+    connect(form.ui.TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
+}
+
+CConfigFiles* CConfigFiles::of(TFormMain& form) {
+    return form.findChild<CConfigFiles*>(QStringLiteral("CConfigFiles"), Qt::FindDirectChildrenOnly);
+}
+
+// ------------------------------------------------------------------ controls
+
+QWidget* CConfigFiles::control(std::size_t row) const {
+    return form_.lumoView ? lumo_[row] : full_[row];
+}
+
+std::string CConfigFiles::valueOf(std::size_t row) const {
+    QWidget* w = control(row);
+    switch (elementTable()[row].form) {
+    case ValueForm::Text:
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text().toLocal8Bit().toStdString();
+        break;
+    case ValueForm::Flag:
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return config::flagText(b->isChecked());
+        break;
+    case ValueForm::Index:
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return std::to_string(c->currentIndex());
+        break;
+    }
+    return {};
+}
+
+// Sets a control as a user's change does: its rule runs only when the value
+// changes. A radio button that becomes checked unchecks the others of its
+// group; one that becomes unchecked leaves them alone. The combo box gets
+// its index without its rule; an index outside the list selects nothing.
+void CConfigFiles::setValue(std::size_t row, const std::string& value) {
+    QWidget* w = control(row);
+    switch (elementTable()[row].form) {
+    case ValueForm::Text:
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            const QString text = QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(value.size()));
+            if (e->text() != text)
+                e->setText(text);
+        }
+        break;
+    case ValueForm::Flag:
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            const bool on = config::flagValue(value);
+            if (b->isChecked() == on)
+                break;
+            if (!on && b->autoExclusive()) {
+                b->setAutoExclusive(false);
+                b->setChecked(false);
+                b->setAutoExclusive(true);
+            } else {
+                b->setChecked(on);
+            }
+        }
+        break;
+    case ValueForm::Index:
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            const int i = config::indexValue(value);
+            c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
+        }
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ action steps
+
+void CConfigFiles::applyFeaturePackage() {
+    const QByteArray text = form_.ui.EditFeaturePack->text().toLocal8Bit();
+    const std::int32_t package = vartype::StrToInt32(view(text), 16);
+    // The loaded package is shown (tab), not taken as the unit's own:
+    // featurePackage stays what the connected unit reported, so the
+    // package's write button still writes a loaded package that differs.
+    if ((package & 1) != 0)
+        form_.setTabShown(form_.ui.TabSheetTrivane, true);
+}
+
+void CConfigFiles::applyOptionsWord() {
+    // Without an options word (none loaded, none shown) the boxes keep what
+    // they show: an empty word would uncheck every option.
+    COptionsGroup::applyOptionsWordText(form_, form_.ui.EditOptionsBronda->text());
+}
+
+// ------------------------------------------------------------------ saving
+
+void CConfigFiles::saveClick() {
+    TFileDialogSpec& dialog = *form_.SaveDialogConfig;
+    dialog.setFileName(QString::fromStdString(config::proposedFileName(form_.deviceSerialNumber)));
+    if (!form_.fileDialogs || !form_.fileDialogs->execute(dialog, true, &form_))
+        return;
+    saveTo(dialog.fileName());
+}
+
+std::string CConfigFiles::documentBytes() const {
+    std::array<std::string, config::kElementCount> values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = valueOf(i);
+    return config::buildDocument(values, form_.lumoView);
+}
+
+bool CConfigFiles::saveTo(const QString& path) {
+    form_.ui.EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
+    const int code = config::writeFileAtomically(path.toLocal8Bit().toStdString(), documentBytes());
+    if (code != config::SaveOk) {
+        reportSaveFailure(code);
+        return false;
+    }
+    return true;
+}
+
+// The first error stays recorded (it keeps the red note); every failure is
+// shown and logged, also when an earlier one is recorded.
+void CConfigFiles::reportSaveFailure(int code) {
+    const QString text = QString::fromLatin1(config::saveResultText(code));
+    if (form_.xmlErrorCode == 0) {
+        form_.xmlErrorCode = code;
+        form_.xmlErrorText = text;
+    }
+    form_.setStatus(QStringLiteral(" NOTE: config file: ") + text, StatusColour::Red);
+    form_.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
+}
+
+// ------------------------------------------------------------------ loading
+
+void CConfigFiles::loadClick(bool asTemplate) {
+    TFileDialogSpec& dialog = *form_.OpenDialogConfig;
+    if (!form_.fileDialogs || !form_.fileDialogs->execute(dialog, false, &form_))
+        return;
+    loadFrom(dialog.fileName(), asTemplate);
+}
+
+void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const config::DocumentValues doc = config::readDocumentFile(path.toLocal8Bit().toStdString());
+    const bool lumo = form_.lumoView;
+    const auto& table = elementTable();
+
+    std::array<std::string, config::kElementCount> before;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        before[i] = valueOf(i);
+
+    for (const config::LoadStep& step : config::loadSteps()) {
+        if (asTemplate ? !step.inTemplate : !step.inConfiguration)
+            continue;
+        // A rule of a group must not end the load half way.
+        try {
+            switch (step.action) {
+            case LoadAction::None: {
+                const auto row = static_cast<std::size_t>(step.row);
+                if (table[row].writtenIn(lumo) && doc.values[row])
+                    setValue(row, *doc.values[row]);
+                break;
+            }
+            case LoadAction::ApplyFeaturePackage:
+                applyFeaturePackage();
+                break;
+            case LoadAction::ApplyOptionsWord:
+                applyOptionsWord();
+                break;
+            case LoadAction::EnableTemplateButtons:
+                form_.ui.ButtonOffHook_W->setEnabled(true);
+                form_.ui.ButtonShocksBronda_W->setEnabled(true);
+                break;
+            }
+        } catch (...) {
+        }
+    }
+
+    // Every group whose shown values the load changed is ready to be
+    // written, also where the changed control has no rule that says so
+    // (ShowSARI, CheckBoxMic, the ring type's index, ...).
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!table[i].writtenIn(lumo) || valueOf(i) == before[i])
+            continue;
+        if (const char* name = table[i].writeButton(lumo)) {
+            if (auto* button = form_.findChild<QAbstractButton*>(QLatin1String(name)))
+                button->setEnabled(true);
+        }
+    }
+
+    if (doc.status != ReadStatus::Ok)
+        reportLoadProblem(doc.status, path);
+}
+
+void CConfigFiles::reportLoadProblem(ReadStatus status, const QString& path) {
+    QString text;
+    switch (status) {
+    case ReadStatus::CannotRead:
+        text = form_.programText("txtConfigCannotRead", "Configuration file cannot be read: %1");
+        break;
+    case ReadStatus::NotXml:
+        text = form_.programText("txtConfigNotXml", "Not an XML file, nothing loaded: %1");
+        break;
+    case ReadStatus::WrongRoot:
+        text = form_.programText("txtConfigWrongRoot", "Not a configuration file, nothing loaded: %1");
+        break;
+    case ReadStatus::Ok:
+        return;
+    }
+    form_.setStatus(QLatin1Char(' ') + text.arg(QFileInfo(path).fileName()), StatusColour::Red);
+}

@@ -1,0 +1,52 @@
+// The configuration-file commands of the window: save what the window shows
+// (menu Speichernunter, Ctrl+S), load a configuration (KonfigLaden, Ctrl+K)
+// or a template (TemplateLaden, Ctrl+T). Both walk the element table of
+// ConfigDocument; loading sets each control the way a user's change does, so
+// the groups' change rules run.
+#pragma once
+
+#include "config/ConfigDocument.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <string>
+
+class TFormMain;
+class QWidget;
+
+class CConfigFiles : public QObject {
+    Q_OBJECT
+public:
+    explicit CConfigFiles(TFormMain& form);
+    // The window's configuration-file commands (created with the window).
+    static CConfigFiles* of(TFormMain& form);
+
+    // Menu commands: the dialog, then the command.
+    void saveClick();
+    void loadClick(bool asTemplate);
+
+    // The commands after the dialog. saveTo returns whether the file was written.
+    bool saveTo(const QString& path);
+    void loadFrom(const QString& path, bool asTemplate);
+
+    // The bytes a save would write now (the options word already rendered).
+    std::string documentBytes() const;
+
+    // The two action steps of loading.
+    void applyFeaturePackage();
+    void applyOptionsWord();
+
+private:
+    QWidget* control(std::size_t row) const;
+    std::string valueOf(std::size_t row) const;
+    void setValue(std::size_t row, const std::string& value);
+    void reportSaveFailure(int code);
+    void reportLoadProblem(config::ReadStatus status, const QString& path);
+
+    TFormMain& form_;
+    // Controls per row, Lumo view and full view (resolved once).
+    std::array<QWidget*, config::kElementCount> lumo_{};
+    std::array<QWidget*, config::kElementCount> full_{};
+};
