@@ -6,18 +6,9 @@
 // left out of the comparison: they change nothing on the unit.
 #include "ConnFixture.h"
 
-#include "connection/ChainProgress.h"
-#include "connection/FunctionIds.h"
-#include "connection/ReadAll.h"
-#include "devsim/quillon_sim.h"
-
-#if __has_include("config/ConfigFiles.h")
 #include "config/ConfigFiles.h"
-#define SAFETY_HAS_LOADING 1
-#endif
-#if __has_include("params/ServiceGroup.h")
-#define SAFETY_HAS_FIRMWARE_CHECK 1
-#endif
+#include "connection/FunctionIds.h"
+#include "devsim/quillon_sim.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,11 +29,8 @@ namespace {
 
 class SafetyE2E;
 
-enum class Needs { Nothing, Loading, FirmwareCheck };
-
 struct Row {
     const char* name;
-    Needs needs = Needs::Nothing;
     std::function<void(devsim::SimOptions&)> unit; // the unit's start values
     bool emptyWindow = false;                      // the view setup after read-all
     std::function<void(SafetyE2E&)> duringReadAll; // while read-all waits for an answer
@@ -158,17 +146,6 @@ public:
             << "state " << static_cast<int>(form->connectionState) << " pending " << form->pendingFunction
             << " fnr " << form->fnr << " flags " << form->groupReadActive << form->groupWriteActive << "\n"
             << receivedText() << debugText();
-#ifndef SAFETY_HAS_FIRMWARE_CHECK
-        // No group decodes the firmware answer yet, so read-all stops there:
-        // it goes on from the AC as after a firmware that passes the check.
-        if (!atAc()) {
-            form->connection->progress().start(CChainProgress::Chain::ReadAll, conn::readAllStepCount());
-            form->fnr = 4;
-            form->ui.ButtonAc_R->setEnabled(true);
-            form->ui.ButtonAc_R->click();
-            ASSERT_TRUE(atAc());
-        }
-#endif
         if (row.duringReadAll) {
             ASSERT_TRUE(atAc());
             row.duringReadAll(*this);
@@ -185,14 +162,6 @@ public:
 
 TEST_P(SafetyE2E, UnitGetsOnlyWhatTheWindowHolds) {
     const Row& row = GetParam();
-#ifndef SAFETY_HAS_LOADING
-    if (row.needs == Needs::Loading)
-        GTEST_SKIP() << "needs loading of configuration files (config/ConfigFiles.h)";
-#endif
-#ifndef SAFETY_HAS_FIRMWARE_CHECK
-    if (row.needs == Needs::FirmwareCheck)
-        GTEST_SKIP() << "needs the firmware decoder of the service functions (params/ServiceGroup.h)";
-#endif
     connectAndReadAll(row);
     if (HasFatalFailure())
         return;
@@ -201,9 +170,7 @@ TEST_P(SafetyE2E, UnitGetsOnlyWhatTheWindowHolds) {
     if (row.document) {
         const QString path = fixturePath(row.document);
         ASSERT_FALSE(path.isEmpty()) << row.document;
-#ifdef SAFETY_HAS_LOADING
         CConfigFiles::of(*form)->loadFrom(path, row.asTemplate);
-#endif
     }
     if (row.clicks)
         row.clicks(*this);
@@ -258,7 +225,6 @@ const Row kRows[] = {
          },
      .written = {}},
     {.name = "WriteAllAfterUnsupportedFirmwareWritesNothing",
-     .needs = Needs::FirmwareCheck,
      .unit =
          [](devsim::SimOptions& o) {
              aUnit(o);
@@ -273,7 +239,6 @@ const Row kRows[] = {
              ASSERT_TRUE(t.form->ui.ButtonShocksBronda_W->isEnabled());
          }},
     {.name = "FileWithoutOptionsWordKeepsTheOptions",
-     .needs = Needs::Loading,
      .unit =
          [](devsim::SimOptions& o) {
              aUnit(o);
@@ -286,7 +251,6 @@ const Row kRows[] = {
              v.registers[0x00] = {0x2468, 0xffff};
          }},
     {.name = "TemplateWithNoOffHookModeWritesNoMode",
-     .needs = Needs::Loading,
      .unit =
          [](devsim::SimOptions& o) {
              aUnit(o);
@@ -296,7 +260,6 @@ const Row kRows[] = {
      .document = "offhook_none.xml",
      .asTemplate = true},
     {.name = "LoadedFeaturePackageDoesNotStallWriteAll",
-     .needs = Needs::Loading,
      .unit =
          [](devsim::SimOptions& o) {
              aUnit(o);
@@ -314,7 +277,6 @@ const Row kRows[] = {
              v.registers[0x38] = {0x0001, 0x000f};
          }},
     {.name = "LoadedSariMicAndRingTypeReachTheUnit",
-     .needs = Needs::Loading,
      .unit =
          [](devsim::SimOptions& o) {
              aUnit(o);
@@ -330,7 +292,6 @@ const Row kRows[] = {
              v.registers[0x39] = {0x0001, 0x0003};
          }},
     {.name = "RingTypeMinusOneSelectsNoRingType",
-     .needs = Needs::Loading,
      .unit = aUnit,
      .document = "ring_none.xml",
      .clicks =
@@ -341,16 +302,15 @@ const Row kRows[] = {
              t.form->ui.ButtonGroupRing_W->click();
          }},
     {.name = "DialPauseSwitchFromAFileNeverWritesAPauseTimeNotRead",
-     .needs = Needs::Loading,
      .unit =
          [](devsim::SimOptions& o) {
+             // Read-all stops at the firmware, before the dial pause.
              aUnit(o);
+             o.firmware = "F5.01.01";
              o.values.registers[0x28] = {0x0000, 0x0bee};
          },
-     .emptyWindow = true,
      .document = "dial_pause.xml"},
     {.name = "TooLongAcAndNumbersFromAFileAreRefused",
-     .needs = Needs::Loading,
      .unit = aUnit,
      .document = "long_numbers.xml",
      .written = {"c 66 0 4321 ffff"},
@@ -359,7 +319,6 @@ const Row kRows[] = {
              v.registers[0x00] = {0x4321, 0xffff};
          }},
     {.name = "QuotesBackslashesAndNonAsciiFromAFileAreRefused",
-     .needs = Needs::Loading,
      .unit = aUnit,
      .document = "quotes.xml",
      .written = {"c 66 28 0001 0000"},
@@ -368,7 +327,6 @@ const Row kRows[] = {
              v.registers[0x28] = {0x0001, 0x0000};
          }},
     {.name = "RangeAndPhraseThatAreNoNumbersAreRefused",
-     .needs = Needs::Loading,
      .unit = aUnit,
      .document = "not_numbers.xml",
      .written = {"c 66 0 1357 ffff"},
