@@ -118,9 +118,18 @@ void CConfigFiles::applyFeaturePackage() {
         form_.setTabShown(form_.ui.TabSheetTrivane, true);
 }
 
+bool CConfigFiles::loadsOptionsWord(const config::DocumentValues& doc) {
+    const auto& table = elementTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (std::string_view(table[i].element) == "optionsBronda")
+            return doc.values[i].has_value();
+    }
+    return false;
+}
+
 void CConfigFiles::applyOptionsWord() {
-    // Without an options word (none loaded, none shown) the boxes keep what
-    // they show: an empty word would uncheck every option.
+    // Without an options word the boxes keep what they show: an empty word
+    // would uncheck every option.
     COptionsGroup::applyOptionsWordText(form_, form_.ui.EditOptionsBronda->text());
 }
 
@@ -199,7 +208,10 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
                 applyFeaturePackage();
                 break;
             case LoadAction::ApplyOptionsWord:
-                applyOptionsWord();
+                // Only a word this file brings: the word last shown may
+                // belong to another unit or to boxes edited since.
+                if (loadsOptionsWord(doc))
+                    applyOptionsWord();
                 break;
             case LoadAction::EnableTemplateButtons:
                 form_.ui.ButtonOffHook_W->setEnabled(true);

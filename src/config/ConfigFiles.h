@@ -37,6 +37,8 @@ public:
     // The two action steps of loading.
     void applyFeaturePackage();
     void applyOptionsWord();
+    // The document brings an options word of its own.
+    static bool loadsOptionsWord(const config::DocumentValues& doc);
 
 private:
     QWidget* control(std::size_t row) const;

@@ -361,10 +361,11 @@ TEST_F(ConfigFilesTest, OptionsWordStep) {
     put("EditOptionsBronda", QString());
     files().loadFrom(doc("\t<pin value=\"1\"/>\n"), true);
     EXPECT_EQ(checked(), "101000110");
-    // A word shown already is applied again.
+    // A word shown already (rendered by an earlier save or load) is not
+    // applied again: the boxes may show another unit or later edits since.
     put("EditOptionsBronda", QStringLiteral("8000"));
     files().loadFrom(doc("\t<pin value=\"1\"/>\n"), true);
-    EXPECT_EQ(checked(), "000000001");
+    EXPECT_EQ(checked(), "101000110");
 }
 
 TEST_F(ConfigFilesTest, DamagedOrForeignFilesLoadNothingAndSaySoWithoutADialog) {
@@ -393,9 +394,10 @@ TEST_F(ConfigFilesTest, DamagedOrForeignFilesLoadNothingAndSaySoWithoutADialog) 
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(form->xmlErrorCode, 0);
     }
-    // The two action steps ran on the texts already shown.
+    // The feature-package step ran on the text already shown; the options
+    // step found no word in the file and left the boxes alone.
     EXPECT_TRUE(form->tabShown(form->ui.TabSheetTrivane));
-    EXPECT_TRUE(box("CheckBoxDECTinChargeBronda")->isChecked());
+    EXPECT_FALSE(box("CheckBoxDECTinChargeBronda")->isChecked());
 
     // A file that vanished after the dialog: nothing happens at all.
     form->setStatus(QStringLiteral("before"), StatusColour::Lime);

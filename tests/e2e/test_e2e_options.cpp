@@ -111,8 +111,10 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
     options.values.registers[0x2b] = {0x0078, 0x0020};
     connect(options);
 
+    // Both as the unit holds them: the rule that makes them exclude each
+    // other acts on the technician's clicks, not on a unit's answer.
     EXPECT_TRUE(ui().CheckBoxQuickAlarm->isChecked());
-    EXPECT_FALSE(ui().CheckBoxPersonalAlarmQL->isChecked());
+    EXPECT_TRUE(ui().CheckBoxPersonalAlarmQL->isChecked());
     EXPECT_EQ(ui().EditRangeAl->text(), QStringLiteral("120"));
     EXPECT_EQ(ui().EditRangeRssi->text(), QStringLiteral("32"));
     EXPECT_FALSE(ui().CheckBoxRangeOff->isChecked());
@@ -133,7 +135,7 @@ TEST_F(E2EOptions, ReadEditWriteAndReadBack) {
     form->connection->writeAllClick();
     ASSERT_TRUE(idleAfter("c 66 29")) << receivedText() << debugText();
 
-    EXPECT_EQ(reg(0x3a), (devsim::RegisterWords{0x4410, 0}));
+    EXPECT_EQ(reg(0x3a), (devsim::RegisterWords{0x4610, 0})); // only the edited bit changed
     EXPECT_EQ(reg(0x2b), (devsim::RegisterWords{0x00ff, 0x0028}));
     EXPECT_EQ(reg(0x27), (devsim::RegisterWords{0x0001, 0x005a}));
     EXPECT_EQ(reg(0x29), (devsim::RegisterWords{0x063c, 0x0008}));
