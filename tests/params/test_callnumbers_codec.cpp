@@ -53,7 +53,7 @@ TEST(CallNumberRecords, OnlyNumbersOfTheFieldsFormFit) {
         {RecordKind::AlarmNumber, "", true},           {RecordKind::AlarmNumber, "0123*#", true},
         {RecordKind::AlarmNumber, thirty, true},       {RecordKind::AlarmNumber, thirtyOne, false},
         {RecordKind::AlarmNumber, "0171-555", false},  {RecordKind::AlarmNumber, "12'3", false},
-        {RecordKind::AlarmNumber, "12\\3", false},     {RecordKind::AlarmNumber, "1\xc2\xb23", false},
+        {RecordKind::AlarmNumber, "12\\3", false},     {RecordKind::AlarmNumber, "1\xc2\xb2" "3", false},
         {RecordKind::BusyNumber, "12'3", false},       {RecordKind::BusyNumber, "12\\3", false},
         {RecordKind::BusyNumber, "12\xc3\xa4", false}, {RecordKind::BusyNumber, thirtyOne, false},
         {RecordKind::PcNumber, "1AB2", true}, // letters are dropped from the record
