@@ -1,6 +1,6 @@
 // The audio, ring and DTMF protocol groups against the simulated unit: the
 // real window objects, read-all and write-all with the real 100 ms timer.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"
@@ -17,28 +17,8 @@
 
 namespace {
 
-class AudioE2ETest : public ::testing::Test {
+class AudioE2ETest : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            form->connection->closeConnection();
-            form.reset();
-        }
-        if (sim)
-            sim->stop();
-        QDir::setCurrent(previousDir);
-    }
 
     // The simulated unit, the full view (or the Lumo view), Start pressed until
     // the unit is identified.
@@ -87,10 +67,6 @@ protected:
     }
     devsim::RegisterWords reg(int r) const { return sim->values().registers.at(r); }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
 };
 
 TEST_F(AudioE2ETest, ReadEditWriteAndReadBack) {

@@ -2,7 +2,7 @@
 // a window filled by read-all saves and loads back to the same bytes, and a
 // template saved from one unit programs a second unit that keeps its own
 // identity.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
@@ -79,28 +79,8 @@ devsim::SimOptions otherUnit() {
     return o;
 }
 
-class ConfigE2E : public ::testing::Test {
+class ConfigE2E : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            form->connection->closeConnection();
-            form.reset();
-        }
-        if (sim)
-            sim->stop();
-        QDir::setCurrent(previousDir);
-    }
 
     void startSim(const devsim::SimOptions& options) {
         if (sim)
@@ -162,10 +142,6 @@ protected:
         return readFile(path);
     }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The program's connection against the simulated unit, with the real 100 ms
 // timer and real blocking waits.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "connection/FunctionIds.h"
 #include "devsim/quillon_sim.h"
@@ -14,30 +14,8 @@
 
 namespace {
 
-class E2ETest : public ::testing::Test {
+class E2ETest : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            new QApplication(argc, argv);
-        }
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            (*form->connection).closeConnection();
-            form.reset();
-        }
-        if (sim) {
-            sim->stop();
-        }
-        QDir::setCurrent(previousDir);
-    }
 
     void startSim(devsim::SimOptions options = {}) {
         sim = std::make_unique<devsim::QuillonSim>(options);
@@ -58,10 +36,6 @@ protected:
                                               [&](const std::string& l) { return l.starts_with(prefix); }));
     }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Subscription data and call numbers against the simulated unit, with the
 // real 100 ms timer: read the groups, edit, write, read back.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "devsim/device_model.h"
 #include "devsim/quillon_sim.h"
@@ -19,28 +19,8 @@ namespace {
 
 using Handler = std::function<void()>;
 
-class GroupsOneE2E : public ::testing::Test {
+class GroupsOneE2E : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            form->connection->closeConnection();
-            form.reset();
-        }
-        if (sim)
-            sim->stop();
-        QDir::setCurrent(previousDir);
-    }
 
     // Starts the unit and the window, presses Start and waits until the
     // connection is Ready with no chain running.
@@ -80,10 +60,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
     CSubscriptionGroup* subscription = nullptr;
     CCallNumbersGroup* callNumbers = nullptr;
 };

@@ -2,7 +2,7 @@
 // 100 ms timer and the simulator: slow units are never misidentified, Start
 // released during an attempt leaves no connection, and a unit that never ends
 // its line keeps the log small.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "connection/FunctionIds.h"
 #include "devsim/quillon_sim.h"
@@ -16,30 +16,8 @@
 
 namespace {
 
-class MendsE2E : public ::testing::Test {
+class MendsE2E : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            new QApplication(argc, argv);
-        }
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            (*form->connection).closeConnection();
-            form.reset();
-        }
-        if (sim) {
-            sim->stop();
-        }
-        QDir::setCurrent(previousDir);
-    }
 
     void startSim(devsim::SimOptions options) {
         sim = std::make_unique<devsim::QuillonSim>(options);
@@ -69,10 +47,6 @@ protected:
         EXPECT_EQ(form->ui.SpeedButtonStart->text(), form->startCaption);
     }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
 };
 
 } // namespace

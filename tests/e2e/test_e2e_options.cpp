@@ -1,7 +1,7 @@
 // The options word, the range alarm and the sensor group against the
 // simulated unit: read-all shows the unit's values, edits are written and
 // read back, and a unit without shock sensor is skipped.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"
@@ -17,28 +17,8 @@
 
 namespace {
 
-class E2EOptions : public ::testing::Test {
+class E2EOptions : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            form->connection->closeConnection();
-            form.reset();
-        }
-        if (sim)
-            sim->stop();
-        QDir::setCurrent(previousDir);
-    }
 
     // Starts the simulator and the program in the full view, presses Start
     // until the unit is identified, then runs read-all from the range alarm
@@ -94,10 +74,6 @@ protected:
     devsim::RegisterWords reg(int r) const { return sim->values().registers.at(r); }
 
     std::function<void()> readerAfterSensors;
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Read-all and write-all of a whole unit against quillon-sim, with the real
 // 100 ms timer, in both views.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "devsim/quillon_sim.h"
 
@@ -51,28 +51,8 @@ Lines without(Lines lines, std::initializer_list<const char*> drop) {
     return lines;
 }
 
-class E2EUnit : public ::testing::Test {
+class E2EUnit : public SimFixture<> {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            form->connection->closeConnection();
-            form.reset();
-        }
-        for (auto& s : sims)
-            s->stop();
-        QDir::setCurrent(previousDir);
-    }
 
     devsim::QuillonSim& startSim(devsim::SimOptions options = {}) {
         sims.push_back(std::make_unique<devsim::QuillonSim>(options));
@@ -119,10 +99,6 @@ protected:
     }
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::vector<std::unique_ptr<devsim::QuillonSim>> sims;
-    std::unique_ptr<TFormMain> form;
 };
 
 // Both views.

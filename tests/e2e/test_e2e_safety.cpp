@@ -4,7 +4,7 @@
 // write-all. It then compares every write command the unit received in the
 // whole run, in order, and the values the unit stores afterwards. Reads are
 // left out of the comparison: they change nothing on the unit.
-#include "ConnFixture.h"
+#include "SimFixture.h"
 
 #include "config/ConfigFiles.h"
 #include "connection/FunctionIds.h"
@@ -79,28 +79,8 @@ QString fixturePath(const char* name) {
     return {};
 }
 
-class SafetyE2E : public ::testing::TestWithParam<Row> {
+class SafetyE2E : public SimFixture<::testing::TestWithParam<Row>> {
 public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        writeTestLanguages(dir.filePath(QStringLiteral("languages.xml")));
-    }
-    void TearDown() override {
-        if (form) {
-            form->connection->closeConnection();
-            form.reset();
-        }
-        if (sim)
-            sim->stop();
-        QDir::setCurrent(previousDir);
-    }
 
     // Nothing outstanding and no chain. (After a firmware that fails the
     // check, pendingFunction keeps its id while the unit is Ready.)
@@ -153,10 +133,6 @@ public:
         ASSERT_TRUE(waitIdle()) << receivedText() << debugText();
     }
 
-    QTemporaryDir dir;
-    QString previousDir;
-    std::unique_ptr<devsim::QuillonSim> sim;
-    std::unique_ptr<TFormMain> form;
     devsim::DeviceValues start;
 };
 
