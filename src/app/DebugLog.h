@@ -61,6 +61,8 @@ std::string notSerialNumber(int32_t time, int ticks, std::string_view line);
 std::string sent(int32_t time, int ticks, std::string_view sequence);
 std::string sentWithoutConnection(int32_t time, int ticks);
 std::string refused(int32_t time, int ticks, int state, int function);
+// A write refused because a value does not fit its field: "%d[%d]: <message>".
+std::string writeRefused(int32_t time, int ticks, std::string_view message);
 std::string noDecoder(int32_t time, int ticks, int state, int pendingFunction);
 std::string resetNotReady(int32_t time, int ticks, int state, int pendingFunction);
 std::string batteryCounters(int fnr, int wnr);

@@ -162,6 +162,17 @@ public:
     // it holds text, else the text labelStatus9.
     void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button);
 
+    // ------------------------------------------------------------ refused writes
+    // The caption a technician sees for a field: its label, else its group box.
+    QString fieldCaption(QWidget* field) const;
+    // A write refused (a value that does not fit): the message in red in the
+    // status bar and in the debug log; nothing modal.
+    void reportRefusal(const QString& message);
+    // "<field>: "<text>" does not fit the field; nothing was written."
+    void refuseField(QWidget* field, const QString& text);
+    // "<field>: "<text>" is not a number; nothing was written."
+    void refuseNotANumber(QWidget* field, const QString& text);
+
     // ------------------------------------------------------------ debug log
     // Append: text (8-bit, system code page) at the end of the view, within
     // its capacity, scrolled into sight.

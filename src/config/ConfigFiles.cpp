@@ -40,10 +40,6 @@ CConfigFiles::CConfigFiles(TFormMain& form) : QObject(&form), form_(form) {
     connect(form.ui.TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
 }
 
-CConfigFiles* CConfigFiles::of(TFormMain& form) {
-    return form.findChild<CConfigFiles*>(QStringLiteral("CConfigFiles"), Qt::FindDirectChildrenOnly);
-}
-
 // ------------------------------------------------------------------ controls
 
 QWidget* CConfigFiles::control(std::size_t row) const {

@@ -20,8 +20,6 @@ class CConfigFiles : public QObject {
     Q_OBJECT
 public:
     explicit CConfigFiles(TFormMain& form);
-    // The window's configuration-file commands (created with the window).
-    static CConfigFiles* of(TFormMain& form);
 
     // Menu commands: the dialog, then the command.
     void saveClick();

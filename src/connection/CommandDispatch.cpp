@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 
-#include <cstdio>
 
 using namespace conn;
 
@@ -230,9 +229,7 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
     }
     if (id == FnBattery) {
         // Every battery answer records where the chains stand.
-        char counters[64];
-        std::snprintf(counters, sizeof counters, " [fnr:%d,wnr:%d]\n", f.fnr, f.wnr);
-        f.AppendWithLog(f.ui.RichEditManualAnswer, counters);
+        f.AppendWithLog(f.ui.RichEditManualAnswer, LogLine::batteryCounters(f.fnr, f.wnr));
     }
     AnswerEnd end = AnswerEnd::Stop;
     const auto it = m_decoders.find(id);

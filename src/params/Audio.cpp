@@ -67,20 +67,6 @@ int micPosition(std::string_view text) {
     return (conn::decToInt(text) / 2) & 0xF;
 }
 
-bool isDecimalNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    const std::size_t digitsFrom = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        ++i;
-    if (i == digitsFrom)
-        return false;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    return i == text.size();
-}
-
 std::string lsVolText(int position) {
     return position >= 0 && position <= 6 ? std::string(1, static_cast<char>('1' + position)) : "8";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "connection/AnswerLine.h"
+#include "params/NumberText.h"
 
 #include <optional>
 #include <string>
@@ -53,9 +54,6 @@ std::optional<int> niveauPosition(std::string_view text); // "1".."7" -> 1..7
 // The microphone edit moves its bar to the low four bits of value / 2 (so 30
 // gives 15 and 40 gives 4); an empty or invalid text counts as 0.
 int micPosition(std::string_view text);
-// Whether a text is a plain decimal number (digits, blanks around them):
-// what a field must hold before its value goes into a command.
-bool isDecimalNumber(std::string_view text);
 
 // Scroll-bar change rules: the text the edit then shows.
 std::string lsVolText(int position);  // "1".."7", "8" for any other position

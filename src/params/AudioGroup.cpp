@@ -133,7 +133,7 @@ void CAudioGroup::audioWriteClick() {
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            refuse(m_form
+            m_form.reportRefusal(m_form
                        .programText("txtAudioValueRefused",
                                     "%1: no valid value - the audio settings were not written")
                        .arg(fieldName(c.label)));
@@ -160,7 +160,7 @@ void CAudioGroup::ringWriteClick() {
     const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
                                           ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
-        refuse(m_form
+        m_form.reportRefusal(m_form
                    .programText("txtRingTypeMissing",
                                 "%1: no ring type selected - the ring settings were not written")
                    .arg(fieldName(ui.LabelRingType)));
@@ -169,11 +169,6 @@ void CAudioGroup::ringWriteClick() {
     m_connection.submitCommand(*command, FnRingType);
 }
 
-void CAudioGroup::refuse(const QString& message) {
-    m_form.setStatus(message, StatusColour::Red);
-    m_form.debugLog(QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
-                    message.toLocal8Bit().toStdString() + "\n");
-}
 
 QString CAudioGroup::fieldName(const QLabel* label) {
     QString name = label->text().trimmed();

@@ -34,8 +34,6 @@ private:
     void connectAudioRules();
     void enableAudioButtons();
     void enableRingButtons();
-    // Shows a refused write: red status bar and a debug-log line, nothing modal.
-    void refuse(const QString& message);
     // A field's name for messages: its label's caption without the colon.
     static QString fieldName(const QLabel* label);
 

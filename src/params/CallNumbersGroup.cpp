@@ -4,7 +4,6 @@
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/CallNumbers.h"
-#include "params/SubscriptionGroup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -130,14 +129,14 @@ bool CCallNumbersGroup::alarmNumberFits() {
     QLineEdit* edit = alarmEdit();
     if (params::numberFits(RecordKind::AlarmNumber, toStd(edit->text())))
         return true;
-    params::refuseField(m_form, edit, edit->text());
+    m_form.refuseField(edit, edit->text());
     return false;
 }
 
 bool CCallNumbersGroup::busyNumbersFit() {
     for (QLineEdit* edit : busyEdits()) {
         if (!params::numberFits(RecordKind::BusyNumber, toStd(edit->text()))) {
-            params::refuseField(m_form, edit, edit->text());
+            m_form.refuseField(edit, edit->text());
             return false;
         }
     }
@@ -147,7 +146,7 @@ bool CCallNumbersGroup::busyNumbersFit() {
     // group was never read or loaded: the scroll bar's start position would
     // be written as a value nobody saw.
     if (m_form.ui.EditBusyTimer->text().isEmpty()) {
-        params::refuseNotANumber(m_form, m_form.ui.EditBusyTimer, QString());
+        m_form.refuseNotANumber(m_form.ui.EditBusyTimer, QString());
         return false;
     }
     return true;
@@ -174,7 +173,7 @@ void CCallNumbersGroup::pinWriteClick() {
     QLineEdit* edit = m_form.ui.EditPin;
     const std::string pin = toStd(edit->text());
     if (!params::pinFits(pin)) {
-        params::refuseField(m_form, edit, edit->text());
+        m_form.refuseField(edit, edit->text());
         return;
     }
     m_connection.submitCommand(params::pinWriteCommand(pin), FnPin);
@@ -188,7 +187,7 @@ void CCallNumbersGroup::pcNrWriteClick() {
     QLineEdit* edit = m_form.ui.EditPCNummer;
     const std::string number = toStd(edit->text());
     if (!params::numberFits(RecordKind::PcNumber, number)) {
-        params::refuseField(m_form, edit, edit->text());
+        m_form.refuseField(edit, edit->text());
         return;
     }
     m_connection.submitCommand(params::pcNumberWriteCommand(number), FnPcNumber);
@@ -223,14 +222,13 @@ void CCallNumbersGroup::offHookWriteClick() {
             mode = i;
     if (mode < 0) {
         // Without a chosen mode the write would send a mode nobody chose.
-        params::reportRefusal(
-            m_form,
+        m_form.reportRefusal(
             m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
     const auto time = params::onHookValue(toStd(ui.EditOnHook->text()));
     if (!time) {
-        params::refuseNotANumber(m_form, ui.EditOnHook, ui.EditOnHook->text());
+        m_form.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
         return;
     }
     m_connection.submitCommand(params::offHookWriteCommand(mode, *time), FnOffHook);
@@ -247,10 +245,9 @@ void CCallNumbersGroup::dialPauseWriteClick() {
     // it was read from this unit the word is a start value (or another
     // unit's): writing it would overwrite the unit's pause time.
     if (m_dialPauseUnit != m_form.deviceSerialNumber) {
-        params::reportRefusal(
-            m_form,
+        m_form.reportRefusal(
             m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
-                .arg(params::fieldCaption(m_form, m_form.ui.CheckBoxDialPause)));
+                .arg(m_form.fieldCaption(m_form.ui.CheckBoxDialPause)));
         return;
     }
     m_connection.submitCommand(

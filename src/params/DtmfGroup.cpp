@@ -3,8 +3,8 @@
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
-#include "params/Audio.h"
 #include "params/Dtmf.h"
+#include "params/NumberText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,11 +92,6 @@ bool CDtmfGroup::holdsNoValues() const {
     return true;
 }
 
-void CDtmfGroup::refuse(const QString& message) {
-    m_form.setStatus(message, StatusColour::Red);
-    m_form.debugLog(QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
-                    message.toLocal8Bit().toStdString() + "\n");
-}
 
 void CDtmfGroup::endChain() {
     m_chain = Chain::None;
@@ -133,7 +128,7 @@ void CDtmfGroup::writeAllStep() {
 void CDtmfGroup::writeClick() {
     auto& ui = m_form.ui;
     if (holdsNoValues()) {
-        refuse(
+        m_form.reportRefusal(
             m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
         return;
     }
@@ -141,7 +136,7 @@ void CDtmfGroup::writeClick() {
     // the edits show only while every edit holds a number.
     for (const ValuePair& p : valuePairs(ui)) {
         if (!isDecimalNumber(p.edit->text().toStdString())) {
-            refuse(m_form
+            m_form.reportRefusal(m_form
                        .programText("txtDtmfValueRefused",
                                     "%1: no valid value - the DTMF protocol was not written")
                        .arg(fieldName(p.label)));

@@ -34,7 +34,6 @@ private:
 
     void enableButtons();
     bool holdsNoValues() const;
-    void refuse(const QString& message);
     void endChain();
 
     TFormMain& m_form;

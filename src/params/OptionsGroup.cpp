@@ -10,7 +10,6 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include <cstdio>
 
 using params::OptionBoxes;
 
@@ -329,9 +328,5 @@ void COptionsGroup::unmarkField(QLineEdit* edit) {
 }
 
 void COptionsGroup::refuse(const QString& message) {
-    const QString text = m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message);
-    m_form.setStatus(text, StatusColour::Red);
-    char head[48];
-    std::snprintf(head, sizeof head, "%d[%d]: ", m_form.logTime(), m_form.tickCount);
-    m_form.debugLog(head + latin(text) + "\n");
+    m_form.reportRefusal(m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
 }

@@ -3,9 +3,8 @@
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
-#include "params/Audio.h"
+#include "params/NumberText.h"
 #include "params/Sensors.h"
-#include "params/SubscriptionGroup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -59,7 +58,7 @@ bool CSensorsGroup::timesHeld() {
     // unit, so a time whose edit holds no number refuses the whole group.
     for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
         if (!isDecimalNumber(edit->text().toStdString())) {
-            params::refuseNotANumber(m_form, edit, edit->text());
+            m_form.refuseNotANumber(edit, edit->text());
             return false;
         }
     }

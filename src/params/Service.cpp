@@ -2,6 +2,7 @@
 
 #include "connection/CommandFormat.h"
 #include "connection/FunctionIds.h"
+#include "params/NumberText.h"
 
 #include <cstdio>
 
@@ -9,22 +10,15 @@ namespace params::service {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The digits of a decimal text with blanks around it; nullopt when the text
 // holds anything else (an empty text holds no digits and is not a number).
 std::optional<std::string_view> decimalDigits(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.empty())
+    if (!isDecimalNumber(text))
         return std::nullopt;
-    for (char c : text)
-        if (!isDigit(c))
-            return std::nullopt;
+    while (text.front() == ' ')
+        text.remove_prefix(1);
+    while (text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 

@@ -6,7 +6,6 @@
 #include "connection/FunctionIds.h"
 #include "params/Service.h"
 
-#include <cstdio>
 
 using namespace conn;
 using namespace params::service;
@@ -145,10 +144,7 @@ bool CServiceGroup::phraseWriteClick() {
                                                  "nothing was written.")
                 .arg(field, typed);
         markPhraseField(true);
-        f.setStatus(message, StatusColour::Red);
-        char head[32];
-        std::snprintf(head, sizeof head, "%d[%d]: ", f.logTime(), f.tickCount);
-        f.debugLog(head + latin(message) + "\n");
+        f.reportRefusal(message);
         return false;
     }
     return m_connection.submitCommand(*command, FnPhrase);

@@ -21,44 +21,6 @@ std::string toStd(const QString& text) {
 
 } // namespace
 
-// ------------------------------------------------------------------ shared by the parameter groups
-
-namespace params {
-
-QString fieldCaption(TFormMain& form, QWidget* field) {
-    for (QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->buddy() == field) {
-            QString caption = label->text().remove(QLatin1Char('&')).trimmed();
-            while (caption.endsWith(QLatin1Char(':')))
-                caption.chop(1);
-            if (!caption.isEmpty())
-                return caption;
-        }
-    }
-    for (QWidget* w = field->parentWidget(); w != nullptr; w = w->parentWidget())
-        if (auto* box = qobject_cast<QGroupBox*>(w); box != nullptr && !box->title().isEmpty())
-            return box->title();
-    return field->objectName();
-}
-
-void reportRefusal(TFormMain& form, const QString& message) {
-    form.setStatus(message, StatusColour::Red);
-    form.debugLog(std::to_string(form.logTime()) + "[" + std::to_string(form.tickCount) +
-                  "]: " + message.toLocal8Bit().toStdString() + "\n");
-}
-
-void refuseField(TFormMain& form, QWidget* field, const QString& text) {
-    reportRefusal(
-        form, form.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
-                  .arg(fieldCaption(form, field), text));
-}
-
-void refuseNotANumber(TFormMain& form, QWidget* field, const QString& text) {
-    reportRefusal(form, form.programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
-                            .arg(fieldCaption(form, field), text));
-}
-
-} // namespace params
 
 namespace {
 
@@ -71,7 +33,6 @@ void paintBackground(QWidget* w, const QColor& colour) {
 
 } // namespace
 
-using params::refuseField;
 
 // ------------------------------------------------------------------ the group
 
@@ -113,7 +74,7 @@ void CSubscriptionGroup::acWriteClick() {
     auto& ui = m_form.ui;
     const std::string ac = toStd(ui.EditAc->text());
     if (!params::acFits(ac)) {
-        refuseField(m_form, ui.EditAc, ui.EditAc->text());
+        m_form.refuseField(ui.EditAc, ui.EditAc->text());
         return;
     }
     m_connection.submitCommand(params::acWriteCommand(ui.CheckBoxACFactory->isChecked(), ac), FnAc);
@@ -135,7 +96,7 @@ void CSubscriptionGroup::sariWriteClick() {
         // An empty SARI with the SARI on would be written as SARI 0; the field
         // that is refused is then the typed entry.
         QLineEdit* field = shown.empty() ? ui.EditSari : ui.ShowSARI;
-        refuseField(m_form, field, field->text());
+        m_form.refuseField(field, field->text());
         return;
     }
     m_connection.submitCommand(params::sariWriteCommand(off, shown), FnSari);

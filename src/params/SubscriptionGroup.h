@@ -12,19 +12,6 @@ class QWidget;
 class TFormMain;
 enum class AnswerEnd;
 
-// Refusing a value that does not fit its field (shared by the parameter
-// groups): the message goes to the status bar in red and to the debug log; it
-// is not modal, so neither a write-all nor a file load is held up by it.
-namespace params {
-// The caption a technician sees for a field: its label, else its group box.
-QString fieldCaption(TFormMain& form, QWidget* field);
-void reportRefusal(TFormMain& form, const QString& message);
-// "<field>: "<text>" does not fit the field; nothing was written."
-void refuseField(TFormMain& form, QWidget* field, const QString& text);
-// "<field>: "<text>" is not a number; nothing was written."
-void refuseNotANumber(TFormMain& form, QWidget* field, const QString& text);
-} // namespace params
-
 class CSubscriptionGroup : public QObject {
     Q_OBJECT
 public:

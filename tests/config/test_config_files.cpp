@@ -57,7 +57,7 @@ protected:
         while (ring->count() < 4)
             ring->addItem(QStringLiteral("ring %1").arg(ring->count()));
     }
-    CConfigFiles& files() { return *CConfigFiles::of(*form); }
+    CConfigFiles& files() { return *form->findChild<CConfigFiles*>(); }
 
     QLineEdit* edit(const char* name) { return form->findChild<QLineEdit*>(QLatin1String(name)); }
     QAbstractButton* box(const char* name) { return form->findChild<QAbstractButton*>(QLatin1String(name)); }

@@ -93,7 +93,7 @@ protected:
             std::make_unique<TFormMain>(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
         form->portChosen = true;
     }
-    CConfigFiles& files() { return *CConfigFiles::of(*form); }
+    CConfigFiles& files() { return *form->findChild<CConfigFiles*>(); }
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
 
     bool idleChain() const {

@@ -215,7 +215,7 @@ TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers
     ASSERT_TRUE(waitIdle(15000)) << debugText();
     EXPECT_EQ(writesSince(before), std::vector<std::string>{"c 66 34 ffff ff99"});
     EXPECT_EQ(sim->values().busyRecords[1], devsim::dialRecord('1', "222#"));
-    const std::string refusal = params::fieldCaption(*form, ui.EditBusyTimer).toStdString() + ": \"\"";
+    const std::string refusal = form->fieldCaption(ui.EditBusyTimer).toStdString() + ": \"\"";
     EXPECT_NE(debugText().find(refusal), std::string::npos) << refusal;
 
     for (const Handler& handler : std::vector<Handler>{

@@ -146,7 +146,7 @@ TEST_P(SafetyE2E, UnitGetsOnlyWhatTheWindowHolds) {
     if (row.document) {
         const QString path = fixturePath(row.document);
         ASSERT_FALSE(path.isEmpty()) << row.document;
-        CConfigFiles::of(*form)->loadFrom(path, row.asTemplate);
+        form->findChild<CConfigFiles*>()->loadFrom(path, row.asTemplate);
     }
     if (row.clicks)
         row.clicks(*this);

@@ -4,7 +4,6 @@
 #include "ConnFixture.h"
 
 #include "params/CallNumbersGroup.h"
-#include "params/SubscriptionGroup.h"
 
 #include <QRadioButton>
 #include <QScrollBar>
@@ -276,7 +275,7 @@ TEST_F(BusyChainTest, DialPauseIsWrittenOnlyWithThePauseTimeReadFromThisUnit) {
     ASSERT_TRUE(ui.ButtonDialPause_W->isEnabled());
     group->dialPauseWriteClick();
     EXPECT_EQ(unit->read(300), "");
-    const std::string caption = params::fieldCaption(*form, ui.CheckBoxDialPause).toLocal8Bit().toStdString();
+    const std::string caption = form->fieldCaption(ui.CheckBoxDialPause).toLocal8Bit().toStdString();
     EXPECT_NE(debugText().find(caption + ": not read from this unit"), std::string::npos) << debugText();
 
     group->dialPauseReadClick();

@@ -4,7 +4,6 @@
 #include "ConnFixture.h"
 
 #include "params/OptionsGroup.h"
-#include "params/SubscriptionGroup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -367,7 +366,7 @@ TEST_F(OptionsGroupTest, SensorWriteSendsOnlyTimesTheWindowHolds) {
         ui().ButtonShocksBronda_W->click();
         EXPECT_FALSE(form->groupWriteActive);
         EXPECT_TRUE(nothingSent()) << c.missing->objectName().toStdString();
-        const std::string caption = params::fieldCaption(*form, c.missing).toLocal8Bit().toStdString();
+        const std::string caption = form->fieldCaption(c.missing).toLocal8Bit().toStdString();
         EXPECT_NE(debugText().rfind(caption + ": \"\""), std::string::npos) << caption;
     }
     ui().EditHorizontalSec->setText(QStringLiteral("40"));
