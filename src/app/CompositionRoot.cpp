@@ -32,4 +32,7 @@ void TFormMain::createSubsystems() {
     new CServiceGroup(*this, *connection);
     // Configuration files.
     new CConfigFiles(*this);
+    // Last: the controller watches the write buttons after every group's own
+    // click handler, to know which single write it waits to see confirmed.
+    connection->watchWriteButtons();
 }

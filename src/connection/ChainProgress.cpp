@@ -84,6 +84,10 @@ void CChainProgress::start(Chain chain, int steps) {
     m_step = 0;
     m_stoppedAt = 0;
     m_written.clear();
+    m_expected.clear();
+    m_confirmed.clear();
+    m_reasons.clear();
+    m_problem.clear();
     m_bar->setRange(0, steps > 0 ? steps : 1);
     m_bar->setValue(0);
     m_bar->setVisible(steps > 0);
@@ -106,10 +110,26 @@ void CChainProgress::step(int id) {
     m_label->setText(verb + QLatin1Char(' ') + groupName(id));
 }
 
+void CChainProgress::expect(int id) {
+    if (!m_expected.contains(id)) {
+        m_expected << id;
+    }
+}
+
 void CChainProgress::written(int id) {
+    if (!m_confirmed.contains(id)) {
+        m_confirmed << id;
+    }
     const QString name = groupName(id);
     if (!m_written.contains(name)) {
         m_written << name;
+    }
+}
+
+void CChainProgress::refused(int id, const QString& reason) {
+    expect(id);
+    if (!reason.isEmpty() && !m_reasons.contains(reason)) {
+        m_reasons << reason;
     }
 }
 
@@ -119,9 +139,9 @@ void CChainProgress::stoppedAt(int id) {
     }
 }
 
-void CChainProgress::finish() {
+bool CChainProgress::finish() {
     if (m_chain == Chain::None) {
-        return;
+        return true;
     }
     const Chain chain = m_chain;
     m_chain = Chain::None;
@@ -139,6 +159,27 @@ void CChainProgress::finish() {
                                        m_written.join(QStringLiteral(", "));
         text = text.isEmpty() ? list : text + QStringLiteral("; ") + list;
     }
+    // A group counts as written only when the unit confirmed it; every group
+    // that write-all set out to write and that was not confirmed is named.
+    QStringList notWritten;
+    for (int id : m_expected) {
+        const QString name = groupName(id);
+        if (!m_confirmed.contains(id) && !notWritten.contains(name) && !m_written.contains(name)) {
+            notWritten << name;
+        }
+    }
+    if (!notWritten.isEmpty()) {
+        text += QStringLiteral("; ") + m_form.programText("txtChainNotWritten", "Not written:") +
+                QLatin1Char(' ') + notWritten.join(QStringLiteral(", "));
+    }
     m_label->setText(text);
     m_label->setVisible(!text.isEmpty());
+    const bool done = m_stoppedAt == 0 && notWritten.isEmpty() && m_reasons.isEmpty();
+    m_problem.clear();
+    if (!done) {
+        QStringList parts{text};
+        parts << m_reasons;
+        m_problem = parts.join(QStringLiteral(" - "));
+    }
+    return done;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QStringList>
 
 class QLabel;
@@ -22,12 +23,22 @@ public:
     void start(Chain chain, int steps);
     // The next step of the running chain reads or writes the group of id.
     void step(int id);
-    // The write of id was sent (write-all lists it at the end).
+    // Write-all will write the group of id (its write button is enabled).
+    void expect(int id);
+    // The unit confirmed the write of id (write-all lists it at the end).
     void written(int id);
+    // The write of id sent nothing: a value does not fit its field; reason
+    // is the message that names the field.
+    void refused(int id, const QString& reason);
     // The running chain stopped at the answer of id before its end.
     void stoppedAt(int id);
     // The running chain is over: the bar goes, the label tells the end.
-    void finish();
+    // True when everything the chain was asked for was done: read-all ran to
+    // its end, or write-all had every group it set out to write confirmed.
+    bool finish();
+    // After finish() returned false: what was not done, for the status bar
+    // (where the chain stopped, the groups not written, and why).
+    QString problem() const { return m_problem; }
 
     Chain running() const { return m_chain; }
     int stepShown() const { return m_step; }
@@ -46,4 +57,8 @@ private:
     int m_steps = 0;
     int m_stoppedAt = 0;
     QStringList m_written;
+    QList<int> m_expected;     // write-all: the groups due at the start
+    QList<int> m_confirmed;    // write-all: the groups the unit confirmed
+    QStringList m_reasons;     // write-all: why a group was not sent
+    QString m_problem;
 };

@@ -28,6 +28,26 @@ void CConnection::registerWriter(int id, QAbstractButton* fullViewButton, QAbstr
     m_writers[id] = GroupWriter{fullViewButton, lumoViewButton, std::move(click)};
 }
 
+void CConnection::watchWriteButtons() {
+    // Runs after the group's own click handler (connected earlier): when the
+    // click sent the write, its answer must confirm it before the status bar
+    // may stay green.
+    std::set<QAbstractButton*> watched;
+    for (const auto& [id, writer] : m_writers) {
+        for (QAbstractButton* button : {writer.fullViewButton, writer.lumoViewButton}) {
+            if (button == nullptr || !watched.insert(button).second) {
+                continue;
+            }
+            connect(button, &QAbstractButton::clicked, this, [this, id = id] {
+                if (m_form.connectionState == Conn::Busy && m_form.fnr == 0 && m_form.wnr == 0 &&
+                    m_writeOutstanding == 0) {
+                    m_singleWrite = id;
+                }
+            });
+        }
+    }
+}
+
 // ------------------------------------------------------------------ read-all
 
 namespace {
@@ -80,7 +100,7 @@ void CConnection::readAllClick() {
     if (submitCommand(cmd::SerialNumberRead, FnSerialNumber)) {
         f.fnr = 1;
     } else {
-        m_progress->finish();
+        finishProgress();
     }
 }
 
@@ -102,17 +122,31 @@ bool CConnection::writeDue(int id) const {
 void CConnection::runWrite(int id) {
     m_writtenThisRun.insert(id);
     m_progress->step(id);
+    const QString statusBefore = m_form.ui.EditStatusBar->text();
     const auto& click = m_writers.at(id).click;
     if (click) {
         click();
     }
     if (m_form.connectionState == Conn::Busy) {
-        m_progress->written(id);
+        // Written only once its answer confirms it.
+        m_writeOutstanding = id;
+    } else {
+        // Nothing was sent: the group's refusal (in red, naming the field)
+        // is kept for the end of write-all.
+        const QString now = m_form.ui.EditStatusBar->text();
+        m_progress->refused(id, m_form.statusColour() == StatusColour::Red && now != statusBefore ? now : QString());
     }
 }
 
 void CConnection::writeAllClick() {
     auto& f = m_form;
+    if (f.connectionState == Conn::Idle) {
+        // Nothing to write to: say so instead of doing nothing.
+        f.setStatus(f.programText("txtWriteAllNotConnected",
+                                  "Write all: no unit is connected. Press Start first."),
+                    StatusColour::Red);
+        return;
+    }
     if (f.connectionState != Conn::Ready) {
         return;
     }
@@ -120,21 +154,29 @@ void CConnection::writeAllClick() {
     f.fnr = 0;
     f.wnr = writeAllStartCount();
     m_writtenThisRun.clear();
+    m_writeOutstanding = 0;
+    m_singleWrite = 0;
     // The steps that will run: every enabled write of the order and the last.
-    int steps = writeDue(writeAllLast()) ? 1 : 0;
+    QList<int> due;
     std::size_t count = 0;
     const WriteAllStep* order = writeAllOrder(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (!(order[i].fullViewOnly && f.lumoView) && writeDue(order[i].id)) {
-            steps += 1;
+            due << order[i].id;
         }
     }
-    m_progress->start(CChainProgress::Chain::WriteAll, steps);
+    if (writeDue(writeAllLast())) {
+        due << writeAllLast();
+    }
+    m_progress->start(CChainProgress::Chain::WriteAll, static_cast<int>(due.size()));
+    for (int id : due) {
+        m_progress->expect(id);
+    }
     writeAllStep();
     if (f.connectionState == Conn::Ready) {
         // Nothing was sent: write-all is over at once.
         f.wnr = 0;
-        m_progress->finish();
+        finishProgress();
     }
 }
 
@@ -189,12 +231,13 @@ void CConnection::sendSequence(std::string_view text) {
 
 bool CConnection::submitCommand(std::string_view text, int id) {
     auto& f = m_form;
-    f.lastCommand = std::string(text);
-    f.retriesLeft = 3;
     if (f.connectionState != Conn::Ready) {
+        // Refused: the outstanding command stays the one "= ?" repeats.
         log(LogLine::refused(now(), f.tickCount, f.connectionState, id));
         return false;
     }
+    f.lastCommand = std::string(text);
+    f.retriesLeft = 3;
     sendSequence(text);
     f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
     // Every command gets the whole answer time-out, also inside read-all and
@@ -249,6 +292,7 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
     if (end == AnswerEnd::EndTick) {
         emptyAnswerBuffer();
         finishProgressIfIdle();
+        reportUnconfirmedWrite();
         return ByteEnd::EndTick;
     }
     return tail(line);
@@ -256,6 +300,22 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
 
 void CConnection::advanceChains(int id, AnswerEnd end) {
     auto& f = m_form;
+    if (end != AnswerEnd::Pending) {
+        // The write that was out is over: confirmed by a success answer of its
+        // group (for a pair, its last answer), or not written.
+        if (m_writeOutstanding != 0) {
+            if (end == AnswerEnd::Done) {
+                m_progress->written(m_writeOutstanding);
+            }
+            m_writeOutstanding = 0;
+        }
+        if (m_singleWrite != 0) {
+            if (end != AnswerEnd::Done) {
+                m_unconfirmedWrite = m_singleWrite;
+            }
+            m_singleWrite = 0;
+        }
+    }
     switch (end) {
     case AnswerEnd::Pending:
         // The group's next command is out (or, when it could not be sent, the
@@ -303,11 +363,36 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
     }
 }
 
+void CConnection::finishProgress() {
+    if (m_progress->running() == CChainProgress::Chain::None) {
+        return;
+    }
+    m_writeOutstanding = 0;
+    // Green only when everything the chain was asked for reached the unit. A
+    // red message of the last answer (the more precise one) stays; the label
+    // beside it lists what was not done.
+    if (!m_progress->finish() && m_form.statusColour() != StatusColour::Red) {
+        m_form.setStatus(m_progress->problem(), StatusColour::Red);
+    }
+}
+
 void CConnection::finishProgressIfIdle() {
     if (m_progress->running() != CChainProgress::Chain::None && m_form.fnr == 0 && m_form.wnr == 0 &&
         m_form.connectionState != Conn::Busy) {
-        m_progress->finish();
+        finishProgress();
     }
+}
+
+void CConnection::reportUnconfirmedWrite() {
+    if (m_unconfirmedWrite == 0) {
+        return;
+    }
+    const int id = m_unconfirmedWrite;
+    m_unconfirmedWrite = 0;
+    m_form.setStatus(m_form.programText("txtWriteNotConfirmed",
+                                        "%1: the unit did not confirm the write; it may not hold the value.")
+                         .arg(m_progress->groupName(id)),
+                     StatusColour::Red);
 }
 
 CConnection::ByteEnd CConnection::tail(const std::string& line) {
@@ -327,7 +412,6 @@ CConnection::ByteEnd CConnection::tail(const std::string& line) {
         }
         endChains();
     }
-    finishProgressIfIdle();
     f.pendingFunction = 0;
     f.valueLength = 0;
     f.valueBuffer[0] = '\0';
@@ -335,5 +419,9 @@ CConnection::ByteEnd CConnection::tail(const std::string& line) {
     if (f.connectionState == Conn::Ready) {
         f.setStatus(f.text(TextKey::labelStatus14), StatusColour::Lime);
     }
+    // A chain that ends here, or a write the unit did not confirm, turns the
+    // green back to red.
+    finishProgressIfIdle();
+    reportUnconfirmedWrite();
     return ByteEnd::Next;
 }

@@ -11,6 +11,7 @@
 #include "transport/MyApi.h"
 #include "transport/MyLoader.h"
 
+#include <QAbstractButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +76,8 @@ void CConnection::endChains() {
     m_form.wnr = 0;
     m_form.groupReadActive = false;
     m_form.groupWriteActive = false;
+    m_writeOutstanding = 0;
+    m_singleWrite = 0;
 }
 
 void CConnection::returnToIdle(bool zeroBuffer) {
@@ -89,6 +92,17 @@ void CConnection::returnToIdle(bool zeroBuffer) {
     emptyAnswerBuffer(zeroBuffer);
     endChains();
     m_progress->finish();
+    // Without a unit there is nothing to write to: an answer that came in
+    // while the connection ended (a busy number, say) may have marked a
+    // group, and no write button stays enabled while Idle. A file loaded
+    // afterwards marks its groups again.
+    for (const auto& [id, writer] : m_writers) {
+        for (QAbstractButton* button : {writer.fullViewButton, writer.lumoViewButton}) {
+            if (button != nullptr) {
+                button->setEnabled(false);
+            }
+        }
+    }
 }
 
 // The connection ended by itself and will not come back: Start is released,

@@ -86,6 +86,9 @@ public:
     // write-all table while its button (of the current view) is enabled.
     void registerWriter(int id, QAbstractButton* fullViewButton, QAbstractButton* lumoViewButton,
                         std::function<void()> click);
+    // Once every group is registered: follow the write buttons' own clicks,
+    // so that a write the unit does not confirm is reported in red.
+    void watchWriteButtons();
 
     // ------------------------------------------------ read-all and write-all
     // ButtonAll_R: only when Ready: the serial-number read, then fnr = 1.
@@ -130,6 +133,11 @@ private:
     bool writeDue(int id) const;
     void runWrite(int id);
     void finishProgressIfIdle();
+    // Ends the progress display; a chain that did not do all it was asked
+    // for turns the status bar red with what is missing.
+    void finishProgress();
+    // A single write whose answer did not confirm it: red, naming the group.
+    void reportUnconfirmedWrite();
     void releaseStart(const QString& redText);
     ByteEnd tail(const std::string& line);
     void connectAnswer(const std::string& line);
@@ -161,6 +169,12 @@ private:
     std::map<int, std::function<void()>> m_readers;
     std::map<int, GroupWriter> m_writers;
     std::set<int> m_writtenThisRun; // write-all: the groups already written
+    // Write-all: the group whose write is out and waits for its confirmation.
+    int m_writeOutstanding = 0;
+    // A write button's own click that sent its write; and one whose answer
+    // did not confirm it, reported once the tail has run.
+    int m_singleWrite = 0;
+    int m_unconfirmedWrite = 0;
     CChainProgress* m_progress = nullptr;
     int m_startResult = 0; // what the engine's Start returned last
     // Connect commands of this attempt whose answer has not come (plus what

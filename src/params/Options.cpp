@@ -116,14 +116,12 @@ RangeWrite rangeWriteFromTexts(bool rangeOff, std::string_view valueText, std::s
         }
         range.value = *a;
     }
-    if (!rssiText.empty()) {
-        const std::optional<int> b = decimalFromText(rssiText);
-        if (!b || *b < 0 || *b > kRangeRssiMax) {
-            w.bad = RangeField::Rssi;
-            return w;
-        }
-        range.rssi = *b;
+    const std::optional<int> b = decimalFromText(rssiText);
+    if (!b || *b < 0 || *b > kRangeRssiMax) {
+        w.bad = RangeField::Rssi;
+        return w;
     }
+    range.rssi = *b;
     w.command = rangeWriteCommand(rangeOff, range);
     return w;
 }

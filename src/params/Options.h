@@ -68,8 +68,9 @@ std::string rangeRssiText(int rssi);
 std::string rangeWriteCommand(bool rangeOff, const RangeAlarm& range);
 
 // The range write from the texts of the two edits, each checked against its
-// field's form before it enters the command: the RSSI threshold is empty (0)
-// or a number 0..63; the value is a number 0..255 unless the range alarm is
+// field's form before it enters the command: the RSSI threshold is a number
+// 0..63 (an empty field is refused: sending 0 would change the unit's
+// threshold to a value nobody typed); the value is a number 0..255 unless the range alarm is
 // off (then 0 is sent whatever the edit holds). An empty value with the range
 // alarm on is refused too: sending 0 would switch the alarm off unasked.
 enum class RangeField { None, Value, Rssi };

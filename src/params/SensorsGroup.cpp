@@ -186,7 +186,17 @@ void CSensorsGroup::connectRules() {
     connect(ui.EditPreAlarm, &QLineEdit::textChanged, this, [this] { preAlarmEditChange(); });
 }
 
+// The rules that switch other boxes off act on the technician's clicks and
+// on loaded files. While an answer of the unit is shown they stay still: the
+// unit's own combination (hospital mode with a sensor, say) is shown as it
+// is, and no other group is changed or marked for writing by a read.
+bool CSensorsGroup::excludesOthers() const {
+    return !m_form.showingAnswer;
+}
+
 void CSensorsGroup::enableButtons() {
+    if (m_form.showingAnswer)
+        return;
     m_form.ui.ButtonShocksBronda_R->setEnabled(true);
     m_form.ui.ButtonShocksBronda_W->setEnabled(true);
 }
@@ -219,11 +229,13 @@ void dropShockTime(Ui::TFormMain& ui) {
 void CSensorsGroup::shocks1Click() {
     Ui::TFormMain& ui = m_form.ui;
     if (ui.CheckBoxShocks1->isChecked()) {
-        ui.CheckBoxShocks2->setChecked(false);
         useShockTime(ui);
-        ui.CheckBoxHorizontal->setChecked(false);
-        ui.CheckBoxAccelerometer->setChecked(false);
-        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+        if (excludesOthers()) {
+            ui.CheckBoxShocks2->setChecked(false);
+            ui.CheckBoxHorizontal->setChecked(false);
+            ui.CheckBoxAccelerometer->setChecked(false);
+            ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+        }
     } else if (!ui.CheckBoxShocks2->isChecked()) {
         dropShockTime(ui);
     }
@@ -233,9 +245,11 @@ void CSensorsGroup::shocks1Click() {
 void CSensorsGroup::shocks2Click() {
     Ui::TFormMain& ui = m_form.ui;
     if (ui.CheckBoxShocks2->isChecked()) {
-        ui.CheckBoxShocks1->setChecked(false);
         useShockTime(ui);
-        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+        if (excludesOthers()) {
+            ui.CheckBoxShocks1->setChecked(false);
+            ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+        }
     } else if (!ui.CheckBoxShocks1->isChecked()) {
         dropShockTime(ui);
     }
@@ -250,8 +264,10 @@ void CSensorsGroup::horizontalClick() {
     Ui::TFormMain& ui = m_form.ui;
     const bool on = ui.CheckBoxHorizontal->isChecked();
     if (on) {
-        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
-        ui.CheckBoxShocks1->setChecked(false);
+        if (excludesOthers()) {
+            ui.CheckBoxHospitalTarvoSoS->setChecked(false);
+            ui.CheckBoxShocks1->setChecked(false);
+        }
         if (ui.EditHorizontalSec->text().isEmpty()) {
             ui.ScrollBarHorizontalSec->setValue(kHorizontalSecondsMin);
             ui.EditHorizontalSec->setText(QString::number(kHorizontalSecondsMin));
@@ -264,7 +280,7 @@ void CSensorsGroup::horizontalClick() {
 
 void CSensorsGroup::accelerometerClick() {
     Ui::TFormMain& ui = m_form.ui;
-    if (ui.CheckBoxAccelerometer->isChecked()) {
+    if (ui.CheckBoxAccelerometer->isChecked() && excludesOthers()) {
         ui.CheckBoxHospitalTarvoSoS->setChecked(false);
         ui.CheckBoxShocks1->setChecked(false);
     }

@@ -27,6 +27,7 @@ public:
 private:
     void connectRules();
     void enableButtons();
+    bool excludesOthers() const;
     void shocks1Click();
     void shocks2Click();
     void horizontalClick();

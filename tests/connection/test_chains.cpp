@@ -356,7 +356,10 @@ TEST_F(ChainTest, AWriteThatSendsNothingLetsWriteAllGoOn) {
     silentWriters = {FnAc, FnFeaturePack};
     enableOnly({form->ui.ButtonAc_W, form->ui.ButtonPin_W, form->ui.ButtonFeaturePack_W, form->ui.ButtonBusyNo_W});
     EXPECT_EQ(writeAll(), (std::vector<int>{FnPin, FnBusyNumbers, FnBusyTimer}));
-    EXPECT_EQ(conn().progress().label()->text(), QStringLiteral("Written: PIN, busy numbers"));
+    // The groups that sent nothing are named, and the end is not green.
+    EXPECT_EQ(conn().progress().label()->text(),
+              QStringLiteral("Written: PIN, busy numbers; Not written: authentication code, feature package"));
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
 }
 
 TEST_F(ChainTest, TheLumoViewWritesTheLumoBusyNumbersAndNotTheFullViewOnlyGroups) {

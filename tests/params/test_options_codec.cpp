@@ -94,7 +94,8 @@ TEST(RangeAlarm, WriteChecksEachFieldBeforeTheCommand) {
         const char* command;
     } cases[] = {
         {true, "  0", "40", RangeField::None, "{'c 66 2b 0000 0028'0dh 0ah}"},
-        {false, "120", "", RangeField::None, "{'c 66 2b 0078 0000'0dh 0ah}"}, // empty RSSI is 0
+        {false, "255", "", RangeField::Rssi, ""}, // an empty RSSI is never sent as 0
+        {true, "", "", RangeField::Rssi, ""},
         {false, "  0", " 5", RangeField::None, "{'c 66 2b 0000 0005'0dh 0ah}"},
         {true, "12x", "40", RangeField::None, "{'c 66 2b 0000 0028'0dh 0ah}"}, // value unused when off
         {false, "12x", "40", RangeField::Value, ""},

@@ -206,11 +206,13 @@ TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
     connectUnit();
     auto& ui = form->ui;
     const QColor normal = base(ui.EditPhrase);
+    // The stopped read-all of the fixture is not green; the status stays what it is.
+    const QString statusBefore = ui.EditStatusBar->text();
 
     ui.EditPhrase->setText(QStringLiteral("1x"));
     EXPECT_EQ(ui.EditPhrase->text(), QStringLiteral("1x"));
     EXPECT_EQ(base(ui.EditPhrase), QColor(255, 0, 0));
-    EXPECT_EQ(form->statusColour(), StatusColour::Lime); // nothing reported yet
+    EXPECT_EQ(ui.EditStatusBar->text(), statusBefore); // nothing reported yet
     ASSERT_TRUE(ui.ButtonPhrase_W->isEnabled());
     ui.ButtonPhrase_W->click();
     EXPECT_TRUE(nothingSent());

@@ -182,7 +182,8 @@ DeviceModel::DeviceModel(const SimOptions& options)
     : values_(options.values), emc_(options.emc & 0xFFFFF), psn_(options.psn & 0xFFFFF),
       firmware_(options.firmware), featurePackage_(options.featurePackage),
       batteryMillivolts_(options.batteryMillivolts), temperatureC_(options.temperatureC),
-      lacking_(options.lacksRegisters), lacksTemperature_(options.lacksTemperature) {
+      lacking_(options.lacksRegisters), refusingWrites_(options.refusesWriteRegisters),
+      lacksTemperature_(options.lacksTemperature) {
     if (options.lacksShockSensor) {
         lacking_.push_back(0x27);
         lacking_.push_back(0x29);
@@ -355,7 +356,8 @@ std::string DeviceModel::writeRegister(int reg, bool factoryBank, const std::vec
         (factoryBank ? values_.factoryAc : values_.ac) = std::string(8 - nibbles.size(), 'f') + nibbles;
         return readRegister(reg, factoryBank);
     }
-    if (factoryBank || lacks(reg))
+    if (factoryBank || lacks(reg) ||
+        std::find(refusingWrites_.begin(), refusingWrites_.end(), reg) != refusingWrites_.end())
         return std::string(kRefusal);
     RegisterWords w;
     if (args.size() == 2) {

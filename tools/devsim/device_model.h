@@ -44,6 +44,7 @@ private:
     unsigned batteryMillivolts_;
     int temperatureC_;
     std::vector<int> lacking_;
+    std::vector<int> refusingWrites_;
     bool lacksTemperature_;
 };
 

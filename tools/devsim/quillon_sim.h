@@ -83,6 +83,9 @@ struct SimOptions {
     bool lacksRing = false;          // register 39
     bool lacksTemperature = false;   // "c 6c 8"
     std::vector<int> lacksRegisters; // any further registers
+    // Registers that are read normally but whose writes are refused ("r 1"):
+    // the unit keeps its value.
+    std::vector<int> refusesWriteRegisters;
 
     // Behaviour scenarios.
     bool silent = false;   // never answers

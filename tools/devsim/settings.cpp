@@ -110,6 +110,8 @@ const std::vector<SettingInfo>& settingTable() {
          "a group the unit lacks, answered \"r 1\": shock, phrase, ring, temperature, or a register number "
          "in "
          "hexadecimal; may be repeated"},
+        {"refuse-write", "REG", "writes of this register (hexadecimal) are refused (\"r 1\"), reads answered "
+                                "as usual; may be repeated"},
         {"silent", "", "the unit never answers"},
         {"ignore-wakeups", "N", "the first N connect commands (wake-up, c 9, c 3, C 4) get no answer"},
         {"query-first", "COMMAND=N",
@@ -287,6 +289,13 @@ bool applySetting(SimOptions& o, std::string_view name, std::string_view value, 
                     "\" is none of shock, phrase, ring, temperature or a register number";
             return false;
         }
+    } else if (name == "refuse-write") {
+        const auto reg = parseNumber(value, 16);
+        if (!reg || *reg > 0xFFF) {
+            error = "--refuse-write: \"" + std::string(value) + "\" is no register number in hexadecimal";
+            return false;
+        }
+        o.refusesWriteRegisters.push_back(static_cast<int>(*reg));
     } else if (name == "silent") {
         o.silent = true;
     } else if (name == "ignore-wakeups") {
