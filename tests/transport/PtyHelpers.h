@@ -48,7 +48,8 @@ private:
 // for ordinary users apply. The child's open descriptors stay valid. Returns
 // what body returned (empty = passed), or a text saying why it could not run
 // or that it did not end within timeoutMs (the child is then killed).
-std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body, int timeoutMs = 10000);
+std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body,
+                           int timeoutMs = 10000);
 
 // One block the loader hands over on a transmit call.
 struct TxStep {
