@@ -42,6 +42,15 @@ private:
     std::string slavePath_;
 };
 
+// Runs body in a child process as a user without root: as root the child
+// drops to the user "nobody" (uid and gid 65534 where it is missing) after
+// handing it the given pseudo-terminal's slave, so that the kernel's checks
+// for ordinary users apply. The child's open descriptors stay valid. Returns
+// what body returned (empty = passed), or a text saying why it could not run
+// or that it did not end within timeoutMs (the child is then killed).
+std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body,
+                           int timeoutMs = 10000);
+
 // One block the loader hands over on a transmit call.
 struct TxStep {
     std::string bytes;

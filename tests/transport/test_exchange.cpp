@@ -261,12 +261,14 @@ TEST(TerminalLoaderOnPty, SequencesGoOutAndEveryByteComesBackInOrder) {
     EXPECT_EQ(got, burst);
     EXPECT_TRUE(ordered);
 
-    for (int i = 0; i < 5 && !engine->Stop(true); ++i) {
-    }
-    EXPECT_EQ(engine->status, CDectDownload::Terminated);
+    // The line runs at the loader's rate while the port is open (its close
+    // gives the terminal its former settings back).
     termios t{};
     tcgetattr(pty.Slave(), &t);
     EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));
+    for (int i = 0; i < 5 && !engine->Stop(true); ++i) {
+    }
+    EXPECT_EQ(engine->status, CDectDownload::Terminated);
     engine.reset();
     loader.reset();
     api.reset();

@@ -2,10 +2,12 @@
 // termios field helpers, the read time-outs and the port on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <thread>
@@ -340,6 +342,63 @@ TEST(SerialPort, NonTerminalsAreRefusedAsNotASerialDevice) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     fs::remove(fifo);
+}
+
+namespace {
+
+bool SameLineSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+} // namespace
+
+// The port is held for this process alone while it is open, and only then.
+// The terminal's other end stays open throughout (as the simulator keeps its
+// pseudo-terminal, and as some adapters keep the device), so the terminal
+// outlives each close and keeps whatever state the close left behind. Root
+// passes the exclusive-use check, so the checks run as a user without root.
+TEST(SerialPort, HeldAloneWhileOpenThenFreeWithItsLineSettingsBack) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
+    const std::string path = pty.SlavePath();
+    const std::string failures = RunWithoutRoot(pty, [&]() -> std::string {
+        std::string out;
+        auto fail = [&](const std::string& what, const SerialPort& port) {
+            out += what + " (" + port.LastError() + "); ";
+        };
+        SerialPort port;
+        SerialPort other;
+        if (!port.Open(path)) {
+            fail("first open failed", port);
+            return out;
+        }
+        termios t{};
+        bool configured = port.GetAttributes(t);
+        setRawNoFlowControl(t);
+        configured = configured && setBaudRate(t, 19200) && port.SetAttributes(t);
+        if (!configured)
+            fail("cannot set the line", port);
+        if (other.Open(path))
+            out += "a second open succeeded while the port was held; ";
+        else if (other.LastErrno() != EBUSY)
+            fail("a second open failed with another reason than busy", other);
+        port.Close();
+
+        termios after{};
+        if (::tcgetattr(pty.Slave(), &after) != 0 || !SameLineSettings(before, after))
+            out += "the line settings of before the open did not come back; ";
+        if (!other.Open(path))
+            fail("another port could not open the closed port", other);
+        other.Close();
+        if (!port.Open(path))
+            fail("the port could not be opened again after its close", port);
+        return out;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 // Bytes of one block had all arrived when the read returned: one reading

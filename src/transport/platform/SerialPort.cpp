@@ -64,8 +64,13 @@ bool SerialPort::Open(const std::string& path) {
         Fail(ENOTTY, "Not a serial device");
         return false;
     }
+    // The line settings as found, given back on close: the terminal may
+    // outlive our use of it (the other end of a pseudo-terminal, a device
+    // another program keeps open).
+    hasSavedSettings_ = ::tcgetattr(fd, &savedSettings_) == 0;
     // No sharing: further opens of the device fail while we hold it. Not
-    // every device supports it; that is not an error.
+    // every device supports it; that is not an error. The claim stays on
+    // the terminal, not on this descriptor, so Close gives it up.
     (void)::ioctl(fd, TIOCEXCL);
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)::ioctl(fd, TIOCMBIC, &lines);
@@ -74,10 +79,20 @@ bool SerialPort::Open(const std::string& path) {
 }
 
 void SerialPort::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (fd_ < 0)
+        return;
+    // Best effort, and never a wait: the settings take effect at once
+    // (TCSANOW, no drain of pending output), and a port that has gone away
+    // refuses both calls at once. Failures change nothing about the close
+    // and leave the reason of the last real failure in place. The settings
+    // go back before the claim ends, so that nobody who opens the port next
+    // has them overwritten.
+    if (hasSavedSettings_)
+        (void)::tcsetattr(fd_, TCSANOW, &savedSettings_);
+    (void)::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+    hasSavedSettings_ = false;
 }
 
 bool SerialPort::GetAttributes(termios& t) {

@@ -24,6 +24,8 @@ public:
     // once (the kernel raises both on open). On a pseudo-terminal the
     // modem-line calls fail; that is ignored.
     bool Open(const std::string& path);
+    // Puts back the line settings found at open, gives up the exclusive use
+    // and closes, without waiting for pending output or a vanished device.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
@@ -69,6 +71,8 @@ private:
     void Fail(int err, const std::string& text);
 
     int fd_ = -1;
+    termios savedSettings_{};
+    bool hasSavedSettings_ = false;
     int wakeFd_ = -1;
     ReadTimeouts readTimeouts_{kMaxDword, 0, 0};
     // The last read filled its buffer: more data is likely waiting.
