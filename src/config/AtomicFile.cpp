@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +17,47 @@ namespace {
 
 std::atomic<unsigned> tempCounter{0};
 
+constexpr std::string_view kMarker = ".tarvo-save-";
+
+// The machine's name as it stands in a temporary name ("/" would make a
+// path, "@" would end the name's own part).
+const std::string& hostPart() {
+    static const std::string host = [] {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+            return std::string("localhost");
+        std::string h = name;
+        for (char& c : h)
+            if (c == '/' || c == '@')
+                c = '_';
+        return h;
+    }();
+    return host;
+}
+
 // A name in the target's folder that no file has yet.
 std::string tempNameFor(const std::string& dir, const std::string& base) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".tmp%ld-%u", static_cast<long>(::getpid()), tempCounter++);
-    return dir + "/." + base + suffix;
+    return dir + "/" + temporaryFileName(base, static_cast<long>(::getpid()), tempCounter++);
+}
+
+// Reads the decimal number that ends text (at least one digit); removes it
+// from text. -1 when there is none or it is too long.
+long takeNumberAtEnd(std::string_view& text) {
+    std::size_t start = text.size();
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+        --start;
+    const std::string_view digits = text.substr(start);
+    if (digits.empty() || digits.size() > 9)
+        return -1;
+    long n = 0;
+    for (char d : digits)
+        n = n * 10 + (d - '0');
+    text.remove_suffix(digits.size());
+    return n;
+}
+
+bool processAlive(long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool writeAll(int fd, std::string_view bytes, WriteFunction write) {
@@ -52,6 +90,45 @@ void syncFolder(const std::string& dir) {
 
 } // namespace
 
+std::string temporaryFileName(const std::string& base, long pid, unsigned counter) {
+    return "." + base + std::string(kMarker) + std::to_string(pid) + "-" + std::to_string(counter) + "@" +
+           hostPart();
+}
+
+long temporaryFileOwner(std::string_view name) {
+    const std::size_t at = name.rfind('@');
+    if (at == std::string_view::npos || name.substr(at + 1) != hostPart())
+        return -1;
+    std::string_view rest = name.substr(0, at);
+    if (takeNumberAtEnd(rest) < 0 || !rest.ends_with('-'))
+        return -1;
+    rest.remove_suffix(1);
+    const long pid = takeNumberAtEnd(rest);
+    // A hidden name with the target's name before the marker.
+    if (pid <= 0 || !rest.ends_with(kMarker) || rest.size() < kMarker.size() + 2 || rest[0] != '.')
+        return -1;
+    return pid;
+}
+
+void removeDeadLeftovers(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    const int dfd = ::dirfd(d);
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* e = ::readdir(d)) {
+        const long owner = temporaryFileOwner(e->d_name);
+        if (owner <= 0 || owner == self || processAlive(owner))
+            continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 const char* saveResultText(int code) {
     switch (code) {
     case SaveCannotOpen:
@@ -63,7 +140,8 @@ const char* saveResultText(int code) {
     }
 }
 
-int writeFileAtomically(const std::string& givenPath, std::string_view bytes, WriteFunction write) {
+int writeFileAtomically(const std::string& givenPath, std::string_view bytes, WriteFunction write,
+                        StepFunction beforeRename) {
     if (!write)
         write = &::write;
     if (givenPath.empty())
@@ -89,6 +167,9 @@ int writeFileAtomically(const std::string& givenPath, std::string_view bytes, Wr
     const bool replacing = ::stat(path.c_str(), &st) == 0;
     if (replacing && S_ISDIR(st.st_mode))
         return SaveCannotOpen;
+
+    // First, as they may fill the disk this save needs.
+    removeDeadLeftovers(dir);
 
     // An unnamed file first: if the program dies while writing, nothing is
     // left in the folder; the complete file then gets a temporary name.
@@ -148,6 +229,8 @@ int writeFileAtomically(const std::string& givenPath, std::string_view bytes, Wr
         ::unlink(temp.c_str());
         return SaveCannotWrite;
     }
+    if (beforeRename)
+        beforeRename();
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return SaveCannotWrite;

@@ -1,13 +1,16 @@
 #include "config/ConfigDocument.h"
 
+#include "config/DocumentText.h"
 #include "vartype/StrToInt.h"
 
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace config {
 
@@ -136,6 +139,15 @@ std::string escapeValue(std::string_view text) {
         case '\'':
             out += "&apos;";
             break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
         default:
             out += c;
         }
@@ -169,24 +181,51 @@ std::string proposedFileName(int serialNumber) {
 
 DocumentValues parseDocument(std::string_view bytes) {
     DocumentValues out;
+    const DecodedText text = decodeDocumentText(bytes);
+    switch (text.fault) {
+    case DecodedText::Fault::None:
+        break;
+    case DecodedText::Fault::BadEncoding:
+        out.status = ReadStatus::BadEncoding;
+        out.detail = std::to_string(text.offset);
+        return out;
+    case DecodedText::Fault::ForbiddenCharacter:
+        out.status = ReadStatus::ForbiddenCharacter;
+        out.detail = characterName(text.character);
+        return out;
+    }
     pugi::xml_document doc;
-    // encoding_auto: UTF-8 with or without byte-order mark, UTF-16 (and
-    // UTF-32) recognised by their byte-order mark or by the first "<".
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    // As a fragment, so that a second top-level element or text beside the
+    // root is kept in the tree and seen below (as a document, the parser
+    // passes over it).
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        text.utf8.data(), text.utf8.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!parsed) {
         // A partly parsed tree is not used: a damaged file loads nothing.
         out.status = ReadStatus::NotXml;
         return out;
     }
     pugi::xml_node root;
+    bool outside = false;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element && equalNoCase(n.name(), "wurzelQUILLON")) {
-            root = n;
-            break;
+        if (n.type() == pugi::node_element) {
+            if (root)
+                outside = true;
+            else
+                root = n;
+        } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            outside = true; // white space alone makes no node
         }
     }
     if (!root) {
+        out.status = ReadStatus::NotXml;
+        return out;
+    }
+    if (outside) {
+        out.status = ReadStatus::OutsideRoot;
+        return out;
+    }
+    if (!equalNoCase(root.name(), "wurzelQUILLON")) {
         out.status = ReadStatus::WrongRoot;
         return out;
     }
@@ -213,18 +252,57 @@ DocumentValues parseDocument(std::string_view bytes) {
 }
 
 DocumentValues readDocumentFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string bytes;
-    char chunk[8192];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxDocumentBytes)
-            return {};
+    DocumentValues refused;
+    // Looked at before opening: opening a device can act on it (a serial
+    // port's modem lines), opening a pipe can wait for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return refused;
+    auto kindOf = [&](const struct stat& s) {
+        if (!S_ISREG(s.st_mode))
+            return ReadStatus::NotRegularFile;
+        if (static_cast<std::uintmax_t>(s.st_size) > kMaxDocumentBytes)
+            return ReadStatus::TooLarge;
+        return ReadStatus::Ok;
+    };
+    if (refused.status = kindOf(st); refused.status != ReadStatus::Ok)
+        return refused;
+    // The name may name something else by now: opened without blocking and
+    // looked at again through the open file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        refused.status = ReadStatus::CannotRead;
+        return refused;
     }
-    if (in.bad())
-        return {};
+    if (::fstat(fd, &st) != 0) {
+        refused.status = ReadStatus::CannotRead;
+    } else {
+        refused.status = kindOf(st);
+    }
+    std::string bytes;
+    if (refused.status == ReadStatus::Ok) {
+        // One byte more than allowed tells a file that grew since.
+        bytes.resize(kMaxDocumentBytes + 1);
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                refused.status = ReadStatus::CannotRead;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        if (refused.status == ReadStatus::Ok && got > kMaxDocumentBytes)
+            refused.status = ReadStatus::TooLarge;
+    }
+    ::close(fd);
+    if (refused.status != ReadStatus::Ok)
+        return refused;
     return parseDocument(bytes);
 }
 

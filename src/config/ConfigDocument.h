@@ -65,7 +65,9 @@ const std::array<LoadStep, kLoadStepCount>& loadSteps();
 
 // ------------------------------------------------------------------ writing
 
-// The attribute value with the five XML entities.
+// The attribute value with the five XML entities; TAB, LF and CR as
+// character references (&#9; &#10; &#13;), since a reader turns them into
+// blanks where they stand in an attribute value as they are.
 std::string escapeValue(std::string_view text);
 inline const char* flagText(bool checked) {
     return checked ? "true" : "false";
@@ -80,13 +82,19 @@ std::string proposedFileName(int serialNumber);
 
 enum class ReadStatus {
     Ok,
-    CannotRead, // missing, unreadable or too large
-    NotXml,     // no well-formed XML document
-    WrongRoot,  // XML without the root wurzelQUILLON
+    CannotRead,         // missing or unreadable
+    NotRegularFile,     // a folder, pipe, device or socket (never opened for reading)
+    TooLarge,           // more than kMaxDocumentBytes
+    BadEncoding,        // bytes that are no UTF-8 (UTF-16, UTF-32) text; detail: the byte's offset
+    ForbiddenCharacter, // a character XML does not allow, as it is or as &#N;; detail: "U+0000"
+    NotXml,             // no XML document, or one the parser refuses
+    OutsideRoot,        // a second top-level element, or text beside the root
+    WrongRoot,          // XML without the root wurzelQUILLON
 };
 
 struct DocumentValues {
     ReadStatus status = ReadStatus::CannotRead;
+    std::string detail; // what the fault names (see ReadStatus)
     // Per table row: the value attribute of the first element of that name,
     // nullopt when the element or its attribute is missing.
     std::array<std::optional<std::string>, kElementCount> values;
@@ -95,7 +103,12 @@ struct DocumentValues {
 // Largest file the reader accepts; a configuration is a few kilobytes.
 inline constexpr std::size_t kMaxDocumentBytes = 1u << 20;
 
+// A document is taken only whole: when any of the faults of ReadStatus is
+// found, no value is.
 DocumentValues parseDocument(std::string_view bytes);
+// Reads a regular file of at most kMaxDocumentBytes. Anything else (a pipe,
+// a device, a folder) is refused before it is opened for reading, and the
+// file is opened without blocking, so nothing can stop the caller.
 DocumentValues readDocumentFile(const std::string& path);
 
 // A flag value checks its control only when it is exactly "true".

@@ -163,6 +163,8 @@ void CConfigFiles::reportSaveFailure(int code) {
     if (form_.xmlErrorCode == 0) {
         form_.xmlErrorCode = code;
         form_.xmlErrorText = text;
+        recordedSaveError_ = code;
+        recordedSaveErrorText_ = text;
     }
     form_.setStatus(QStringLiteral(" NOTE: config file: ") + text, StatusColour::Red);
     form_.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
@@ -181,6 +183,12 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     const config::DocumentValues doc = config::readDocumentFile(path.toLocal8Bit().toStdString());
+    // A file that loads nothing changes nothing: no control, no action
+    // step, no write button.
+    if (doc.status != ReadStatus::Ok) {
+        reportLoadProblem(doc, path);
+        return;
+    }
     const bool lumo = form_.lumoView;
     const auto& table = elementTable();
 
@@ -229,19 +237,55 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
                 button->setEnabled(true);
         }
     }
-
-    if (doc.status != ReadStatus::Ok)
-        reportLoadProblem(doc.status, path);
+    reportLoaded(path, asTemplate);
 }
 
-void CConfigFiles::reportLoadProblem(ReadStatus status, const QString& path) {
+// The load's confirmation replaces an earlier file error: the note of a
+// failed save (recorded by this object) or of a failed load. The note of a
+// faulty language file stays, as it stays for the port messages.
+void CConfigFiles::reportLoaded(const QString& path, bool asTemplate) {
+    if (form_.xmlErrorCode != 0 && form_.xmlErrorCode == recordedSaveError_ &&
+        form_.xmlErrorText == recordedSaveErrorText_) {
+        form_.xmlErrorCode = 0;
+        form_.xmlErrorText.clear();
+    }
+    recordedSaveError_ = 0;
+    recordedSaveErrorText_.clear();
+    if (form_.xmlErrorCode != 0) {
+        form_.setStatus(QStringLiteral(" NOTE: languages.xml: ") + form_.xmlErrorText, StatusColour::Red);
+        return;
+    }
+    const QString text = asTemplate ? form_.programText("txtTemplateLoaded", "Template loaded: %1")
+                                    : form_.programText("txtConfigLoaded", "Loaded: %1");
+    form_.setStatus(QLatin1Char(' ') + text.arg(QFileInfo(path).fileName()), StatusColour::Lime);
+}
+
+void CConfigFiles::reportLoadProblem(const config::DocumentValues& doc, const QString& path) {
     QString text;
-    switch (status) {
+    switch (doc.status) {
     case ReadStatus::CannotRead:
         text = form_.programText("txtConfigCannotRead", "Configuration file cannot be read: %1");
         break;
+    case ReadStatus::NotRegularFile:
+        text = form_.programText("txtConfigNotRegular", "Not a regular file, nothing loaded: %1");
+        break;
+    case ReadStatus::TooLarge:
+        text = form_.programText("txtConfigTooLarge", "File larger than 1 MiB, nothing loaded: %1");
+        break;
+    case ReadStatus::BadEncoding:
+        text = form_.programText("txtConfigBadEncoding",
+                                 "Invalid UTF-8 or UTF-16 text at byte %2, nothing loaded: %1");
+        break;
+    case ReadStatus::ForbiddenCharacter:
+        text = form_.programText("txtConfigBadCharacter",
+                                 "Character %2 is not allowed in XML, nothing loaded: %1");
+        break;
     case ReadStatus::NotXml:
         text = form_.programText("txtConfigNotXml", "Not an XML file, nothing loaded: %1");
+        break;
+    case ReadStatus::OutsideRoot:
+        text = form_.programText("txtConfigOutsideRoot",
+                                 "Second root element or text outside the root, nothing loaded: %1");
         break;
     case ReadStatus::WrongRoot:
         text = form_.programText("txtConfigWrongRoot", "Not a configuration file, nothing loaded: %1");
@@ -249,5 +293,8 @@ void CConfigFiles::reportLoadProblem(ReadStatus status, const QString& path) {
     case ReadStatus::Ok:
         return;
     }
-    form_.setStatus(QLatin1Char(' ') + text.arg(QFileInfo(path).fileName()), StatusColour::Red);
+    const QString name = QFileInfo(path).fileName();
+    text = text.contains(QLatin1String("%2")) ? text.arg(name, QString::fromStdString(doc.detail))
+                                              : text.arg(name);
+    form_.setStatus(QLatin1Char(' ') + text, StatusColour::Red);
 }

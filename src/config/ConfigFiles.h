@@ -43,10 +43,15 @@ private:
     std::string valueOf(std::size_t row) const;
     void setValue(std::size_t row, const std::string& value);
     void reportSaveFailure(int code);
-    void reportLoadProblem(config::ReadStatus status, const QString& path);
+    void reportLoadProblem(const config::DocumentValues& doc, const QString& path);
+    void reportLoaded(const QString& path, bool asTemplate);
 
     TFormMain& form_;
     // Controls per row, Lumo view and full view (resolved once).
     std::array<QWidget*, config::kElementCount> lumo_{};
     std::array<QWidget*, config::kElementCount> full_{};
+    // The save error this object recorded in xmlErrorCode / xmlErrorText
+    // (0: none), so that a successful load clears that one and no other.
+    int recordedSaveError_ = 0;
+    QString recordedSaveErrorText_;
 };

@@ -1,21 +1,12 @@
 // libFuzzer target: any bytes given to the configuration reader. It must
 // never crash, hang or leak, and whatever it reads must survive being written
-// and read again (white space inside a value is normalised by XML).
+// and read again unchanged (line breaks and TABs included).
 #include "config/ConfigDocument.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace {
-std::string normalised(std::string s) {
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return s;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const config::DocumentValues first =
@@ -35,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again.status != config::ReadStatus::Ok)
         std::abort();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!again.values[i] || normalised(*again.values[i]) != normalised(values[i]))
+        if (!again.values[i] || *again.values[i] != values[i])
             std::abort();
     }
     return 0;

@@ -223,3 +223,80 @@ TEST_F(AtomicFile, FullDisk) {
     EXPECT_EQ(result, SaveCannotWrite);
     expectOldFileAlone(); // the tmpfs was private to the child
 }
+
+namespace {
+
+// The id of a process that has ended (and was waited for).
+pid_t deadPid() {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+} // namespace
+
+TEST(AtomicFileNames, OwnerIsReadBackOnlyFromThisProgramsNamesOnThisMachine) {
+    const std::string mine = temporaryFileName("config_0000042.xml", 4321, 7);
+    EXPECT_EQ(mine.rfind(".config_0000042.xml.", 0), 0u) << mine;
+    EXPECT_EQ(temporaryFileOwner(mine), 4321);
+    EXPECT_EQ(temporaryFileOwner(temporaryFileName("a.b-1-2@x", 99, 0)), 99);
+    const std::string host = mine.substr(mine.rfind('@'));
+    for (const std::string& other : {
+             mine.substr(1),                                 // not hidden
+             mine.substr(0, mine.rfind('@')) + "@elsewhere", // another machine's
+             ".config.xml.tarvo-save--7" + host,             // no process
+             ".config.xml.tarvo-save-0-7" + host,            // no process
+             ".config.xml.tarvo-save-12345678901-7" + host,  // no process id
+             ".config.xml.tarvo-save-12" + host,             // no counter
+             ".tarvo-save-12-7" + host,                      // no file name
+             std::string(".config.xml.tmp12-7"),             // another program's
+         }) {
+        EXPECT_EQ(temporaryFileOwner(other), -1) << other;
+    }
+}
+
+// A save killed between flushing and renaming leaves its complete temporary
+// file; the next save into the folder removes it and nothing else.
+TEST_F(AtomicFile, NextSaveRemovesLeftoversOfDeadSavesOnly) {
+    EXPECT_EQ(inChild([&] { return writeFileAtomically(target, fresh, nullptr, [] { raise(SIGKILL); }); }),
+              -1);
+    EXPECT_EQ(readAll(target), old);
+    std::vector<std::string> names = entries(dir);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string leftover = names[0] == "config_0000042.xml" ? names[1] : names[0];
+    EXPECT_EQ(leftover[0], '.');
+    EXPECT_GT(temporaryFileOwner(leftover), 0);
+    EXPECT_EQ(readAll(dir + "/" + leftover), fresh);
+
+    // Names that stay: a save of this process in progress, another
+    // machine's, another program's, a folder, a link and another user's file.
+    const pid_t dead = deadPid();
+    const std::string live = temporaryFileName("x.xml", getpid(), 0);
+    const std::string remote = temporaryFileName("x.xml", dead, 1);
+    const std::string elsewhere = remote.substr(0, remote.rfind('@')) + "@elsewhere";
+    const std::string folder = temporaryFileName("x.xml", dead, 2);
+    const std::string link = temporaryFileName("x.xml", dead, 3);
+    const std::string foreign = temporaryFileName("x.xml", dead, 4);
+    for (const std::string& n :
+         {live, elsewhere, foreign, std::string(".x.xml.tmp1-0"), std::string("notes.txt")})
+        std::ofstream(dir + "/" + n) << "keep";
+    const bool otherUsers = chown((dir + "/" + foreign).c_str(), 65534, 65534) == 0; // as the super-user
+    ASSERT_EQ(mkdir((dir + "/" + folder).c_str(), 0755), 0);
+    ASSERT_EQ(symlink("notes.txt", (dir + "/" + link).c_str()), 0);
+    // Another dead save's file, as a save of another file leaves it.
+    const std::string dead2 = temporaryFileName("y.xml", dead, 5);
+    std::ofstream(dir + "/" + dead2) << "gone";
+
+    ASSERT_EQ(writeFileAtomically(dir + "/other.xml", fresh), SaveOk);
+    names = entries(dir);
+    std::vector<std::string> wanted = {"config_0000042.xml", "other.xml", live, elsewhere, folder, link,
+                                       ".x.xml.tmp1-0",      "notes.txt"};
+    if (otherUsers)
+        wanted.push_back(foreign);
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(names, wanted);
+    EXPECT_EQ(readAll(dir + "/notes.txt"), "keep");
+    rmdir((dir + "/" + folder).c_str());
+}

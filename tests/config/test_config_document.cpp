@@ -8,6 +8,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace config;
 
@@ -49,6 +51,7 @@ TEST(ConfigDocument, WritesEveryElementInOrderWithEntitiesAndOnlyLfLineEnds) {
         values[i] = std::to_string(i);
     values[static_cast<std::size_t>(row("ac"))] = "a&b<c>d\"e'f";
     values[static_cast<std::size_t>(row("pin"))] = "";
+    values[static_cast<std::size_t>(row("pcnummer"))] = "1\r\n2\t3\n";
 
     const std::string full = buildDocument(values, false);
     const std::string lumo = buildDocument(values, true);
@@ -59,6 +62,7 @@ TEST(ConfigDocument, WritesEveryElementInOrderWithEntitiesAndOnlyLfLineEnds) {
     EXPECT_TRUE(full.ends_with("\t<onhook value=\"51\"/>\n</wurzelQUILLON>\n"));
     EXPECT_NE(full.find("\t<ac value=\"a&amp;b&lt;c&gt;d&quot;e&apos;f\"/>\n"), std::string::npos);
     EXPECT_NE(full.find("\t<pin value=\"\"/>\n"), std::string::npos);
+    EXPECT_NE(full.find("\t<pcnummer value=\"1&#13;&#10;2&#9;3&#10;\"/>\n"), std::string::npos);
     EXPECT_EQ(full.find('\r'), std::string::npos);
 
     auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
@@ -83,6 +87,10 @@ TEST(ConfigDocument, WrittenValuesReadBackUnchanged) {
     values[1] = "  12 ";
     values[2] = "";
     values[3] = "caf\xC3\xA9";
+    // A reader turns line breaks and TABs standing in an attribute value into blanks.
+    values[4] = "a\nb";
+    values[5] = "\r\n";
+    values[6] = "x\ry\tz";
     const DocumentValues d = parseDocument(buildDocument(values, false));
     ASSERT_EQ(d.status, ReadStatus::Ok);
     for (std::size_t i = 0; i < kElementCount; ++i) {
@@ -132,7 +140,7 @@ TEST(ConfigDocument, ReaderFindsNothingInDamagedOrForeignFiles) {
         // Elements before the damage are not taken either.
         {"cut off", "<wurzelQUILLON>\n\t<pin value=\"1234\"/>\n\t<ac val", ReadStatus::NotXml},
         {"unclosed root", "<wurzelQUILLON><pin value=\"1234\"/>", ReadStatus::NotXml},
-        {"binary", std::string("\x00\x01\x02\xff<\x00", 6), ReadStatus::NotXml},
+        {"binary", std::string("\x00\x01\x02\xff<\x00", 6), ReadStatus::ForbiddenCharacter},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +148,61 @@ TEST(ConfigDocument, ReaderFindsNothingInDamagedOrForeignFiles) {
         EXPECT_EQ(d.status, c.status);
         for (const auto& v : d.values)
             EXPECT_FALSE(v.has_value());
+    }
+}
+
+// Files that are not well-formed are refused whole, with the fault named;
+// what XML allows around the root still loads.
+TEST(ConfigDocument, ReaderRefusesWhatIsNotWellFormed) {
+    const std::string pin = "<pin value=\"1234\"/>";
+    const std::string root = "<wurzelQUILLON>" + pin + "</wurzelQUILLON>";
+    std::string lone = utf16le("<wurzelQUILLON><pin value=\"12\"/></wurzelQUILLON>", true);
+    lone.replace(lone.find(std::string("1\0", 2)), 2, "\x00\xD8", 2); // a high surrogate alone
+    const struct {
+        const char* name;
+        std::string bytes;
+        ReadStatus status;
+        std::string detail;
+    } cases[] = {
+        {"second root", root + "<wurzelQUILLON/>", ReadStatus::OutsideRoot, ""},
+        {"element before the root", "<x/>\n" + root, ReadStatus::OutsideRoot, ""},
+        {"text after the root", root + "\n99\n", ReadStatus::OutsideRoot, ""},
+        {"CDATA beside the root", root + "<![CDATA[x]]>", ReadStatus::OutsideRoot, ""},
+        {"invalid UTF-8 in a value",
+         "<wurzelQUILLON><pin value=\"99\xff"
+         "9\"/></wurzelQUILLON>",
+         ReadStatus::BadEncoding, "29"},
+        {"overlong UTF-8", "<wurzelQUILLON><pin value=\"\xC0\xAF\"/></wurzelQUILLON>",
+         ReadStatus::BadEncoding, "27"},
+        {"UTF-8 of a surrogate", root + "<!--\xED\xA0\x80-->", ReadStatus::BadEncoding, "54"},
+        {"UTF-8 cut off", root + "\xE2\x82", ReadStatus::BadEncoding, "50"},
+        {"UTF-16 with a lone surrogate", lone, ReadStatus::BadEncoding, "56"},
+        {"UTF-16 of odd length", utf16le(root, true) + "<", ReadStatus::BadEncoding, "102"},
+        {"&#0; in a value", "<wurzelQUILLON><pin value=\"12&#0;34\"/></wurzelQUILLON>",
+         ReadStatus::ForbiddenCharacter, "U+0000"},
+        {"&#x1; in text", "<wurzelQUILLON>&#x1;" + pin + "</wurzelQUILLON>", ReadStatus::ForbiddenCharacter,
+         "U+0001"},
+        {"&#xFFFE;", "<wurzelQUILLON><ac value='&#xFFFE;'/></wurzelQUILLON>", ReadStatus::ForbiddenCharacter,
+         "U+FFFE"},
+        {"&#xD800;", "<wurzelQUILLON><ac value=\"&#xD800;\"/></wurzelQUILLON>",
+         ReadStatus::ForbiddenCharacter, "U+D800"},
+        // The parser's number would wrap round to 0.
+        {"&#4294967296;", "<wurzelQUILLON><ac value=\"&#4294967296;\"/></wurzelQUILLON>",
+         ReadStatus::ForbiddenCharacter, "U+110000"},
+        {"a control character as it is", "<wurzelQUILLON><pin value=\"12\x01\"/></wurzelQUILLON>",
+         ReadStatus::ForbiddenCharacter, "U+0001"},
+        {"allowed around the root",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- &#0; -->\n<wurzelQUILLON>" + pin +
+             "<![CDATA[&#0;]]><?pi &#0;?><x a=\"&#9;&#10;&#13;&#x10FFFF;&#;&#x;\"/></wurzelQUILLON>\n"
+             "<!-- after --><?pi?>\n",
+         ReadStatus::Ok, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentValues d = parseDocument(c.bytes);
+        EXPECT_EQ(d.status, c.status);
+        EXPECT_EQ(d.detail, c.detail);
+        EXPECT_EQ(valueOf(d, "pin"), c.status == ReadStatus::Ok ? "1234" : "<missing>");
     }
 }
 
@@ -199,26 +262,42 @@ TEST(ConfigDocument, EveryElementHasOneLoadingStep) {
     EXPECT_FALSE(steps[54].inConfiguration);
 }
 
-TEST(ConfigDocument, ReadsFilesAndRefusesWhatIsNoFile) {
+// Only regular files up to the size limit are read; a pipe or a device is
+// never opened for reading, so nothing waits for a writer.
+TEST(ConfigDocument, ReadsOnlyRegularFilesOfLimitedSize) {
     char dir[] = "/tmp/tarvo_cfgXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/c.xml";
-    std::ofstream(path, std::ios::binary) << kSmall;
-    EXPECT_EQ(valueOf(readDocumentFile(path), "pin"), "1234");
+    const std::string d = dir;
+    std::ofstream(d + "/c.xml", std::ios::binary) << kSmall;
+    ASSERT_EQ(mkfifo((d + "/fifo.xml").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((d + "/fifo.xml").c_str(), (d + "/link.xml").c_str()), 0);
+    // Exactly at the limit, and one byte over it.
+    const auto sized = [&](const char* name, std::size_t size) {
+        const std::string head = "<wurzelQUILLON>", tail = "<pin value=\"1\"/></wurzelQUILLON>";
+        std::ofstream(d + name, std::ios::binary)
+            << head << std::string(size - head.size() - tail.size(), ' ') << tail;
+    };
+    sized("/limit.xml", kMaxDocumentBytes);
+    sized("/big.xml", kMaxDocumentBytes + 1);
 
-    EXPECT_EQ(readDocumentFile(std::string(dir) + "/missing.xml").status, ReadStatus::CannotRead);
-    EXPECT_EQ(readDocumentFile(dir).status, ReadStatus::CannotRead);
-
-    // A huge file is refused, not read into memory whole.
-    const std::string big = std::string(dir) + "/big.xml";
-    {
-        std::ofstream out(big, std::ios::binary);
-        out << "<wurzelQUILLON>";
-        out << std::string(kMaxDocumentBytes, ' ');
-        out << "<pin value=\"1\"/></wurzelQUILLON>";
+    EXPECT_EQ(valueOf(readDocumentFile(d + "/c.xml"), "pin"), "1234");
+    EXPECT_EQ(valueOf(readDocumentFile(d + "/limit.xml"), "pin"), "1");
+    const struct {
+        std::string path;
+        ReadStatus status;
+    } refused[] = {
+        {d + "/missing.xml", ReadStatus::CannotRead},  {d, ReadStatus::NotRegularFile},
+        {d + "/fifo.xml", ReadStatus::NotRegularFile}, // nobody writes into it: reading would wait
+        {d + "/link.xml", ReadStatus::NotRegularFile}, {"/dev/null", ReadStatus::NotRegularFile},
+        {d + "/big.xml", ReadStatus::TooLarge},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        const DocumentValues v = readDocumentFile(c.path);
+        EXPECT_EQ(v.status, c.status);
+        EXPECT_EQ(valueOf(v, "pin"), "<missing>");
     }
-    EXPECT_EQ(readDocumentFile(big).status, ReadStatus::CannotRead);
-    std::remove(path.c_str());
-    std::remove(big.c_str());
+    for (const char* n : {"/c.xml", "/fifo.xml", "/link.xml", "/limit.xml", "/big.xml"})
+        std::remove((d + n).c_str());
     rmdir(dir);
 }

@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -368,43 +369,84 @@ TEST_F(ConfigFilesTest, OptionsWordStep) {
     EXPECT_EQ(checked(), "101000110");
 }
 
-TEST_F(ConfigFilesTest, DamagedOrForeignFilesLoadNothingAndSaySoWithoutADialog) {
+// A file that loads nothing changes nothing, as a configuration or as a
+// template: no control, no action step, no write button. The red message
+// names the fault.
+TEST_F(ConfigFilesTest, DamagedOrForeignFilesChangeNothingAndSayWhy) {
     make(true);
     put("EditPin", QStringLiteral("1234"));
     put("EditFeaturePack", QStringLiteral("7FDF"));
     put("EditOptionsBronda", QStringLiteral("0002"));
     put("CheckBoxDECTinChargeBronda", false);
-    form->setTabShown(form->ui.TabSheetTrivane, false);
+    const QString fifo = dir.filePath(QStringLiteral("fifo.xml"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const std::string good = "<pin value=\"9999\"/><optionsBronda value=\"0002\"/>";
     const struct {
         const char* name;
         QString path;
+        const char* message;
     } cases[] = {
-        {"other root", doc("\t<pin value=\"9999\"/>\n", "languages")},
-        {"not XML", writeDoc("pin=9999\n")},
-        {"cut off", writeDoc("<wurzelQUILLON>\n\t<pin value=\"9999\"/>\n\t<ac val")},
-        {"a folder", dir.path()},
+        {"other root", doc("\t<pin value=\"9999\"/>\n", "languages"),
+         " Not a configuration file, nothing loaded: in.xml"},
+        {"not XML", writeDoc("pin=9999\n", "plain.txt"), " Not an XML file, nothing loaded: plain.txt"},
+        {"cut off", writeDoc("<wurzelQUILLON>\n\t<pin value=\"9999\"/>\n\t<ac val", "cut.xml"),
+         " Not an XML file, nothing loaded: cut.xml"},
+        {"two roots", writeDoc("<wurzelQUILLON>" + good + "</wurzelQUILLON><wurzelQUILLON/>", "two.xml"),
+         " Second root element or text outside the root, nothing loaded: two.xml"},
+        {"invalid UTF-8",
+         writeDoc("<wurzelQUILLON><pin value=\"99\xff"
+                  "9\"/></wurzelQUILLON>",
+                  "utf8.xml"),
+         " Invalid UTF-8 or UTF-16 text at byte 29, nothing loaded: utf8.xml"},
+        {"&#0;", writeDoc("<wurzelQUILLON><pin value=\"99&#0;99\"/></wurzelQUILLON>", "nul.xml"),
+         " Character U+0000 is not allowed in XML, nothing loaded: nul.xml"},
+        {"a folder", dir.path(), nullptr},
+        {"a pipe nobody writes into", fifo, " Not a regular file, nothing loaded: fifo.xml"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        form->setStatus(QStringLiteral("before"), StatusColour::Lime);
-        files().loadFrom(c.path, false);
-        EXPECT_EQ(edit("EditPin")->text(), QStringLiteral("1234"));
-        EXPECT_EQ(form->statusColour(), StatusColour::Red);
-        EXPECT_NE(form->ui.EditStatusBar->text(), QStringLiteral("before"));
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_EQ(form->xmlErrorCode, 0);
+    for (bool asTemplate : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (asTemplate ? " as template" : " as configuration"));
+            form->setTabShown(form->ui.TabSheetTrivane, false);
+            form->ui.ButtonOffHook_W->setEnabled(false);
+            form->ui.ButtonShocksBronda_W->setEnabled(false);
+            form->setStatus(QStringLiteral("before"), StatusColour::Lime);
+            files().loadFrom(c.path, asTemplate);
+            EXPECT_EQ(edit("EditPin")->text(), QStringLiteral("1234"));
+            EXPECT_EQ(form->statusColour(), StatusColour::Red);
+            if (c.message)
+                EXPECT_EQ(form->ui.EditStatusBar->text(), QString::fromUtf8(c.message));
+            else
+                EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral(" Not a regular file")));
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(form->xmlErrorCode, 0);
+            EXPECT_FALSE(form->tabShown(form->ui.TabSheetTrivane));
+            EXPECT_FALSE(box("CheckBoxDECTinChargeBronda")->isChecked());
+            EXPECT_FALSE(form->ui.ButtonOffHook_W->isEnabled());
+            EXPECT_FALSE(form->ui.ButtonShocksBronda_W->isEnabled());
+        }
     }
-    // The feature-package step ran on the text already shown; the options
-    // step found no word in the file and left the boxes alone.
-    EXPECT_TRUE(form->tabShown(form->ui.TabSheetTrivane));
-    EXPECT_FALSE(box("CheckBoxDECTinChargeBronda")->isChecked());
 
     // A file that vanished after the dialog: nothing happens at all.
     form->setStatus(QStringLiteral("before"), StatusColour::Lime);
-    form->setTabShown(form->ui.TabSheetTrivane, false);
     files().loadFrom(dir.filePath(QStringLiteral("gone.xml")), false);
     EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral("before"));
     EXPECT_FALSE(form->tabShown(form->ui.TabSheetTrivane));
+}
+
+// A successful load replaces the red note of a failed save, but the note of
+// a faulty language file (about the program's own file) stays.
+TEST_F(ConfigFilesTest, LoadConfirmationKeepsTheNoteOfAFaultyLanguageFile) {
+    QFile::remove(dir.filePath(QStringLiteral("languages.xml")));
+    makeForm();
+    ASSERT_NE(form->xmlErrorCode, 0);
+    const int languageError = form->xmlErrorCode;
+    const QString note = QStringLiteral(" NOTE: languages.xml: ") + form->xmlErrorText;
+    EXPECT_FALSE(files().saveTo(dir.filePath(QStringLiteral("missing/c.xml"))));
+    files().loadFrom(doc("\t<pin value=\"4321\"/>\n"), false);
+    EXPECT_EQ(edit("EditPin")->text(), QStringLiteral("4321"));
+    EXPECT_EQ(form->xmlErrorCode, languageError);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), note);
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
 }
 
 TEST_F(ConfigFilesTest, LoadingEnablesTheWriteButtonOfEveryChangedGroup) {

@@ -8,6 +8,7 @@
 #include "config/ConfigFiles.h"
 #include "devsim/quillon_sim.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -324,4 +325,79 @@ TEST_F(ConfigE2E, LoadedValuesReachTheUnitAndNothingElseDoes) {
         disconnect();
         form.reset();
     }
+}
+
+namespace {
+
+// The names of the enabled write buttons.
+std::set<std::string> enabledWriteButtons(const TFormMain& form) {
+    std::set<std::string> names;
+    for (const QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+        const std::string name = b->objectName().toStdString();
+        if (name.ends_with("_W") && name != "ButtonAll_W" && b->isEnabled())
+            names.insert(name);
+    }
+    return names;
+}
+
+} // namespace
+
+// A file that loads nothing changes nothing after a read: no write button
+// becomes enabled and write-all sends nothing, as a template or not.
+TEST_F(ConfigE2E, DamagedFileAfterReadChangesNothingTheUnitCouldReceive) {
+    const QString path = dir.filePath(QStringLiteral("notes.xml"));
+    std::ofstream(path.toStdString(), std::ios::binary) << "off-hook mode 2\nsensors on\n";
+    const QString twoRoots = dir.filePath(QStringLiteral("two.xml"));
+    std::ofstream(twoRoots.toStdString(), std::ios::binary)
+        << "<wurzelQUILLON><rb_offhook_1 value=\"true\"/></wurzelQUILLON><wurzelQUILLON/>";
+    startSim(programmedUnit());
+    makeForm(true);
+    connect();
+    const std::set<std::string> before = enabledWriteButtons(*form);
+    EXPECT_TRUE(before.empty()) << "enabled by read-all: " << *before.begin();
+    for (bool asTemplate : {true, false}) {
+        for (const QString& file : {path, twoRoots}) {
+            SCOPED_TRACE((asTemplate ? "template " : "configuration ") + file.toStdString());
+            files().loadFrom(file, asTemplate);
+            EXPECT_EQ(form->statusColour(), StatusColour::Red);
+            EXPECT_EQ(enabledWriteButtons(*form), before);
+        }
+    }
+    const std::size_t sent = sim->receivedLines().size();
+    form->ui.ButtonAll_W->click();
+    runEventsUntil([&] { return form->wnr == 0 && idleChain(); }, 5000);
+    runEventsUntil([] { return false; }, 300);
+    const auto lines = sim->receivedLines();
+    for (std::size_t i = sent; i < lines.size(); ++i)
+        ADD_FAILURE() << "sent after loads that loaded nothing: " << lines[i];
+    disconnect();
+}
+
+// A load that succeeds says so and replaces the red note of an earlier
+// failed save or load.
+TEST_F(ConfigE2E, SuccessfulLoadSaysSoAndClearsTheFileError) {
+    startSim(programmedUnit());
+    makeForm(false);
+    connect();
+    save("unit.xml");
+    EXPECT_FALSE(files().saveTo(dir.filePath(QStringLiteral("no/such/folder.xml"))));
+    ASSERT_EQ(form->xmlErrorCode, 14);
+    ASSERT_EQ(form->statusColour(), StatusColour::Red);
+
+    files().loadFrom(dir.filePath(QStringLiteral("unit.xml")), false);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral(" Loaded: unit.xml"));
+    EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+    EXPECT_EQ(form->xmlErrorCode, 0);
+    EXPECT_TRUE(form->xmlErrorText.isEmpty());
+
+    files().loadFrom(dir.path(), true);
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+    files().loadFrom(dir.filePath(QStringLiteral("unit.xml")), true);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral(" Template loaded: unit.xml"));
+    EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+
+    // With the error cleared, the next failed save is recorded again.
+    EXPECT_FALSE(files().saveTo(dir.filePath(QStringLiteral("no/such/folder.xml"))));
+    EXPECT_EQ(form->xmlErrorCode, 14);
+    disconnect();
 }
