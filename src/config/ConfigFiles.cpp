@@ -164,7 +164,10 @@ void CConfigFiles::reportSaveFailure(int code) {
         form_.xmlErrorCode = code;
         form_.xmlErrorText = text;
     }
-    form_.setStatus(QStringLiteral(" NOTE: config file: ") + text, StatusColour::Red);
+    const QString shown = code == config::SaveCannotWrite
+                              ? form_.programText("txtSaveCannotWrite", config::saveResultText(code))
+                              : form_.programText("txtSaveCannotOpen", config::saveResultText(code));
+    form_.setStatus(QLatin1Char(' ') + form_.programText("txtConfigNote", "NOTE: config file: %1").arg(shown), StatusColour::Red);
     form_.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
 }
 
