@@ -99,7 +99,7 @@ TEST_F(AppTest, QtsOwnTextsFollowTheWindowsLanguage) {
     form->ui.Englisch1->trigger();
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QLatin1String("Look in:"));
     form->ui.Franzsisch1->trigger();
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QLatin1String("Voir dans:"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QLatin1String("Voir dans :"));
     form->ui.Deutsch1->trigger();
 }
 
