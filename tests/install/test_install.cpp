@@ -97,6 +97,7 @@ const QStringList kInstalled = {
     "share/man/man1/quillon-sim.1.gz",
     "share/doc/tarvo-programmer/copyright",
     "share/doc/tarvo-programmer/changelog.gz",
+    "share/lintian/overrides/tarvo-programmer",
     "lib/udev/rules.d/60-tarvo-programmer.rules",
 };
 
