@@ -31,7 +31,7 @@ constexpr int kLastWakeUpTick = 11;
 // The answers one attempt can leave owing: the wake-up, three "C 4" and the
 // serial read.
 constexpr int kMostAnswersOwed = 5;
-constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
+constexpr const char* kGiveUpText = "The unit does not take the command; please restart it and connect again.";
 } // namespace
 
 CConnection::CConnection(TFormMain& form) : QObject(&form), makerEmc(kMakerEmc), m_form(form) {
@@ -296,14 +296,22 @@ bool CConnection::engineFault() {
     if (!ended && status != CDectDownload::Com_Send_Error) {
         return false;
     }
-    QString message = QString::fromLatin1(CDectDownload::StatusText(status));
+    QString message = f.programText(status == CDectDownload::Com_Open_Error   ? "txtPortOpenError"
+                                    : status == CDectDownload::Com_Send_Error ? "txtPortSendError"
+                                                                              : "txtPortError",
+                                    CDectDownload::StatusText(status));
     const std::string reason = f.engine->LastError();
     if (!reason.empty()) {
-        message += QStringLiteral(" (") + QString::fromLocal8Bit(reason.c_str()) + QStringLiteral(")");
+        const bool notSerial = f.engine->LastErrno() == ENOTTY || f.engine->LastErrno() == ENODEV;
+        message += QStringLiteral(" (") +
+                   (notSerial ? f.programText("txtNotSerialDevice", reason.c_str())
+                              : QString::fromLocal8Bit(reason.c_str())) +
+                   QStringLiteral(")");
     }
     if (f.engine->LastErrno() == EACCES || f.engine->LastErrno() == EPERM) {
-        message += QStringLiteral(" - the user must be in the group dialout: sudo adduser $USER dialout, "
-                                  "then log in again");
+        message += QStringLiteral(" - ") + f.programText("txtPortNeedsDialout",
+                                                         "the user must be in the group dialout: sudo adduser "
+                                                         "$USER dialout, then log in again");
     }
     char head[64];
     std::snprintf(head, sizeof head, "%d[%d]: status=%d", now(), f.tickCount, status);
@@ -496,7 +504,7 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
             f.tickCount = 0;
             f.connectionState = Conn::Busy;
         } else {
-            f.setStatus(QString::fromLatin1(kGiveUpText), StatusColour::Red);
+            f.setStatus(f.programText("txtGiveUp", kGiveUpText), StatusColour::Red);
             // The command is given up: nothing is outstanding any more, and a
             // read-all or write-all chain cannot go on.
             f.pendingFunction = 0;
