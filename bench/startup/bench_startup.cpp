@@ -8,8 +8,11 @@
 // its first window has been exposed and painted, which the program reports
 // through its start-up probe (TARVO_STARTUP_PROBE, app/StartupProbe.h). The
 // resident memory (VmRSS of /proc/PID/status) is read a settle time (0.3 s)
-// later, then the process is killed. The report gives the medians of both
-// programs and the median of the per-pair ratios.
+// later, then the process is killed. The CPU time of the process up to the
+// report is read as well (the scheduler's counters of all its threads): it
+// shows the program's own share of a start-up and is less disturbed by other
+// load on the machine than the start-up time. The report gives the medians of
+// both programs and the median of the per-pair ratios.
 //
 // Display: a private Xvfb server when Xvfb is installed (the program then
 // runs on the xcb platform as on a desktop), otherwise Qt's offscreen
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -117,8 +121,25 @@ std::optional<std::string> readLine(int fd, int timeoutMs) {
     }
 }
 
+// CPU time (ms) that all threads of the process have run so far, from the
+// scheduler's nanosecond counters (the first field of each schedstat).
+double cpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            ns += std::strtod(readFile(tasks + "/" + entry->d_name + "/schedstat").c_str(), nullptr);
+        }
+        closedir(dir);
+    }
+    return ns / 1e6;
+}
+
 struct Sample {
     double startupMs = 0;
+    double cpuMs = 0; // CPU time of the process until the expose was reported
     double rssMiB = 0, anonMiB = 0, fileMiB = 0, shmemMiB = 0;
     std::string size;
 };
@@ -177,11 +198,13 @@ public:
         long long exposed = 0;
         char size[32] = "";
         if (line && std::sscanf(line->c_str(), "exposed %lld %31s", &exposed, size) == 2) {
+            const double cpu = cpuMs(pid);
             sleepUntil(exposed + settleMs_ * 1000000LL);
             const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
             if (statusKb(status, "VmRSS") > 0) {
                 sample = Sample{};
                 sample->startupMs = static_cast<double>(exposed - start) / 1e6;
+                sample->cpuMs = cpu;
                 sample->rssMiB = statusKb(status, "VmRSS") / 1024.0;
                 sample->anonMiB = statusKb(status, "RssAnon") / 1024.0;
                 sample->fileMiB = statusKb(status, "RssFile") / 1024.0;
@@ -334,14 +357,20 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options)
         return 2;
-    for (const std::string& exe : {options->program, options->bare}) {
-        if (access(exe.c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "bench_startup: %s is not built\n", exe.c_str());
+    Options o = *options;
+    // The programs run in a folder of their own: absolute paths.
+    for (std::string* exe : {&o.program, &o.bare}) {
+        char* absolute = realpath(exe->c_str(), nullptr);
+        if (absolute == nullptr || access(absolute, X_OK) != 0) {
+            std::fprintf(stderr, "bench_startup: %s is not built\n", exe->c_str());
+            std::free(absolute);
             return 1;
         }
+        *exe = absolute;
+        std::free(absolute);
     }
 
-    std::string platform = options->platform;
+    std::string platform = o.platform;
     if (platform.empty())
         platform = onPath("Xvfb") ? "xvfb" : "offscreen";
     std::optional<XServer> xserver;
@@ -376,9 +405,9 @@ int main(int argc, char** argv) {
         std::perror("bench_startup: mkdtemp");
         return 1;
     }
-    Runner runner(env, workDir, options->settleMs);
-    std::vector<std::string> programArgv{options->program};
-    programArgv.insert(programArgv.end(), options->programArgs.begin(), options->programArgs.end());
+    Runner runner(env, workDir, o.settleMs);
+    std::vector<std::string> programArgv{o.program};
+    programArgv.insert(programArgv.end(), o.programArgs.begin(), o.programArgs.end());
 
     const std::string loadBefore = loadAverage();
     // One start of each first: fills the page cache, and the program's window
@@ -386,12 +415,12 @@ int main(int argc, char** argv) {
     const std::optional<Sample> first = runner.run(programArgv, "program");
     if (!first)
         return 1;
-    const std::vector<std::string> bareArgv{options->bare, first->size};
+    const std::vector<std::string> bareArgv{o.bare, first->size};
     if (!runner.run(bareArgv, "bare"))
         return 1;
 
     std::vector<Sample> prog, bare;
-    for (int i = 0; i < options->pairs; ++i) {
+    for (int i = 0; i < o.pairs; ++i) {
         std::optional<Sample> a, b;
         if (i % 2 == 0) {
             a = runner.run(programArgv, "program");
@@ -411,21 +440,24 @@ int main(int argc, char** argv) {
     rmdir(workDir);
 
     std::string arguments;
-    for (const std::string& a : options->programArgs)
+    for (const std::string& a : o.programArgs)
         arguments += (arguments.empty() ? "" : " ") + a;
     std::printf("Start-up of tarvo-programmer %s against the bare window, %d pairs in turns\n",
-                arguments.c_str(), options->pairs);
+                arguments.c_str(), o.pairs);
     std::printf("display: %s; window %s (program) and %s (bare); memory read %d ms after the expose\n",
                 platform == "xvfb" ? ("Xvfb " + xserver->display() + " 1920x1200x24, xcb platform").c_str()
                                    : "Qt offscreen platform",
-                first->size.c_str(), bare.front().size.c_str(), options->settleMs);
+                first->size.c_str(), bare.front().size.c_str(), o.settleMs);
     std::printf("load average before %s, after %s\n\n", loadBefore.c_str(), loadAfter.c_str());
     std::printf("%-22s %10s %10s %10s %12s\n", "median", "program", "bare", "ratio", "range");
     printRow("start-up (ms)", prog, bare, &Sample::startupMs, true);
+    printRow("  CPU time (ms)", prog, bare, &Sample::cpuMs, true);
     printRow("VmRSS (MiB)", prog, bare, &Sample::rssMiB, true);
     printRow("  RssAnon (MiB)", prog, bare, &Sample::anonMiB, false);
     printRow("  RssFile (MiB)", prog, bare, &Sample::fileMiB, false);
     printRow("  RssShmem (MiB)", prog, bare, &Sample::shmemMiB, false);
-    std::printf("\n(ratio: median of the per-pair ratios program/bare; goal at most 1.2 for both)\n");
+    std::printf("\n(ratio: median of the per-pair ratios program/bare, range: their lowest and highest;\n"
+                " goal at most 1.2 for start-up and VmRSS. CPU time: all threads of the process until\n"
+                " the expose was reported, less disturbed by other load than the start-up time)\n");
     return 0;
 }
