@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 #include <pugixml.hpp>
 
@@ -200,11 +201,18 @@ void LanguageBlock::add(const QString& key, LanguageEntry entry) {
 
 // The parsed file: the bytes it was parsed from (pugixml parses them in
 // place and points into them), the document, and the language elements in
-// file order with their codes.
+// file order with their codes and, once asked for, their texts (kept, so a
+// block handed out stays valid as long as the file, as the entries that
+// find() points to).
 struct LanguageFile::Parsed {
+    struct Language {
+        QString code;
+        pugi::xml_node element;
+        std::optional<LanguageBlock> texts;
+    };
     QByteArray bytes;
     pugi::xml_document doc;
-    std::vector<std::pair<QString, pugi::xml_node>> languages;
+    std::vector<Language> languages;
 };
 
 LanguageFile::LanguageFile() = default;
@@ -248,7 +256,7 @@ int LanguageFile::parse(QByteArray bytes) {
     }
     for (const pugi::xml_node& language : root.children()) {
         if (language.type() == pugi::node_element && sameName(language.name(), QLatin1StringView("language")))
-            parsed->languages.emplace_back(attributeValue(language, QLatin1StringView("name")), language);
+            parsed->languages.push_back({attributeValue(language, QLatin1StringView("name")), language, {}});
     }
     parsed_ = std::move(parsed);
     return result_;
@@ -257,11 +265,13 @@ int LanguageFile::parse(QByteArray bytes) {
 LanguageBlock LanguageFile::block(QStringView code) const {
     if (!parsed_)
         return {};
-    for (const auto& [name, language] : parsed_->languages) {
-        if (name.compare(code, Qt::CaseInsensitive) != 0)
+    for (Parsed::Language& language : parsed_->languages) {
+        if (language.code.compare(code, Qt::CaseInsensitive) != 0)
             continue;
+        if (language.texts)
+            return *language.texts;
         LanguageBlock block;
-        for (const pugi::xml_node& key : language.children()) {
+        for (const pugi::xml_node& key : language.element.children()) {
             if (key.type() != pugi::node_element)
                 continue;
             LanguageEntry entry;
@@ -272,6 +282,7 @@ LanguageBlock LanguageFile::block(QStringView code) const {
             }
             block.add(QString::fromUtf8(key.name()), std::move(entry));
         }
+        language.texts = block;
         return block;
     }
     return {};
@@ -280,8 +291,8 @@ LanguageBlock LanguageFile::block(QStringView code) const {
 QStringList LanguageFile::languageCodes() const {
     QStringList codes;
     if (parsed_) {
-        for (const auto& entry : parsed_->languages)
-            codes.append(entry.first);
+        for (const Parsed::Language& language : parsed_->languages)
+            codes.append(language.code);
     }
     return codes;
 }
