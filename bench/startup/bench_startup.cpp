@@ -238,8 +238,9 @@ public:
             return;
         fcntl(ready[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> argv{"Xvfb",    "-displayfd", fd,       "-screen", "0",
-                                      "1920x1200x24", "-nolisten", "tcp", "-nolock"};
+        // -displayfd: Xvfb takes the first display number that no other server
+        // holds (by its lock file) and writes it once it accepts connections.
+        std::vector<std::string> argv{"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"};
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
