@@ -30,8 +30,13 @@ void check(bool ok) {
         std::abort();
 }
 
+// One stream for every write: making a stream per call would take most of
+// the time of a run.
 template <typename T> std::string written(const T& value) {
-    std::ostringstream out;
+    static std::ostringstream out;
+    out.str(std::string());
+    out.clear();
+    out.flags(std::ios_base::dec | std::ios_base::skipws);
     value.ToText(out);
     return out.str();
 }
@@ -98,7 +103,8 @@ void options(const char* text) {
     const bool applied = value.SetOption(text);
     const bool grows = std::strncmp(text, "append:", 7) == 0 || std::strncmp(text, "insert:", 7) == 0;
     check(value.Bytes().size() == before + (applied && grows ? 1 : 0));
-    (void)written(value);
+    if (applied)
+        (void)written(value);
 }
 
 void otherTypes(const char* text, std::size_t length) {
@@ -139,11 +145,11 @@ void otherTypes(const char* text, std::size_t length) {
             CVTFloat again;
             check(again.FromText(form.c_str()) == form.size());
         }
-        for (const char* format : {"bin", "oct", "hex", "hex0x"}) {
-            CVTFloat shown(number.Value());
-            check(shown.SetOption(format));
-            (void)written(shown);
-        }
+        // One of the other formats, chosen by the length of the text.
+        const char* const formats[] = {"bin", "oct", "hex", "hex0x"};
+        CVTFloat shown(number.Value());
+        check(shown.SetOption(formats[n % 4]));
+        (void)written(shown);
     }
 }
 

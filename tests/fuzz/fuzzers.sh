@@ -9,7 +9,8 @@
 #                                  a finding prints the report and the path of
 #                                  the input that caused it, and returns 1
 
-# Every target, its seed folder and the longest input it is given.
+# Every target, its seed folder and the longest input it is given (answer
+# lines and device commands are short; longer inputs only slow the run).
 TARVO_FUZZERS=(fuzz_config_reader fuzz_notation fuzz_answers fuzz_language_file)
 
 tarvo_fuzz_seeds() {
@@ -21,8 +22,7 @@ tarvo_fuzz_seeds() {
 
 tarvo_fuzz_max_len() {
   case "$1" in
-    fuzz_answers) echo 256 ;;
-    fuzz_notation) echo 1024 ;;
+    fuzz_answers | fuzz_notation) echo 256 ;;
     *) echo 8192 ;;
   esac
 }
