@@ -55,7 +55,10 @@ tarvo_fuzz_run() {
     rm -f "$log"
     return 1
   fi
-  "$bin" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$(tarvo_fuzz_max_len "$target")" \
+  # An input counts as a hang after 30 s: every input runs in milliseconds, but
+  # on a loaded machine the sanitizer's own memory release has stalled a run
+  # for over 5 s.
+  "$bin" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len="$(tarvo_fuzz_max_len "$target")" \
          -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || rc=$?
   local runs took
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
