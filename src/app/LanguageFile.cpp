@@ -115,8 +115,10 @@ bool isBlank(const QByteArray& bytes) {
 // A name or text of the document as written. QString::fromUtf8 would drop
 // a leading U+FEFF, which XML allows at the start of a name: an element named
 // so would become the empty key, listed by keys() and found by no lookup.
+// Stateless: a sequence cut short at the end gives U+FFFD, not nothing.
 QString fromDocument(const char* utf8) {
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decode(QStringConverter::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     return decode(QByteArrayView(utf8));
 }
 

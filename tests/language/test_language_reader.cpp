@@ -141,6 +141,13 @@ TEST(LanguageReader, LeadingZeroWidthNoBreakSpaceStaysInNames) {
     for (const QString& key : block.keys())
         EXPECT_NE(block.find(key), nullptr) << key.size();
     EXPECT_EQ(block.find(u"LabelAc"), nullptr);
+
+    // A name cut short inside a UTF-8 sequence keeps a replacement character.
+    ASSERT_EQ(file.loadData(utf8("<languages><language name='EN'><\xE4>a</\xE4></language></languages>")),
+              XmlResult::NoError);
+    const LanguageBlock en = file.block(u"EN");
+    ASSERT_EQ(en.keys(), QStringList{QStringLiteral("\uFFFD")});
+    EXPECT_NE(en.find(en.keys().front()), nullptr);
 }
 
 TEST(LanguageReader, TextPiecesAndHints) {
