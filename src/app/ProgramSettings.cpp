@@ -5,7 +5,7 @@
 namespace {
 
 // An XDG base folder: the variable when it holds an absolute path (the
-// specification ignores relative ones), else the fallback below $HOME.
+// XDG base-directory rules ignore relative ones), else the fallback below $HOME.
 QString xdgFolder(const char* variable, const char* fallbackBelowHome) {
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
