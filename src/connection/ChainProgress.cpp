@@ -1,10 +1,11 @@
 #include "connection/ChainProgress.h"
 
-#include "app/UnitMain.h"
+#include "connection/ConnectionWindow.h"
 #include "connection/FunctionIds.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 
 using namespace conn;
@@ -43,10 +44,10 @@ const GroupText kGroups[] = {
 };
 } // namespace
 
-CChainProgress::CChainProgress(TFormMain& form) : QObject(&form), m_form(form) {
+CChainProgress::CChainProgress(IConnectionWindow& window, QObject* owner) : QObject(owner), m_window(window) {
     setObjectName(QStringLiteral("CChainProgress"));
     // The bar and its label sit in one row with the status bar.
-    QLineEdit* status = form.ui.EditStatusBar;
+    QLineEdit* status = window.controls().statusBar;
     QWidget* parent = status->parentWidget();
     auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
     m_label = new QLabel(parent);
@@ -72,7 +73,7 @@ CChainProgress::CChainProgress(TFormMain& form) : QObject(&form), m_form(form) {
 QString CChainProgress::groupName(int id) const {
     for (const auto& g : kGroups) {
         if (g.id == id) {
-            return m_form.programText(g.key, g.english);
+            return m_window.programText(g.key, g.english);
         }
     }
     return QString::number(id);
@@ -105,8 +106,8 @@ void CChainProgress::step(int id) {
         m_bar->setMaximum(m_steps);
     }
     m_bar->setValue(m_step);
-    const QString verb = m_chain == Chain::ReadAll ? m_form.programText("txtChainReading", "Reading:")
-                                                   : m_form.programText("txtChainWriting", "Writing:");
+    const QString verb = m_chain == Chain::ReadAll ? m_window.programText("txtChainReading", "Reading:")
+                                                   : m_window.programText("txtChainWriting", "Writing:");
     m_label->setText(verb + QLatin1Char(' ') + groupName(id));
 }
 
@@ -148,14 +149,15 @@ bool CChainProgress::finish() {
     m_bar->setVisible(false);
     QString text;
     if (m_stoppedAt != 0) {
-        text = (chain == Chain::ReadAll ? m_form.programText("txtChainReadStopped", "Read-all stopped at")
-                                        : m_form.programText("txtChainWriteStopped", "Write-all stopped at")) +
-               QLatin1Char(' ') + (m_stoppedAt > 0 ? groupName(m_stoppedAt) : QStringLiteral("?"));
+        text =
+            (chain == Chain::ReadAll ? m_window.programText("txtChainReadStopped", "Read-all stopped at")
+                                     : m_window.programText("txtChainWriteStopped", "Write-all stopped at")) +
+            QLatin1Char(' ') + (m_stoppedAt > 0 ? groupName(m_stoppedAt) : QStringLiteral("?"));
     }
     if (chain == Chain::WriteAll) {
         const QString list = m_written.isEmpty()
-                                 ? m_form.programText("txtChainNothingWritten", "nothing written")
-                                 : m_form.programText("txtChainWritten", "Written:") + QLatin1Char(' ') +
+                                 ? m_window.programText("txtChainNothingWritten", "nothing written")
+                                 : m_window.programText("txtChainWritten", "Written:") + QLatin1Char(' ') +
                                        m_written.join(QStringLiteral(", "));
         text = text.isEmpty() ? list : text + QStringLiteral("; ") + list;
     }
@@ -169,7 +171,7 @@ bool CChainProgress::finish() {
         }
     }
     if (!notWritten.isEmpty()) {
-        text += QStringLiteral("; ") + m_form.programText("txtChainNotWritten", "Not written:") +
+        text += QStringLiteral("; ") + m_window.programText("txtChainNotWritten", "Not written:") +
                 QLatin1Char(' ') + notWritten.join(QStringLiteral(", "));
     }
     m_label->setText(text);
