@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-tarvo_install_deps
+# xvfb: bench_startup measures the start-up on a private X server.
+tarvo_install_deps xvfb
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench -j"$(nproc)"
 status=0

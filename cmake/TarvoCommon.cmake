@@ -13,9 +13,22 @@ if(TARVO_SANITIZE)
   target_compile_options(tarvo_sanitize INTERFACE -fno-omit-frame-pointer -fno-sanitize-recover=all)
 endif()
 
-# Every project target links these two: warnings on, sanitizers as configured.
+# Debian's hardening flags (those of dpkg-buildflags with hardening=+all) for
+# the builds that are shipped: stack protector, fortified C library calls,
+# format checks, control-flow protection, position-independent executables
+# (the compiler's default here; Qt wants -fPIC objects, not -fPIE),
+# and a read-only relocation table bound at start (relro, bindnow).
+add_library(tarvo_hardening INTERFACE)
+set(_shipped "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+target_compile_options(tarvo_hardening INTERFACE
+  $<${_shipped}:-fstack-protector-strong -Wformat -Werror=format-security -fcf-protection>)
+target_compile_definitions(tarvo_hardening INTERFACE $<${_shipped}:_FORTIFY_SOURCE=2>)
+target_link_options(tarvo_hardening INTERFACE $<${_shipped}:-pie -Wl,-z,relro -Wl,-z,now>)
+
+# Every project target links these: warnings on, sanitizers as configured,
+# hardening in the shipped builds.
 add_library(tarvo_defaults INTERFACE)
-target_link_libraries(tarvo_defaults INTERFACE tarvo_warnings tarvo_sanitize)
+target_link_libraries(tarvo_defaults INTERFACE tarvo_warnings tarvo_sanitize tarvo_hardening)
 
 # add_tarvo_subdirs(dir...): add each directory that already has a CMakeLists.txt.
 # Lets subsystems arrive one by one without editing the parent lists.
@@ -30,11 +43,19 @@ endfunction()
 # tarvo_add_test(NAME <exe> SOURCES <files...> LIBS <libs...> LABELS <labels...>)
 # One GoogleTest executable; each test case becomes a CTest test carrying the labels.
 include(GoogleTest)
+# Every test program shares one main (tests/TestMain.cpp): each test runs
+# with private, empty user folders (XDG_CONFIG_HOME, XDG_STATE_HOME,
+# XDG_DATA_HOME), so settings and log files of one test never reach another
+# or the user running them.
 function(tarvo_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
   find_package(GTest REQUIRED)
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tarvo_defaults)
+  if(NOT TARGET tarvo_test_main)
+    add_library(tarvo_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+    target_link_libraries(tarvo_test_main PRIVATE GTest::gtest tarvo_defaults)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:tarvo_test_main>)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tarvo_defaults)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

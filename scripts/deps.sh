@@ -2,7 +2,7 @@
 # build needs, only those that are missing (quick when all are there).
 tarvo_install_deps() {
   local pkgs=(cmake g++ make pkg-config
-              qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev desktop-file-utils
+              qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev desktop-file-utils
               libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev python3
               "$@")
   local missing=() p

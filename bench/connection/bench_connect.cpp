@@ -27,6 +27,11 @@
 namespace {
 
 QApplication* application() {
+    // The window reads the remembered view, language and port of the one who
+    // runs this: every run starts from empty user folders instead.
+    static QTemporaryDir userFolders;
+    qputenv("XDG_CONFIG_HOME", userFolders.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", userFolders.filePath(QStringLiteral("state")).toLocal8Bit());
     static int argc = 1;
     static char name[] = "bench_connection";
     static char* argv[] = {name, nullptr};

@@ -31,6 +31,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 QApplication* application() {
+    // The window reads the remembered view, language and port of the one who
+    // runs this: every run starts from empty user folders instead.
+    static QTemporaryDir userFolders;
+    qputenv("XDG_CONFIG_HOME", userFolders.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", userFolders.filePath(QStringLiteral("state")).toLocal8Bit());
     static int argc = 1;
     static char name[] = "bench_readall";
     static char* argv[] = {name, nullptr};

@@ -20,6 +20,12 @@ void CommandHistory::record(const QString& command) {
     draft_.clear();
 }
 
+void CommandHistory::setEntries(const QStringList& commands) {
+    entries_.clear();
+    for (const QString& command : commands)
+        record(command);
+}
+
 void CommandHistory::previous() {
     const int newest = static_cast<int>(entries_.size());
     if (position_ == newest) {

@@ -5,8 +5,8 @@
 //
 // The history watches the edit (an event filter) and the send button. Enter
 // in the edit presses the send button; the button's click records the text,
-// so a command is recorded once however it was sent. The history lives as
-// long as the program runs and is not saved.
+// so a command is recorded once however it was sent. The window keeps the
+// newest entries in its settings and hands them back at the next start.
 
 #include <QObject>
 #include <QString>
@@ -31,6 +31,8 @@ public:
     void next();
 
     const QStringList& entries() const { return entries_; }
+    // Replaces the history (oldest first), e.g. with the one of the last start.
+    void setEntries(const QStringList& commands);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <ctime>
+#include <unistd.h>
 
 int32_t systemTickMs() {
     return static_cast<int32_t>(platform::TickCountMs());
@@ -12,8 +13,17 @@ std::string logFileName(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
     char name[128];
-    const size_t n = std::strftime(name, sizeof name, "logfile_%y-%m-%d_%H'%M'%S.txt", &local);
+    const size_t n = std::strftime(name, sizeof name, "logfile_%Y-%m-%d_%H-%M-%S.txt", &local);
     return std::string(name, n);
+}
+
+std::string uniqueLogFilePath(const std::string& folder, std::time_t when) {
+    const std::string name = logFileName(when);
+    const std::string stem = folder + "/" + name.substr(0, name.size() - 4);
+    std::string path = stem + ".txt";
+    for (int n = 2; ::access(path.c_str(), F_OK) == 0 && n < 1000; ++n)
+        path = stem + "_" + std::to_string(n) + ".txt";
+    return path;
 }
 
 bool TLogFile::open(const std::string& path) {

@@ -12,8 +12,13 @@
 // The system's millisecond tick count (monotonic, 32 bits, printed signed).
 int32_t systemTickMs();
 
-// The log-file name for a local time: "logfile_%y-%m-%d_%H'%M'%S.txt".
+// The log-file name for a local time: "logfile_%Y-%m-%d_%H-%M-%S.txt" (no
+// quotes or blanks, so it can be typed and passed around as it is).
 std::string logFileName(std::time_t when);
+// The path of a new log file in `folder`: logFileName(when), or, when a file
+// of that name is already there (a second file within the same second), the
+// name with "_2", "_3", ... before ".txt". An earlier log is never emptied.
+std::string uniqueLogFilePath(const std::string& folder, std::time_t when);
 
 // One open text file or none. Writes are buffered; every LF is stored as CR LF.
 class TLogFile {

@@ -18,8 +18,16 @@ QString TFileDialogSpec::withDefaultExt(const QString& chosen) const {
     return chosen + '.' + defaultExt_;
 }
 
+void TFileDialogSpec::choose(const QString& path) {
+    fileName_ = path;
+    const QFileInfo chosenFile(path);
+    if (chosenFile.isAbsolute())
+        directory_ = chosenFile.absolutePath();
+    emit chosen(path);
+}
+
 bool TQtFileDialogRunner::execute(TFileDialogSpec& dialog, bool save, QWidget* parent) {
-    QFileDialog dlg(parent, dialog.title(), QString(), dialog.qtFilter());
+    QFileDialog dlg(parent, dialog.title(), dialog.directory(), dialog.qtFilter());
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(dialog.defaultExt());
@@ -29,6 +37,6 @@ bool TQtFileDialogRunner::execute(TFileDialogSpec& dialog, bool save, QWidget* p
         dlg.selectFile(dialog.fileName());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
-    dialog.setFileName(dialog.withDefaultExt(dlg.selectedFiles().first()));
+    dialog.choose(dialog.withDefaultExt(dlg.selectedFiles().first()));
     return true;
 }

@@ -37,6 +37,15 @@ public:
     void setFileName(const QString& f) { fileName_ = f; }
     int options() const { return options_; }
     void setOptions(int o) { options_ = o; }
+    // The folder the dialog opens in when the file name has none (empty: the
+    // current folder).
+    QString directory() const { return directory_; }
+    void setDirectory(const QString& d) { directory_ = d; }
+
+    // The technician chose `path` in the dialog: it becomes the file name,
+    // its folder the dialog's folder for the next time, and chosen() tells
+    // whoever keeps the folders and the recent files.
+    void choose(const QString& path);
 
     // The filter in the dialog's form: "xml|*.xml" (description|pattern pairs)
     // becomes "xml (*.xml)".
@@ -44,8 +53,11 @@ public:
     // The chosen name with the default extension appended when it has none.
     QString withDefaultExt(const QString& chosen) const;
 
+signals:
+    void chosen(const QString& path);
+
 private:
-    QString title_, filter_, defaultExt_, fileName_;
+    QString title_, filter_, defaultExt_, fileName_, directory_;
     int options_ = 0;
 };
 

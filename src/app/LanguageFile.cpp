@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 #include <pugixml.hpp>
 
@@ -198,40 +199,79 @@ void LanguageBlock::add(const QString& key, LanguageEntry entry) {
     order_.append(key);
 }
 
+// The parsed file: the bytes it was parsed from (pugixml parses them in
+// place and points into them), the document, and the language elements in
+// file order with their codes and, once asked for, their texts (kept, so a
+// block handed out stays valid as long as the file, as the entries that
+// find() points to).
+struct LanguageFile::Parsed {
+    struct Language {
+        QString code;
+        pugi::xml_node element;
+        std::optional<LanguageBlock> texts;
+    };
+    QByteArray bytes;
+    pugi::xml_document doc;
+    std::vector<Language> languages;
+};
+
+LanguageFile::LanguageFile() = default;
+LanguageFile::~LanguageFile() = default;
+LanguageFile::LanguageFile(LanguageFile&&) noexcept = default;
+LanguageFile& LanguageFile::operator=(LanguageFile&&) noexcept = default;
+
 int LanguageFile::load(const QString& path) {
-    blocks_.clear();
+    parsed_.reset();
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         result_ = XmlResult::FileNotFound;
         return result_;
     }
-    return loadData(file.readAll());
+    return parse(file.readAll());
 }
 
 int LanguageFile::loadData(const QByteArray& bytes) {
-    blocks_.clear();
+    return parse(bytes);
+}
+
+int LanguageFile::parse(QByteArray bytes) {
+    parsed_.reset();
     if (isBlank(bytes)) {
         result_ = XmlResult::NoXmlData;
         return result_;
     }
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(
-        bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default, pugi::encoding_auto);
-    result_ = mapParseStatus(parsed.status);
+    auto parsed = std::make_unique<Parsed>();
+    parsed->bytes = std::move(bytes);
+    char* data = parsed->bytes.data(); // parsing in place writes into the bytes (detached from the caller's)
+    const pugi::xml_parse_result result = parsed->doc.load_buffer_inplace(
+        data, static_cast<size_t>(parsed->bytes.size()), pugi::parse_default, pugi::encoding_auto);
+    result_ = mapParseStatus(result.status);
     if (!xmlResultUsable(result_))
         return result_;
 
-    const pugi::xml_node root = firstChildElement(doc, QLatin1StringView("languages"));
+    const pugi::xml_node root = firstChildElement(parsed->doc, QLatin1StringView("languages"));
     if (!root) {
         result_ = XmlResult::FirstTagNotFound;
         return result_;
     }
     for (const pugi::xml_node& language : root.children()) {
-        if (language.type() != pugi::node_element ||
-            !sameName(language.name(), QLatin1StringView("language")))
+        if (language.type() == pugi::node_element && sameName(language.name(), QLatin1StringView("language")))
+            parsed->languages.push_back({attributeValue(language, QLatin1StringView("name")), language, {}});
+    }
+    parsed_ = std::move(parsed);
+    return result_;
+}
+
+LanguageBlock LanguageFile::block(QStringView code) const {
+    if (!parsed_)
+        return {};
+    for (Parsed::Language& language : parsed_->languages) {
+        if (language.code.compare(code, Qt::CaseInsensitive) != 0)
             continue;
+        if (language.texts)
+            return *language.texts;
         LanguageBlock block;
-        for (const pugi::xml_node& key : language.children()) {
+        for (const pugi::xml_node& key : language.element.children()) {
             if (key.type() != pugi::node_element)
                 continue;
             LanguageEntry entry;
@@ -242,23 +282,18 @@ int LanguageFile::loadData(const QByteArray& bytes) {
             }
             block.add(QString::fromUtf8(key.name()), std::move(entry));
         }
-        blocks_.emplace_back(attributeValue(language, QLatin1StringView("name")), std::move(block));
-    }
-    return result_;
-}
-
-LanguageBlock LanguageFile::block(QStringView code) const {
-    for (const auto& [name, block] : blocks_) {
-        if (name.compare(code, Qt::CaseInsensitive) == 0)
-            return block;
+        language.texts = block;
+        return block;
     }
     return {};
 }
 
 QStringList LanguageFile::languageCodes() const {
     QStringList codes;
-    for (const auto& entry : blocks_)
-        codes.append(entry.first);
+    if (parsed_) {
+        for (const Parsed::Language& language : parsed_->languages)
+            codes.append(language.code);
+    }
     return codes;
 }
 

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,8 +95,16 @@ private:
 };
 
 // The parsed language file: every language block of its `languages` root.
+// The whole file is parsed (a fault anywhere makes it unusable), but the
+// texts of a block are taken out of the parsed file only when block() asks
+// for it: a load for one language builds that language's texts alone.
 class LanguageFile {
 public:
+    LanguageFile();
+    ~LanguageFile();
+    LanguageFile(LanguageFile&&) noexcept;
+    LanguageFile& operator=(LanguageFile&&) noexcept;
+
     // Reads and parses the file at `path` and returns the result code (also
     // kept in resultCode()). UTF-8 with or without byte-order mark and UTF-16
     // with byte-order mark are accepted. With an error code no block is kept.
@@ -112,8 +121,10 @@ public:
     QStringList languageCodes() const;
 
 private:
+    struct Parsed; // the parsed document and its language elements
+    int parse(QByteArray bytes);
     int result_ = XmlResult::FileNotFound;
-    std::vector<std::pair<QString, LanguageBlock>> blocks_;
+    std::unique_ptr<Parsed> parsed_;
 };
 
 // Puts the captions, texts and hints of `block` onto every descendant of

@@ -31,13 +31,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The drawing, read on first use (size hint, paint, hasDrawing); nullptr
+    // without one.
+    QSvgRenderer* drawing() const;
+
     QString picture_;
-    QSvgRenderer* renderer_ = nullptr;
+    mutable bool read_ = false;
+    mutable QSvgRenderer* renderer_ = nullptr;
 };
 
 // The resource path of one of the program's pictures.
 QString PicturePath(const QString& name);
 
-// The program's icon (window and task bar), drawn from its SVG at the usual
-// icon sizes.
+// The program's icon (window and task bar), drawn from its SVG at each size
+// the window system asks for, when it asks.
 QIcon ProgramIcon();

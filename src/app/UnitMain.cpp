@@ -10,6 +10,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QPalette>
 #include <QShowEvent>
 #include <QTimer>
@@ -50,33 +51,53 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
             continue;
         }
         const QString upper = arg.toUpper();
-        if (upper == QLatin1String("TEST"))
+        bool isSwitch = false;
+        if (upper == QLatin1String("TEST")) {
             cl.variantName = arg;
-        if (upper == QLatin1String("LOGFILE"))
+            isSwitch = true;
+        }
+        if (upper == QLatin1String("LOGFILE")) {
             cl.logfileSwitch = true;
-        if (upper == QLatin1String("ADVANCED"))
+            isSwitch = true;
+        }
+        if (upper == QLatin1String("ADVANCED")) {
             cl.lumoView = false;
+            cl.viewGiven = true;
+            isSwitch = true;
+        }
         for (const auto& lang : kLanguages) {
             if (upper == QLatin1String(lang.code)) {
                 cl.languageCode = QLatin1String(lang.code);
+                cl.languageGiven = true;
+                isSwitch = true;
                 if (lang.item)
                     cl.checkedLanguageItem = QLatin1String(lang.item);
                 break;
             }
+        }
+        // Any other word that names a file (the desktop's "open with", a
+        // file given in a terminal) is a configuration to load.
+        if (!isSwitch) {
+            const QString path = arg.startsWith(QLatin1String("file://")) ? QUrl(arg).toLocalFile() : arg;
+            if (!path.isEmpty() && QFileInfo(path).isFile())
+                cl.files << path;
         }
     }
     return cl;
 }
 
 QString CommandLineUsage() {
-    return QStringLiteral("Usage: tarvo-programmer [SWITCH...] [--port PATH]\n"
+    return QStringLiteral("Usage: tarvo-programmer [SWITCH...] [--port PATH] [FILE]\n"
                           "\n"
                           "Switches (any letter case, each a whole word):\n"
                           "  ADVANCED        start in the full view with all parameter tabs\n"
-                          "  LOGFILE         show the debug log and write it to logfile_<date>_<time>.txt\n"
-                          "                  in the current directory\n"
+                          "  LOGFILE         show the debug log and write it to a log file in\n"
+                          "                  $XDG_STATE_HOME/tarvo-programmer/logs (~/.local/state/...)\n"
                           "  TEST            test edition: offers the microphone/speaker test loop\n"
-                          "  DE EN RU SP F I language of the window (default DE)\n"
+                          "  DE EN RU SP F I language of the window (default: the last one chosen,\n"
+                          "                  else DE)\n"
+                          "\n"
+                          "FILE: a configuration file, loaded into the window once it is shown.\n"
                           "\n"
                           "Options:\n"
                           "  --port PATH     add PATH (e.g. /dev/ttyUSB0 or the simulator's pty) to the\n"
@@ -155,6 +176,8 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     SetupLogFile();
     // 9. Start state and the note about a faulty language file.
     StartStateWithNote();
+    // Window place and console history of the last start.
+    restoreDesktop();
 }
 
 TFormMain::~TFormMain() {
@@ -174,6 +197,7 @@ void TFormMain::applyCommandLine(const TCommandLine& cl) {
         item->setChecked(true);
     }
     extraPort = cl.port;
+    applyStoredChoices(cl);
 }
 
 void TFormMain::connectControls() {
@@ -195,9 +219,11 @@ void TFormMain::connectControls() {
             ComboBoxComPortChange();
         });
     }
-    // The manual command line: Enter sends, Up and Down walk the session's
-    // commands.
-    new CommandHistory(ui.EditManualCommand, ui.ButtonManualCommand, this);
+    // The manual command line: Enter sends, Up and Down walk the commands
+    // (also those of the last start).
+    commandHistory = new CommandHistory(ui.EditManualCommand, ui.ButtonManualCommand, this);
+    settings = std::make_unique<TProgramSettings>();
+    createDesktopMenus();
     connect(ui.Beenden, &QAction::triggered, this, [this] { BeendenClick(); });
     connect(ui.homepage1, &QAction::triggered, this, [this] { BeendenClick(); });
     connect(ui.Hilfe, &QAction::triggered, this, [this] { HilfeClick(); });
@@ -279,8 +305,10 @@ void TFormMain::TimerTickTimer() {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        afterFirstShow();
+    }
 }
 
 void TFormMain::FormShow() {
@@ -310,6 +338,7 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    rememberDesktop();
     FormClose();
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
 #include "app/LanguageFile.h"
+#include "app/ProgramSettings.h"
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
 #include "ui_UnitMain.h"
@@ -24,6 +25,9 @@
 #include <vector>
 
 class CConnection;
+class CommandHistory;
+class QMenu;
+class THelpWindow;
 class QAbstractButton;
 class QActionGroup;
 class QLineEdit;
@@ -46,6 +50,12 @@ struct TCommandLine {
     // ("Deutsch1" when none did).
     QString checkedLanguageItem = QStringLiteral("Deutsch1");
     QString port; // --port PATH
+    // A language switch or ADVANCED was given: it wins over the stored choice.
+    bool languageGiven = false;
+    bool viewGiven = false;
+    // Files named on the command line (the desktop's "open with"): the last
+    // one is loaded as a configuration once the window is shown.
+    QStringList files;
     bool help = false;
     bool version = false;
     QString error; // a malformed option (e.g. --port without a path)
@@ -108,8 +118,37 @@ public:
     std::string sysfsRoot = "/sys";
     // A port given with --port: added to the port list and chosen.
     QString extraPort;
-    // Opens the help page; tests replace it.
+    // Hands a page or a folder to the desktop (help in a browser, the log
+    // folder in the file manager); tests replace it.
     std::function<bool(const QUrl&)> openHelp;
+
+    // ------------------------------------------------------------ desktop
+    // What is remembered between starts (settings file of the user).
+    std::unique_ptr<TProgramSettings> settings;
+    QAction* WriteLogAction = nullptr;      // File menu: write log file (checkable)
+    QAction* OpenLogFolderAction = nullptr; // File menu: open log folder
+    QMenu* RecentFilesMenu = nullptr;       // File menu: the last configuration files
+    THelpWindow* helpWindow = nullptr;      // made at the first help request
+    CommandHistory* commandHistory = nullptr;
+    // The File menu's entries for the log, the recent files and their texts.
+    void createDesktopMenus();
+    void retranslateDesktop();
+    // Qt's own texts (dialogs, context menus) in the window's language.
+    void loadQtTranslations(const QString& code);
+    // Stored choices where no switch made one (construction step 5).
+    void applyStoredChoices(const TCommandLine& cl);
+    // The end of construction: window place, console history.
+    void restoreDesktop();
+    // After the first show: the log note, a file from the command line.
+    void afterFirstShow();
+    // Written when the window closes: window place and console history.
+    void rememberDesktop();
+    void WriteLogClick(bool on);
+    void OpenLogFolderClick();
+    void openRecentFile(const QString& path);
+    void rebuildRecentMenu();
+    // A configuration file was saved or loaded: first in the recent files.
+    void rememberConfigFile(const QString& path);
 
     // ------------------------------------------------------------ subsystems
     // The connection controller, created by the composition root
@@ -161,6 +200,9 @@ public:
     void CheckBoxLogfileClick();
     void LogFlush();
     void LogClosingLine(const std::string& text);
+    // CheckBoxLogfile and the File menu's entry ticked exactly while a log
+    // file is written.
+    void showLogFileState();
 
     // ------------------------------------------------------------ views
     void ViewSetup();
@@ -213,4 +255,8 @@ private:
     HintDisplayFilter* hintFilter_ = nullptr;
     bool settingUpLog_ = false;
     bool userPickedPort_ = false; // the technician chose or typed a port
+    QStringList filesToLoad_;     // from the command line, loaded after the first show
+    QString logNote_;             // the log file that could not be made, said after the show
+    bool shownOnce_ = false;
+    void reportLogFailure(const QString& path, const QString& reason);
 };

@@ -2,6 +2,7 @@
 // start state with its note about a faulty language file.
 #include "app/LanguageFile.h"
 #include "app/UnitMain.h"
+#include "app/HelpWindow.h"
 
 #include <QUrl>
 
@@ -12,7 +13,9 @@ void TFormMain::LoadLanguage(const QString& code) {
     LanguageFile file;
     const int result = file.load(findLanguageFile());
     const QString resultText = xmlResultText(result);
-    std::fprintf(stderr, "languages.xml: %s\n", resultText.toLocal8Bit().constData());
+    // The debug output hears of a fault only: a good start prints nothing.
+    if (result != XmlResult::NoError)
+        std::fprintf(stderr, "languages.xml: %s\n", resultText.toLocal8Bit().constData());
     xmlErrorCode = result;
     if (result != 0)
         xmlErrorText = resultText;
@@ -65,6 +68,8 @@ void TFormMain::LoadLanguage(const QString& code) {
     ui.homepage1->setText(text(TextKey::labelHomepage));
     ui.URL1->setText(text(TextKey::labelURL1));
     ui.URL2->setText(text(TextKey::labelURL2));
+    // The File menu's own entries and Qt's texts follow the language.
+    retranslateDesktop();
 }
 
 void TFormMain::LanguageMenuClick(QAction* item) {
@@ -77,6 +82,8 @@ void TFormMain::LanguageMenuClick(QAction* item) {
         if (item->objectName() == QLatin1String(entry.item)) {
             item->setChecked(true);
             languageCode = QLatin1String(entry.code);
+            settings->setLanguage(languageCode);
+            settings->sync();
             LoadLanguage(languageCode);
             return;
         }
@@ -84,8 +91,16 @@ void TFormMain::LanguageMenuClick(QAction* item) {
 }
 
 void TFormMain::HilfeClick() {
-    if (openHelp)
-        openHelp(QUrl::fromLocalFile(findDataFile(QStringLiteral("help.html"))));
+    // Shown inside the program, so help works where no browser is registered.
+    if (!helpWindow) {
+        helpWindow = new THelpWindow(this);
+        helpWindow->openExternally = [this](const QUrl& url) { return openHelp && openHelp(url); };
+    }
+    helpWindow->browserMissingNote =
+        programText("txtHelpNoBrowser", "No web browser is registered with the desktop; the help stays readable here.");
+    helpWindow->showPage(languageCode, programText("txtHelpTitle", "Tarvo Programmer - Help"),
+                         programText("txtHelpOpenInBrowser", "Open in browser"), programText("txtHelpClose", "Close"),
+                         programText("txtHelpMissing", "The help page was not found: the installation is incomplete."));
 }
 
 void TFormMain::StartStateWithNote() {

@@ -5,6 +5,10 @@
 #include <QTextCursor>
 #include <QVariant>
 
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 void TFormMain::Append(QPlainTextEdit* view, const std::string& text) {
@@ -40,30 +44,43 @@ QString TFormMain::revisionCaption() const {
     return ui.Revision->text();
 }
 
+// The box and the menu entry say whether a log file is being written.
+void TFormMain::showLogFileState() {
+    const bool writing = logFile.isOpen();
+    if (ui.CheckBoxLogfile->isChecked() != writing) {
+        // Setting the box from here must not set the log file up a second time.
+        settingUpLog_ = true;
+        ui.CheckBoxLogfile->setChecked(writing);
+        settingUpLog_ = false;
+    }
+    if (WriteLogAction)
+        WriteLogAction->setChecked(writing);
+}
+
 void TFormMain::SetupLogFile() {
     if (logfileSwitch) {
         logFile.close();
-        logFile.open(logFileName(std::time(nullptr))); // stays closed when it cannot be created
+        // In the user's state folder (made when missing), never over an
+        // earlier log; the program runs on without a file it cannot make.
+        const QString folder = logFolderPath();
+        const std::string path = uniqueLogFilePath(folder.toLocal8Bit().toStdString(), std::time(nullptr));
+        if (!QDir().mkpath(folder) || !logFile.open(path)) {
+            const int error = errno;
+            reportLogFailure(QString::fromLocal8Bit(path.c_str()), QString::fromLocal8Bit(std::strerror(error)));
+        } else {
+            logNote_.clear();
+        }
         ui.RichEditDebug->setEnabled(true);
         ui.RichEditDebug->clear();
         ui.RichEditDebug->setVisible(true);
-        if (!ui.CheckBoxLogfile->isChecked()) {
-            // Checking the box from here must not set the log file up a second time.
-            settingUpLog_ = true;
-            ui.CheckBoxLogfile->setChecked(true);
-            settingUpLog_ = false;
-        }
+        showLogFileState();
         debugLog(LogLine::header(logTime(), revisionCaption().toLocal8Bit().toStdString()));
         debugLog(LogLine::separator());
     } else {
         logFile.close();
         ui.RichEditDebug->setEnabled(false);
         ui.RichEditDebug->setVisible(false);
-        if (ui.CheckBoxLogfile->isChecked()) {
-            settingUpLog_ = true;
-            ui.CheckBoxLogfile->setChecked(false);
-            settingUpLog_ = false;
-        }
+        showLogFileState();
     }
 }
 
@@ -82,4 +99,5 @@ void TFormMain::LogClosingLine(const std::string& line) {
         return;
     logFile.write(line);
     logFile.close();
+    showLogFileState();
 }

@@ -24,7 +24,16 @@ int TFormMain::fillPortList() {
         return ui.ComboBoxComPort->count() - 1;
     }
     const auto match = platform::MatchAdapter(ports, highBaud);
-    return match ? static_cast<int>(*match) : -1;
+    if (!match)
+        return -1;
+    // Of several adapters of the expected kind, the one of the last
+    // connection while it is plugged in.
+    const std::string last = settings ? settings->lastPort().toLocal8Bit().toStdString() : std::string();
+    for (std::size_t i = 0; !last.empty() && i < ports.size(); ++i) {
+        if (ports[i] == last && platform::MatchAdapter({ports[i]}, highBaud))
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(*match);
 }
 
 void TFormMain::choosePort(int index) {

@@ -1,6 +1,7 @@
 // Program entry of the Tarvo Programmer.
 #include "app/LanguageFile.h"
 #include "app/Picture.h"
+#include "app/StartupProbe.h"
 #include "app/TarvoApplication.h"
 #include "app/UnitMain.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
 
     TApplication app(argc, argv);
+    InstallStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
     // The icon of the window and the task bar; the desktop entry's name lets
     // the desktop match the window to its launcher.

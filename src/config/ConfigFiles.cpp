@@ -166,7 +166,10 @@ void CConfigFiles::reportSaveFailure(int code) {
         recordedSaveError_ = code;
         recordedSaveErrorText_ = text;
     }
-    form_.setStatus(QStringLiteral(" NOTE: config file: ") + text, StatusColour::Red);
+    const QString shown = code == config::SaveCannotWrite
+                              ? form_.programText("txtSaveCannotWrite", config::saveResultText(code))
+                              : form_.programText("txtSaveCannotOpen", config::saveResultText(code));
+    form_.setStatus(QLatin1Char(' ') + form_.programText("txtConfigNote", "NOTE: config file: %1").arg(shown), StatusColour::Red);
     form_.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
 }
 

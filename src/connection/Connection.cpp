@@ -35,7 +35,7 @@ constexpr int kLastWakeUpTick = 11;
 // The answers one attempt can leave owing: the wake-up, three "C 4" and the
 // serial read.
 constexpr int kMostAnswersOwed = 5;
-constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
+constexpr const char* kGiveUpText = "The unit does not take the command; please restart it and connect again.";
 } // namespace
 
 CConnection::CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent)
@@ -289,6 +289,7 @@ void CConnection::closeConnection() {
 // the Start button up: reconnecting to a port that is not there would only
 // repeat the failure.
 bool CConnection::engineFault() {
+    auto& f = m_window;
     if (!m_engine) {
         return false;
     }
@@ -297,14 +298,22 @@ bool CConnection::engineFault() {
     if (!ended && status != CDectDownload::Com_Send_Error) {
         return false;
     }
-    QString message = QString::fromLatin1(CDectDownload::StatusText(status));
+    QString message = f.programText(status == CDectDownload::Com_Open_Error   ? "txtPortOpenError"
+                                    : status == CDectDownload::Com_Send_Error ? "txtPortSendError"
+                                                                              : "txtPortError",
+                                    CDectDownload::StatusText(status));
     const std::string reason = m_engine->LastError();
     if (!reason.empty()) {
-        message += QStringLiteral(" (") + QString::fromLocal8Bit(reason.c_str()) + QStringLiteral(")");
+        const bool notSerial = m_engine->LastErrno() == ENOTTY || m_engine->LastErrno() == ENODEV;
+        message += QStringLiteral(" (") +
+                   (notSerial ? f.programText("txtNotSerialDevice", reason.c_str())
+                              : QString::fromLocal8Bit(reason.c_str())) +
+                   QStringLiteral(")");
     }
     if (m_engine->LastErrno() == EACCES || m_engine->LastErrno() == EPERM) {
-        message += QStringLiteral(" - the user must be in the group dialout: sudo adduser $USER dialout, "
-                                  "then log in again");
+        message += QStringLiteral(" - ") + f.programText("txtPortNeedsDialout",
+                                                         "the user must be in the group dialout: sudo adduser "
+                                                         "$USER dialout, then log in again");
     }
     char head[64];
     std::snprintf(head, sizeof head, "%d[%d]: status=%d", now(), m_ticks, status);
@@ -494,7 +503,7 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
             m_ticks = 0;
             m_state = Conn::Busy;
         } else {
-            f.setStatus(QString::fromLatin1(kGiveUpText), StatusColour::Red);
+            f.setStatus(f.programText("txtGiveUp", kGiveUpText), StatusColour::Red);
             // The command is given up: nothing is outstanding any more, and a
             // read-all or write-all chain cannot go on.
             m_command.function = 0;

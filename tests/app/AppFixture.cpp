@@ -80,6 +80,14 @@ QStringList AppTest::filesStartingWith(const QString& prefix) const {
     return QDir(dir.path()).entryList({prefix + '*'}, QDir::Files, QDir::Name);
 }
 
+QStringList AppTest::logFiles() const {
+    const QDir folder(logFolderPath());
+    QStringList paths;
+    for (const QString& name : folder.entryList({QStringLiteral("logfile_*")}, QDir::Files, QDir::Name))
+        paths << folder.filePath(name);
+    return paths;
+}
+
 QByteArray AppTest::readFile(const QString& name) const {
     QFile f(QDir(dir.path()).filePath(name));
     if (!f.open(QIODevice::ReadOnly))

@@ -35,6 +35,8 @@ protected:
     // Files of the working directory whose name starts with prefix.
     QStringList filesStartingWith(const QString& prefix) const;
     QByteArray readFile(const QString& name) const;
+    // The log files in the log folder (absolute paths, by name; readFile takes them).
+    QStringList logFiles() const;
 
     QTemporaryDir dir;
     QString previousDir;

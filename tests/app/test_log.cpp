@@ -2,6 +2,9 @@
 #include "AppFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -40,7 +43,7 @@ TEST(LogLines, FormatsOfTheDebugLog) {
     EXPECT_EQ(LogLine::sent(1, 1, longSeq).size(), longSeq.size() + 8);
 }
 
-TEST(LogLines, FileNameFromLocalTime) {
+TEST(LogLines, FileNameFromLocalTimeWithoutQuotesOrBlanks) {
     std::tm t{};
     t.tm_year = 119;
     t.tm_mon = 2;
@@ -49,12 +52,20 @@ TEST(LogLines, FileNameFromLocalTime) {
     t.tm_min = 7;
     t.tm_sec = 33;
     t.tm_isdst = -1;
-    EXPECT_EQ(logFileName(std::mktime(&t)), "logfile_19-03-05_14'07'33.txt");
+    const std::time_t when = std::mktime(&t);
+    EXPECT_EQ(logFileName(when), "logfile_2019-03-05_14-07-33.txt");
+
+    // A second file within the same second gets a name of its own.
+    QTemporaryDir folder;
+    const std::string base = folder.path().toStdString();
+    EXPECT_EQ(uniqueLogFilePath(base, when), base + "/logfile_2019-03-05_14-07-33.txt");
+    QFile(QString::fromStdString(base + "/logfile_2019-03-05_14-07-33.txt")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(uniqueLogFilePath(base, when), base + "/logfile_2019-03-05_14-07-33_2.txt");
 }
 
 TEST_F(AppTest, LogfileSwitchCreatesTheFileWithItsHeader) {
     auto form = makeForm({QStringLiteral("LOGFILE")});
-    const QStringList logs = filesStartingWith(QStringLiteral("logfile_"));
+    const QStringList logs = logFiles();
     ASSERT_EQ(logs.size(), 1) << logs.join(' ').toStdString();
     EXPECT_TRUE(form->logFile.isOpen());
     EXPECT_FALSE(form->ui.RichEditDebug->isHidden());
@@ -77,7 +88,7 @@ TEST_F(AppTest, LogfileSwitchCreatesTheFileWithItsHeader) {
 
 TEST_F(AppTest, UncheckingTheLogBoxClosesTheFileAndCheckingMakesANewOne) {
     auto form = makeForm({QStringLiteral("LOGFILE")});
-    const QString first = filesStartingWith(QStringLiteral("logfile_")).value(0);
+    const QString first = logFiles().value(0);
     form->ui.CheckBoxLogfile->setChecked(false);
     EXPECT_FALSE(form->logfileSwitch);
     EXPECT_FALSE(form->logFile.isOpen());
@@ -122,16 +133,70 @@ TEST_F(AppTest, AppendWithoutLogLeavesTheFileAlone) {
     EXPECT_FALSE(readFile(QString::fromStdString(form->logFile.path())).contains("c 67 34"));
 }
 
-TEST_F(AppTest, UnwritableDirectoryGivesNoLogFileAndTheProgramRunsOn) {
-    // A working directory that no longer exists cannot take a file, even for root.
-    QTemporaryDir gone;
-    ASSERT_TRUE(QDir::setCurrent(gone.path()));
-    ASSERT_TRUE(gone.remove());
+TEST_F(AppTest, LogFilesGoToTheStateFolderMadeWhenMissing) {
+    const QString state = QDir(dir.path()).filePath(QStringLiteral("fresh/state"));
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    auto form = makeForm({QStringLiteral("LOGFILE")});
+    ASSERT_TRUE(form->logFile.isOpen());
+    const QFileInfo log(QString::fromStdString(form->logFile.path()));
+    EXPECT_EQ(log.absolutePath(), state + QStringLiteral("/tarvo-programmer/logs"));
+    EXPECT_FALSE(log.fileName().contains(QLatin1Char('\'')) || log.fileName().contains(QLatin1Char(' ')));
+    // Nothing in the working folder.
+    EXPECT_TRUE(filesStartingWith(QStringLiteral("logfile_")).isEmpty());
+}
+
+TEST_F(AppTest, FileMenuEntryWritesALogInEveryEdition) {
+    auto form = makeForm();
+    ASSERT_NE(form->WriteLogAction, nullptr);
+    EXPECT_TRUE(form->ui.Datei->actions().contains(form->WriteLogAction));
+    EXPECT_FALSE(form->WriteLogAction->isChecked());
+    EXPECT_TRUE(logFiles().isEmpty());
+
+    form->WriteLogAction->trigger();
+    EXPECT_TRUE(form->logFile.isOpen());
+    EXPECT_EQ(logFiles().size(), 1);
+    EXPECT_TRUE(form->WriteLogAction->isChecked());
+    EXPECT_TRUE(form->ui.CheckBoxLogfile->isChecked());
+    EXPECT_FALSE(form->ui.RichEditDebug->isHidden());
+
+    form->WriteLogAction->trigger();
+    EXPECT_FALSE(form->logFile.isOpen());
+    EXPECT_FALSE(form->ui.CheckBoxLogfile->isChecked());
+    EXPECT_TRUE(form->ui.RichEditDebug->isHidden());
+
+    // "Open log folder" hands the folder to the desktop, or says where it is.
+    QUrl opened;
+    form->openHelp = [&](const QUrl& url) {
+        opened = url;
+        return false;
+    };
+    form->OpenLogFolderAction->trigger();
+    EXPECT_EQ(opened, QUrl::fromLocalFile(logFolderPath()));
+    EXPECT_TRUE(form->ui.EditStatusBar->text().contains(logFolderPath()));
+}
+
+TEST_F(AppTest, LogFileThatCannotBeMadeIsSaidInRedAndTheBoxStaysClear) {
+    // Below a file no folder can be made, not even by root.
+    qputenv("XDG_STATE_HOME", "/dev/null/state");
     auto form = makeForm({QStringLiteral("LOGFILE")}, /*withLanguages=*/false);
     EXPECT_FALSE(form->logFile.isOpen());
+    EXPECT_FALSE(form->ui.CheckBoxLogfile->isChecked());
+    EXPECT_FALSE(form->WriteLogAction->isChecked());
+    // The trace is still shown in the window.
     EXPECT_FALSE(form->ui.RichEditDebug->isHidden());
     form->debugLog("still works\n");
     EXPECT_TRUE(form->ui.RichEditDebug->toPlainText().contains(QLatin1String("still works")));
+
+    // The note outlives the port message of the show (the language note,
+    // which is missing here too, keeps its place as before).
+    writeFile(QStringLiteral("languages.xml"), kTestLanguages);
+    auto second = makeForm({QStringLiteral("LOGFILE")});
+    FakeSysfs sysfs(TtyList{{"ttyUSB0", "cp210x"}});
+    second->sysfsRoot = sysfs.root();
+    second->show();
+    EXPECT_TRUE(second->ui.EditStatusBar->text().startsWith(QLatin1String("Log file cannot be created: /dev/null/state/")))
+        << second->ui.EditStatusBar->text().toStdString();
+    EXPECT_EQ(second->statusColour(), StatusColour::Red);
+    second->close();
     form->FormClose();
-    EXPECT_TRUE(filesStartingWith(QStringLiteral("logfile_")).isEmpty());
 }

@@ -93,4 +93,19 @@ TEST_F(AppTest, DisabledPictureIsFadedAndMissingDrawingShowsTheText) {
     EXPECT_EQ(fallback.sizeHint(), QLabel(QStringLiteral("Quillon")).sizeHint());
 }
 
+TEST_F(AppTest, ProgramIconIsDrawnAtEverySizeAskedFor) {
+    const QIcon icon = ProgramIcon();
+    for (const int side : {16, 32, 64, 128}) {
+        const QImage image = icon.pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(image.size(), QSize(side, side));
+        // The drawing covers the middle and leaves the rest transparent, at every size.
+        EXPECT_GT(qAlpha(image.pixel(side / 2, side / 2)), 200) << side;
+        int transparent = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                transparent += qAlpha(image.pixel(x, y)) == 0;
+        EXPECT_GT(transparent, 0) << side;
+    }
+}
+
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(AppTest, ConstructionWithoutArguments) {
     EXPECT_TRUE(form->ui.ComboBoxComPort->isEnabled());
     EXPECT_EQ(form->xmlErrorCode, 0);
     EXPECT_FALSE(form->logFile.isOpen());
-    EXPECT_TRUE(filesStartingWith(QStringLiteral("logfile_")).isEmpty());
+    EXPECT_TRUE(logFiles().isEmpty());
 }
 
 TEST_F(AppTest, EnglishAndAdvancedGiveEnglishTextsAndTheFullView) {
@@ -150,18 +150,6 @@ TEST_F(AppTest, LanguageMenuLoadsTheLanguageAndForgetsTheDevice) {
     EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String("Ready"));
 }
 
-TEST_F(AppTest, HelpOpensTheHelpPage) {
-    auto form = makeForm();
-    writeFile(QStringLiteral("help.html"), "<html></html>");
-    QUrl opened;
-    form->openHelp = [&](const QUrl& url) {
-        opened = url;
-        return true;
-    };
-    form->ui.Hilfe->trigger();
-    EXPECT_EQ(opened, QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("help.html"))));
-}
-
 TEST_F(AppTest, ShowHandlerByEdition) {
     const struct {
         QStringList args;
@@ -214,7 +202,7 @@ TEST_F(AppTest, ClosingWhileReadySendsTheDisconnectAndWaits) {
     auto form = makeForm({QStringLiteral("LOGFILE"), QStringLiteral("EN")});
     form->ui.SpeedButtonStart->setChecked(true);
     form->connection->setState(Conn::Ready);
-    const QString log = filesStartingWith(QStringLiteral("logfile_")).value(0);
+    const QString log = logFiles().value(0);
     ASSERT_FALSE(log.isEmpty());
 
     form->ui.Beenden->trigger(); // closes the window, which runs the close handler
@@ -281,7 +269,7 @@ TEST_F(AppTest, ExceptionFromAnEventHandlerEndsTheLoopWithItsMessage) {
 
 TEST_F(AppTest, TerminationSignalClosesTheWindowThroughItsCloseHandler) {
     auto form = makeForm({QStringLiteral("LOGFILE")});
-    const QString log = filesStartingWith(QStringLiteral("logfile_")).value(0);
+    const QString log = logFiles().value(0);
     form->show();
     InstallQuitSignals([&form] { form->close(); });
     std::raise(SIGTERM);

@@ -140,7 +140,7 @@ TEST_F(ConnTest, RepeatedQueryResendsThreeTimesThenGivesUp) {
     tick();
     EXPECT_EQ(unit->read(50), "");
     EXPECT_EQ(form->ui.EditStatusBar->text(),
-              QStringLiteral("Weiss nun auch nicht weiter; bitte neu starten!"));
+              QStringLiteral("The unit does not take the command; please restart it and connect again."));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     EXPECT_EQ(form->connection->state(), Conn::Ready);
 }

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -83,10 +84,29 @@ const QStringList kInstalled = {
     "bin/quillon-sim",
     "share/tarvo-programmer/languages.xml",
     "share/tarvo-programmer/help.html",
+    "share/tarvo-programmer/help_de.html",
+    "share/tarvo-programmer/help_es.html",
+    "share/tarvo-programmer/help_fr.html",
+    "share/tarvo-programmer/help_it.html",
+    "share/tarvo-programmer/help_ru.html",
     "share/applications/tarvo-programmer.desktop",
     "share/icons/hicolor/scalable/apps/tarvo-programmer.svg",
+    "share/metainfo/org.tarvo.Programmer.metainfo.xml",
+    "share/mime/packages/tarvo-programmer.xml",
+    "share/man/man1/tarvo-programmer.1.gz",
+    "share/man/man1/quillon-sim.1.gz",
+    "share/doc/tarvo-programmer/copyright",
+    "share/doc/tarvo-programmer/changelog.gz",
+    "share/lintian/overrides/tarvo-programmer",
     "lib/udev/rules.d/60-tarvo-programmer.rules",
 };
+
+// Runs a tool that may be missing; finished is false when it did not start.
+ProcResult runIfInstalled(const QString& program, const QStringList& args) {
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    return run(program, args);
+}
 
 class Installed : public ::testing::Test {
 protected:
@@ -134,12 +154,19 @@ TEST_F(Installed, ProgramFindsItsTextsAndHelpBesideItself) {
             .arg(data));
 }
 
-// The window opens (offscreen), reads the installed language file, and closes
-// on SIGTERM through its close handler, which ends the log file.
+// The window opens (offscreen), reads the installed language file, writes its
+// log file into the user's state folder, closes on SIGTERM through its close
+// handler, which ends the log file, and says nothing on standard error.
 TEST_F(Installed, ProgramStartsWithItsTextsAndClosesCleanly) {
     const QString cwd = emptyFolder(QStringLiteral("start"));
+    const QString home = emptyFolder(QStringLiteral("home"));
+    const QString logs = home + QStringLiteral("/state/tarvo-programmer/logs");
     QProcess program;
     program.setWorkingDirectory(cwd);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_STATE_HOME", home + "/state");
+    program.setProcessEnvironment(env);
     program.start(at("bin/tarvo-programmer"), {"LOGFILE"});
     ASSERT_TRUE(program.waitForStarted(10000));
     // The log file is made when the window is built; it is shown just after.
@@ -147,9 +174,9 @@ TEST_F(Installed, ProgramStartsWithItsTextsAndClosesCleanly) {
     for (int waited = 0; waited < 60000 && log.isEmpty(); waited += 100) {
         program.waitForFinished(100);
         ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-        const QStringList logs = QDir(cwd).entryList({"logfile_*.txt"}, QDir::Files);
-        if (!logs.isEmpty())
-            log = QDir(cwd).filePath(logs.first());
+        const QStringList found = QDir(logs).entryList({"logfile_*.txt"}, QDir::Files);
+        if (!found.isEmpty())
+            log = QDir(logs).filePath(found.first());
     }
     ASSERT_FALSE(log.isEmpty()) << "no log file";
     program.waitForFinished(1500);
@@ -159,7 +186,10 @@ TEST_F(Installed, ProgramStartsWithItsTextsAndClosesCleanly) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_TRUE(err.contains("languages.xml: No error")) << err.toStdString();
+    EXPECT_FALSE(err.contains("languages.xml")) << err.toStdString();
+    EXPECT_TRUE(QDir(cwd).isEmpty()) << "nothing in the working folder";
+    // The settings were written on closing.
+    EXPECT_TRUE(QFileInfo::exists(home + "/config/tarvo-programmer/tarvo-programmer.conf"));
 
     // The port message in the log is the German text of the installed file
     // (no adapter, or one found), not an English fallback.
@@ -196,8 +226,12 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
     EXPECT_EQ(validate.out + validate.err, QString()); // no warnings either
 
     const QString text = QString::fromUtf8(readFile(entry));
-    // The prefix has a blank: the command is quoted.
-    EXPECT_TRUE(text.contains("\nExec=\"" + at("bin/tarvo-programmer") + "\"\n")) << text.toStdString();
+    // The prefix has a blank: the command is quoted. A file opened from the
+    // file manager is handed over; configuration files name their MIME type.
+    EXPECT_TRUE(text.contains("\nExec=\"" + at("bin/tarvo-programmer") + "\" %f\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nMimeType=application/x-tarvo-configuration;\n")) << text.toStdString();
+    const QString mime = QString::fromUtf8(readFile(at("share/mime/packages/tarvo-programmer.xml")));
+    EXPECT_TRUE(mime.contains("type=\"application/x-tarvo-configuration\"")) << mime.toStdString();
     const auto icon = QRegularExpression(QStringLiteral("\nIcon=([^\n]*)\n")).match(text);
     ASSERT_TRUE(icon.hasMatch());
     EXPECT_TRUE(QFileInfo::exists(at("share/icons/hicolor/scalable/apps/" + icon.captured(1) + ".svg")));
@@ -231,6 +265,7 @@ TEST_F(Installed, UdevRuleGivesDialoutTheAdaptersAndKeepsModemManagerAway) {
         EXPECT_EQ(keys.value("SUBSYSTEM =="), "tty") << driver.toStdString();
         EXPECT_EQ(keys.value("GROUP ="), "dialout") << driver.toStdString();
         EXPECT_EQ(keys.value("MODE ="), "0660") << driver.toStdString();
+        EXPECT_EQ(keys.value("TAG +="), "uaccess") << driver.toStdString();
         EXPECT_EQ(keys.value("ENV{ID_MM_DEVICE_IGNORE} ="), "1") << driver.toStdString();
     }
     EXPECT_EQ(byDriver[cp210x].value("KERNEL =="), "ttyUSB[0-9]*");
@@ -268,11 +303,25 @@ TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLin
     ASSERT_EQ(run("dpkg-deb", {"-x", deb, unpacked}).exitCode, 0);
     EXPECT_EQ(filesBelow(unpacked), listed(kInstalled, "usr/"));
     EXPECT_TRUE(readFile(unpacked + "/usr/share/applications/tarvo-programmer.desktop")
-                    .contains("\nExec=/usr/bin/tarvo-programmer\n"));
+                    .contains("\nExec=/usr/bin/tarvo-programmer %f\n"));
 
     // The control fields and the script that applies the rule at once.
     const ProcResult fields = run("dpkg-deb", {"-f", deb, "Package", "Depends"});
     EXPECT_TRUE(fields.out.startsWith("Package: tarvo-programmer\n")) << fields.out.toStdString();
+    const QString maintainer = run("dpkg-deb", {"-f", deb, "Maintainer"}).out.trimmed();
+    EXPECT_FALSE(maintainer.contains("localhost")) << maintainer.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^[^<>]+ <[^<>@\s]+@[^<>@\s]+\.[a-z]+>$)")).match(maintainer).hasMatch())
+        << maintainer.toStdString();
+    // The summary once, then the text as paragraphs (one blank in front of
+    // each line, never two: that would be preformatted text).
+    const QStringList description =
+        run("dpkg-deb", {"-f", deb, "Description"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(description.size(), 3);
+    EXPECT_EQ(description.filter("Quillon DECT emergency-call units").size(), 1) << description.join('|').toStdString();
+    for (const QString& line : description.mid(1)) {
+        EXPECT_TRUE(line.startsWith(' ') && !line.startsWith("  ")) << line.toStdString();
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
     const QString depends = fields.out.section("Depends: ", 1);
     QSet<QString> dependsOn;
     for (const QString& d : depends.split(','))
@@ -306,6 +355,22 @@ TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLin
         }
         EXPECT_GT(count, 3) << program;
     }
+
+    // Lintian, where it is installed: no errors. Warnings that are meant
+    // carry an override with its reason in the package.
+    const ProcResult lintian = runIfInstalled("lintian", {"--no-tag-display-limit", deb});
+    if (lintian.finished) {
+        const QStringList errors = lintian.out.split('\n').filter(QRegularExpression("^E: "));
+        EXPECT_TRUE(errors.isEmpty()) << lintian.out.toStdString();
+    }
+}
+
+TEST_F(Installed, AppStreamMetainfoIsValid) {
+    const ProcResult validate =
+        runIfInstalled("appstreamcli", {"validate", "--no-net", at("share/metainfo/org.tarvo.Programmer.metainfo.xml")});
+    if (!validate.finished)
+        GTEST_SKIP() << "appstreamcli (package appstream) is not installed";
+    EXPECT_EQ(validate.exitCode, 0) << validate.out.toStdString() << validate.err.toStdString();
 }
 
 } // namespace

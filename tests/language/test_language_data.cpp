@@ -4,7 +4,10 @@
 #include "app/TextTable.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -159,6 +162,67 @@ TEST_F(ShippedLanguageFile, ComponentKeysMatchTheWindow) {
                 EXPECT_FALSE(entry->hintPieces.join("").isEmpty()) << where << ": empty hint";
             }
         }
+    }
+}
+
+// Every program text the sources ask for is in every block: a key missing
+// in the file would show the built-in English text in every language.
+TEST_F(ShippedLanguageFile, EveryProgramTextTheSourcesUseIsInEveryLanguage) {
+    QSet<QString> used;
+    const QRegularExpression literal(QStringLiteral("\"(txt[A-Z][A-Za-z0-9_]*)\""));
+    QDirIterator it(QStringLiteral(TARVO_TEST_SOURCE_DIR), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile source(it.next());
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        for (auto m = literal.globalMatch(QString::fromUtf8(source.readAll())); m.hasNext();)
+            used << m.next().captured(1);
+    }
+    ASSERT_GT(used.size(), 20);
+    for (const QString& code : kCodes) {
+        const LanguageBlock block = file.block(code);
+        QStringList missing;
+        for (const QString& key : used) {
+            if (block.find(key) == nullptr)
+                missing << key;
+        }
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << code.toStdString() << " lacks " << missing.join(' ').toStdString();
+    }
+}
+
+// The help pages: one per language, each with the sections of the English
+// page, written for an installed program.
+TEST(ShippedHelpPages, SixLanguagesWithTheSameSections) {
+    auto read = [](const QString& name) {
+        QFile f(QStringLiteral(TARVO_TEST_DATA_DIR "/") + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    auto sections = [](const QString& page) {
+        QStringList ids;
+        for (auto m = QRegularExpression(QStringLiteral("<h2 id=\"([a-z]+)\">")).globalMatch(page); m.hasNext();)
+            ids << m.next().captured(1);
+        return ids;
+    };
+    const QStringList english = sections(read(QStringLiteral("help.html")));
+    ASSERT_GE(english.size(), 10);
+    for (const char* lang : {"en", "de", "ru", "es", "fr", "it"}) {
+        const QString name =
+            QLatin1String(lang) == QLatin1String("en") ? QStringLiteral("help.html") : QStringLiteral("help_%1.html").arg(lang);
+        const QString page = read(name);
+        ASSERT_FALSE(page.isEmpty()) << name.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("<html lang=\"%1\">").arg(lang))) << name.toStdString();
+        EXPECT_EQ(sections(page), english) << name.toStdString();
+        // Every link inside the page leads to a section of it.
+        for (auto m = QRegularExpression(QStringLiteral("href=\"#([a-z]+)\"")).globalMatch(page); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_TRUE(english.contains(target)) << name.toStdString() << ": #" << target.toStdString();
+        }
+        // The installed program: the simulator and the access to the adapter,
+        // no build folder.
+        for (const char* word : {"quillon-sim", "dialout", "tarvo-programmer --port", "~/.local/state/tarvo-programmer/logs"})
+            EXPECT_TRUE(page.contains(QLatin1String(word))) << name.toStdString() << " lacks " << word;
+        EXPECT_FALSE(page.contains(QLatin1String("run.sh")) || page.contains(QLatin1String("build/")))
+            << name.toStdString();
     }
 }
 

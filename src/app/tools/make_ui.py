@@ -175,9 +175,24 @@ def spacer(name, vertical=True):
 
 
 def tab(t):
+    # The page holds a frameless scroll area with the columns inside: on a
+    # small screen (1024x768) a page that needs more room scrolls instead of
+    # pushing the window past the screen's edge.
     emit(f'<widget class="QWidget" name="{t.name}">')
     ind[0] += 1
     emit(f'<attribute name="title">{string(t.title)}</attribute>')
+    emit(f'<layout class="QVBoxLayout" name="page_{t.name}">')
+    ind[0] += 1
+    for side in ("left", "top", "right", "bottom"):
+        emit(prop(f"{side}Margin", "<number>0</number>"))
+    emit("<item>")
+    ind[0] += 1
+    emit(f'<widget class="QScrollArea" name="scroll_{t.name}">')
+    ind[0] += 1
+    emit(prop("frameShape", "<enum>QFrame::NoFrame</enum>"))
+    emit(prop("widgetResizable", "<bool>true</bool>"))
+    emit(f'<widget class="QWidget" name="content_{t.name}">')
+    ind[0] += 1
     emit(f'<layout class="QHBoxLayout" name="hbox_{t.name}">')
     ind[0] += 1
     for i, col in enumerate(t.columns):
@@ -207,6 +222,13 @@ def tab(t):
         emit("</layout>")
         ind[0] -= 1
         emit("</item>")
+    ind[0] -= 1
+    emit("</layout>")
+    for _ in range(2):  # the content widget, the scroll area
+        ind[0] -= 1
+        emit("</widget>")
+    ind[0] -= 1
+    emit("</item>")
     ind[0] -= 1
     emit("</layout>")
     ind[0] -= 1
