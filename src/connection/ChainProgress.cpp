@@ -1,7 +1,7 @@
 #include "connection/ChainProgress.h"
 
 #include "connection/ConnectionWindow.h"
-#include "connection/FunctionIds.h"
+#include "connection/GroupTable.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -9,40 +9,6 @@
 #include <QProgressBar>
 
 using namespace conn;
-
-namespace {
-struct GroupText {
-    int id;
-    const char* key;
-    const char* english;
-};
-// The group names shown beside the bar (program texts of the language file).
-const GroupText kGroups[] = {
-    {FnSerialNumber, "txtGroupSerialNumber", "serial number"},
-    {FnFeaturePack, "txtGroupFeaturePack", "feature package"},
-    {FnFirmware, "txtGroupFirmware", "firmware"},
-    {FnAc, "txtGroupAc", "authentication code"},
-    {FnPark, "txtGroupPark", "PARK"},
-    {FnSari, "txtGroupSari", "SARI"},
-    {FnAlarmNr, "txtGroupAlarmNr", "alarm number"},
-    {FnPin, "txtGroupPin", "PIN"},
-    {FnVolumes, "txtGroupVolumes", "audio"},
-    {FnRangeAlarm, "txtGroupRangeAlarm", "range alarm"},
-    {FnOptions, "txtGroupOptions", "options"},
-    {FnOffHook, "txtGroupOffHook", "off-hook mode"},
-    {FnShock, "txtGroupShock", "sensors"},
-    {FnPreAlarm, "txtGroupShock", "sensors"},
-    {FnBusyNumbers, "txtGroupBusyNumbers", "busy numbers"},
-    {FnBusyTimer, "txtGroupBusyNumbers", "busy numbers"},
-    {FnAlarmProtocol, "txtGroupDtmf", "DTMF alarm protocol"},
-    {FnDtmf, "txtGroupDtmf", "DTMF alarm protocol"},
-    {FnPhrase, "txtGroupPhrase", "speech phrase"},
-    {FnDialPause, "txtGroupDialPause", "dial pause"},
-    {FnRingType, "txtGroupRing", "ring settings"},
-    {FnBattery, "txtGroupBattery", "battery"},
-    {FnPcNumber, "txtGroupPcNumber", "PC number"},
-};
-} // namespace
 
 CChainProgress::CChainProgress(IConnectionWindow& window, QObject* owner) : QObject(owner), m_window(window) {
     setObjectName(QStringLiteral("CChainProgress"));
@@ -71,10 +37,9 @@ CChainProgress::CChainProgress(IConnectionWindow& window, QObject* owner) : QObj
 }
 
 QString CChainProgress::groupName(int id) const {
-    for (const auto& g : kGroups) {
-        if (g.id == id) {
-            return m_window.programText(g.key, g.english);
-        }
+    // The names are program texts of the language file, keyed in the group table.
+    if (const GroupRow* row = findGroup(id)) {
+        return m_window.programText(row->nameKey, row->english);
     }
     return QString::number(id);
 }

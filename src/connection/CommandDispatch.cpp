@@ -51,23 +51,6 @@ void CConnection::watchWriteButtons() {
 
 // ------------------------------------------------------------------ read-all
 
-namespace {
-// The id whose answer ends a group read with two commands: a group that is
-// not there is stepped over as if its pair had been read.
-int pairEnd(int id) {
-    switch (id) {
-    case FnShock:
-        return FnPreAlarm;
-    case FnBusyNumbers:
-        return FnBusyTimer;
-    case FnAlarmProtocol:
-        return FnDtmf;
-    default:
-        return id;
-    }
-}
-} // namespace
-
 void CConnection::readAllNext(int answeredId) {
     int from = answeredId;
     for (;;) {
