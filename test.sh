@@ -25,19 +25,17 @@ cmake --build build/tsan -j"$jobs"
 # setarch -R: ThreadSanitizer of this compiler needs the old address-space layout.
 setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure --no-tests=ignore -L 'transport|connection|params' -j"$jobs"
 
-# 3. The configuration reader under libFuzzer (clang) for a short time:
-#    random and mutated documents must never crash, hang or leak.
-cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-      -DTARVO_SANITIZE=address,undefined -DTARVO_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target fuzz_config_reader -j"$jobs"
-corpus=$(mktemp -d)
-cp tests/config/fixtures/*.xml "$corpus"/
-if ! build/fuzz/bin/fuzz_config_reader -max_total_time=30 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
-      "$corpus" >"$corpus.log" 2>&1; then
-  tail -n 60 "$corpus.log"
-  rm -rf "$corpus" "$corpus.log"
-  echo "fuzz_config_reader found a fault (the crashing input is saved as crash-* in $PWD)"
-  exit 1
-fi
-tail -n 1 "$corpus.log"
-rm -rf "$corpus" "$corpus.log"
+# 3. The parsers of outside input under libFuzzer (clang), each for a short
+#    time: the configuration reader, the sequence notation, the answer lines
+#    and the language file. Random and mutated inputs must never crash, hang
+#    or leak (./fuzz.sh runs them longer).
+source tests/fuzz/fuzzers.sh
+tarvo_fuzz_build
+for target in "${TARVO_FUZZERS[@]}"; do
+  corpus=$(mktemp -d)
+  if ! tarvo_fuzz_run "$target" 25 "$corpus"; then
+    rm -rf "$corpus"
+    exit 1
+  fi
+  rm -rf "$corpus"
+done

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QVariant>
 
@@ -112,8 +113,18 @@ bool isBlank(const QByteArray& bytes) {
     return true;
 }
 
+// A name or text of the document as written. QString::fromUtf8 would drop
+// a leading U+FEFF, which XML allows at the start of a name: an element named
+// so would become the empty key, listed by keys() and found by no lookup.
+// Stateless: a sequence cut short at the end gives U+FFFD, not nothing.
+QString fromDocument(const char* utf8) {
+    QStringDecoder decode(QStringConverter::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decode(QByteArrayView(utf8));
+}
+
 bool sameName(const char* a, QLatin1StringView b) {
-    return QString::fromUtf8(a).compare(b, Qt::CaseInsensitive) == 0;
+    return fromDocument(a).compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool isPieceBlank(QChar c) {
@@ -137,7 +148,7 @@ QStringList textPieces(const pugi::xml_node& element) {
     for (const pugi::xml_node& child : element.children()) {
         if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
             continue;
-        QString piece = trimPiece(QString::fromUtf8(child.value()));
+        QString piece = trimPiece(fromDocument(child.value()));
         if (!piece.isEmpty())
             pieces.append(piece);
     }
@@ -155,7 +166,7 @@ pugi::xml_node firstChildElement(const pugi::xml_node& parent, QLatin1StringView
 QString attributeValue(const pugi::xml_node& element, QLatin1StringView name) {
     for (const pugi::xml_attribute& attr : element.attributes()) {
         if (sameName(attr.name(), name))
-            return QString::fromUtf8(attr.value());
+            return fromDocument(attr.value());
     }
     return {};
 }
@@ -280,7 +291,7 @@ LanguageBlock LanguageFile::block(QStringView code) const {
                 entry.hasHint = true;
                 entry.hintPieces = textPieces(hint);
             }
-            block.add(QString::fromUtf8(key.name()), std::move(entry));
+            block.add(fromDocument(key.name()), std::move(entry));
         }
         language.texts = block;
         return block;

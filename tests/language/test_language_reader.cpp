@@ -126,6 +126,30 @@ TEST(LanguageReader, NamesAndCodesIgnoreCaseAndFirstMatchWins) {
     EXPECT_EQ(en.find(u""), nullptr);
 }
 
+// U+FEFF may start an XML name; it stays part of the key and of the language
+// code instead of vanishing (an element named U+FEFF alone was once listed as
+// the empty key that no lookup finds).
+TEST(LanguageReader, LeadingZeroWidthNoBreakSpaceStaysInNames) {
+    LanguageFile file;
+    ASSERT_EQ(file.loadData(utf8("<languages><language name='\xEF\xBB\xBF" "DE'>"
+                                 "<\xEF\xBB\xBF>a</\xEF\xBB\xBF><\xEF\xBB\xBFLabelAc>b</\xEF\xBB\xBFLabelAc>"
+                                 "</language></languages>")),
+              XmlResult::NoError);
+    EXPECT_TRUE(file.block(u"DE").isEmpty());
+    const LanguageBlock block = file.block(u"\uFEFFDE");
+    EXPECT_EQ(block.keys(), (QStringList{QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFLabelAc")}));
+    for (const QString& key : block.keys())
+        EXPECT_NE(block.find(key), nullptr) << key.size();
+    EXPECT_EQ(block.find(u"LabelAc"), nullptr);
+
+    // A name cut short inside a UTF-8 sequence keeps a replacement character.
+    ASSERT_EQ(file.loadData(utf8("<languages><language name='EN'><\xE4>a</\xE4></language></languages>")),
+              XmlResult::NoError);
+    const LanguageBlock en = file.block(u"EN");
+    ASSERT_EQ(en.keys(), QStringList{QStringLiteral("\uFFFD")});
+    EXPECT_NE(en.find(en.keys().front()), nullptr);
+}
+
 TEST(LanguageReader, TextPiecesAndHints) {
     LanguageFile file;
     ASSERT_EQ(
