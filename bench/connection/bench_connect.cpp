@@ -73,7 +73,10 @@ void BM_StartToReady(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         form.ui.SpeedButtonStart->click();
         const bool ready = runEventsUntil(
-            [&] { return form.connectionState == Conn::Ready && form.pendingFunction == 0 && form.fnr == 0; },
+            [&] {
+                return form.connection->state() == Conn::Ready &&
+                       form.connection->outstanding().function == 0 && form.connection->readAllStep() == 0;
+            },
             30000);
         const auto t1 = std::chrono::steady_clock::now();
         if (!ready) {
@@ -88,7 +91,7 @@ void BM_StartToReady(benchmark::State& state) {
         floorMs += (13.0 + answers) * 100.0;
 
         form.ui.SpeedButtonStart->click(); // disconnect
-        runEventsUntil([&] { return form.connectionState == Conn::Idle; }, 3000);
+        runEventsUntil([&] { return form.connection->state() == Conn::Idle; }, 3000);
         (*form.connection).closeConnection();
         sim.stop();
     }

@@ -85,9 +85,12 @@ void BM_ReadAll(benchmark::State& state) {
 
         const auto pressed = Clock::now();
         form.ui.SpeedButtonStart->click();
-        const auto connected = runUntil([&] { return form.fnr > 0; }, 20000);
+        const auto connected = runUntil([&] { return form.connection->readAllStep() > 0; }, 20000);
         const auto finished = runUntil(
-            [&] { return form.fnr == 0 && form.connectionState == Conn::Ready && form.pendingFunction == 0; },
+            [&] {
+                return form.connection->readAllStep() == 0 && form.connection->state() == Conn::Ready &&
+                       form.connection->outstanding().function == 0;
+            },
             20000);
         if (!connected || !finished) {
             state.SkipWithError("read-all did not finish");
@@ -108,7 +111,7 @@ void BM_ReadAll(benchmark::State& state) {
         startFloorMs += (13.0 + static_cast<double>(lines.size())) * 100.0;
 
         form.ui.SpeedButtonStart->click(); // disconnect
-        runUntil([&] { return form.connectionState == Conn::Idle; }, 3000);
+        runUntil([&] { return form.connection->state() == Conn::Idle; }, 3000);
         form.connection->closeConnection();
         sim.stop();
     }

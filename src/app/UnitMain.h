@@ -1,9 +1,10 @@
 #pragma once
-// TFormMain: the main window and main controller. It owns the program state,
-// the text table, the debug log with its log file, the periodic timer
-// TimerTick and, while a connection is open, the three connection objects.
-// Subsystem classes are handed the controller and work on its public state
-// and on the controls of its window definition (ui).
+// TFormMain: the main window. It owns the settings of the session (view,
+// variant, language, baud rate), the text table, the debug log with its log
+// file and the periodic timer TimerTick. The connection controller
+// (CConnection, a child object) owns the connection's state and reaches the
+// window through IConnectionWindow; the parameter groups work on the
+// controls of the window definition (ui).
 
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
@@ -27,9 +28,6 @@ class CConnection;
 class CommandHistory;
 class QMenu;
 class THelpWindow;
-class CMyApi;
-class CMyLoader;
-class CDectDownload;
 class QAbstractButton;
 class QActionGroup;
 class QLineEdit;
@@ -41,13 +39,6 @@ class HintDisplayFilter;
 namespace platform {
 class ISleeper;
 }
-
-// Destroys the connection objects (defined where their types are complete).
-struct ConnectionObjectDeleter {
-    void operator()(CMyApi* p) const;
-    void operator()(CMyLoader* p) const;
-    void operator()(CDectDownload* p) const;
-};
 
 // The result of evaluating the command line.
 struct TCommandLine {
@@ -89,18 +80,6 @@ public:
     std::unique_ptr<IFileDialogRunner> fileDialogs; // replaceable by tests
 
     // ------------------------------------------------------------ program state
-    int connectionState = Conn::Idle;
-    int pendingFunction = 0;
-    int tickCount = 0;
-    int retriesLeft = 0;
-    char answerBuffer[201] = {};
-    int answerLength = 0;
-    char valueBuffer[201] = {};
-    int valueLength = 0;
-    int fnr = 0;
-    int wnr = 0;
-    bool groupReadActive = false;
-    bool groupWriteActive = false;
     // True while a decoder shows a unit's answer in the controls. Rules that
     // make one option exclude another (confirmation, personal alarm, quick
     // alarm, hospital mode) act only on the technician's changes: a unit's
@@ -112,16 +91,12 @@ public:
     QString languageCode = QStringLiteral("DE");
     bool logfileSwitch = false;
     bool portChosen = false;
-    std::string lastCommand;
     int deviceSerialNumber = 0;
     int featurePackage = 0;
     QString startCaption;
     QString tagTabCaption;
     int xmlErrorCode = 0;
     QString xmlErrorText;
-    std::unique_ptr<CMyApi, ConnectionObjectDeleter> exchange;
-    std::unique_ptr<CMyLoader, ConnectionObjectDeleter> loader;
-    std::unique_ptr<CDectDownload, ConnectionObjectDeleter> engine;
     TextTable texts;
     TLogFile logFile;
 

@@ -1,6 +1,7 @@
 // TFormMain: the port list in ComboBoxComPort and the choice of the port of
 // the expected USB-to-serial adapter.
 #include "app/UnitMain.h"
+#include "connection/Connection.h"
 #include "transport/platform/PortTable.h"
 
 #include <QLineEdit>
@@ -73,7 +74,7 @@ void TFormMain::PortListAndChoice() {
 
 bool TFormMain::PortListTick() {
     // A port the technician picked or typed is kept: refilling would throw it away.
-    if (connectionState != Conn::Idle || portChosen || userPickedPort_)
+    if (connection->state() != Conn::Idle || portChosen || userPickedPort_)
         return false;
     const int chosen = fillPortList();
     if (chosen < 0)

@@ -2,6 +2,7 @@
 // every parameter group: the message goes to the status bar in red and to the
 // debug log; it is not modal, so neither write-all nor a file load is held up.
 #include "app/UnitMain.h"
+#include "connection/Connection.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -25,8 +26,9 @@ QString TFormMain::fieldCaption(QWidget* field) const {
 void TFormMain::reportRefusal(const QString& message) {
     setStatus(message, StatusColour::Red);
     const QByteArray text = message.toLocal8Bit();
-    debugLog(LogLine::writeRefused(logTime(), tickCount,
-                                   std::string_view(text.constData(), static_cast<std::size_t>(text.size()))));
+    debugLog(
+        LogLine::writeRefused(logTime(), connection->ticks(),
+                              std::string_view(text.constData(), static_cast<std::size_t>(text.size()))));
 }
 
 void TFormMain::refuseField(QWidget* field, const QString& text) {

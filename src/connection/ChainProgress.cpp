@@ -1,52 +1,19 @@
 #include "connection/ChainProgress.h"
 
-#include "app/UnitMain.h"
-#include "connection/FunctionIds.h"
+#include "connection/ConnectionWindow.h"
+#include "connection/GroupTable.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 
 using namespace conn;
 
-namespace {
-struct GroupText {
-    int id;
-    const char* key;
-    const char* english;
-};
-// The group names shown beside the bar (program texts of the language file).
-const GroupText kGroups[] = {
-    {FnSerialNumber, "txtGroupSerialNumber", "serial number"},
-    {FnFeaturePack, "txtGroupFeaturePack", "feature package"},
-    {FnFirmware, "txtGroupFirmware", "firmware"},
-    {FnAc, "txtGroupAc", "authentication code"},
-    {FnPark, "txtGroupPark", "PARK"},
-    {FnSari, "txtGroupSari", "SARI"},
-    {FnAlarmNr, "txtGroupAlarmNr", "alarm number"},
-    {FnPin, "txtGroupPin", "PIN"},
-    {FnVolumes, "txtGroupVolumes", "audio"},
-    {FnRangeAlarm, "txtGroupRangeAlarm", "range alarm"},
-    {FnOptions, "txtGroupOptions", "options"},
-    {FnOffHook, "txtGroupOffHook", "off-hook mode"},
-    {FnShock, "txtGroupShock", "sensors"},
-    {FnPreAlarm, "txtGroupShock", "sensors"},
-    {FnBusyNumbers, "txtGroupBusyNumbers", "busy numbers"},
-    {FnBusyTimer, "txtGroupBusyNumbers", "busy numbers"},
-    {FnAlarmProtocol, "txtGroupDtmf", "DTMF alarm protocol"},
-    {FnDtmf, "txtGroupDtmf", "DTMF alarm protocol"},
-    {FnPhrase, "txtGroupPhrase", "speech phrase"},
-    {FnDialPause, "txtGroupDialPause", "dial pause"},
-    {FnRingType, "txtGroupRing", "ring settings"},
-    {FnBattery, "txtGroupBattery", "battery"},
-    {FnPcNumber, "txtGroupPcNumber", "PC number"},
-};
-} // namespace
-
-CChainProgress::CChainProgress(TFormMain& form) : QObject(&form), m_form(form) {
+CChainProgress::CChainProgress(IConnectionWindow& window, QObject* owner) : QObject(owner), m_window(window) {
     setObjectName(QStringLiteral("CChainProgress"));
     // The bar and its label sit in one row with the status bar.
-    QLineEdit* status = form.ui.EditStatusBar;
+    QLineEdit* status = window.controls().statusBar;
     QWidget* parent = status->parentWidget();
     auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
     m_label = new QLabel(parent);
@@ -70,10 +37,9 @@ CChainProgress::CChainProgress(TFormMain& form) : QObject(&form), m_form(form) {
 }
 
 QString CChainProgress::groupName(int id) const {
-    for (const auto& g : kGroups) {
-        if (g.id == id) {
-            return m_form.programText(g.key, g.english);
-        }
+    // The names are program texts of the language file, keyed in the group table.
+    if (const GroupRow* row = findGroup(id)) {
+        return m_window.programText(row->nameKey, row->english);
     }
     return QString::number(id);
 }
@@ -105,8 +71,8 @@ void CChainProgress::step(int id) {
         m_bar->setMaximum(m_steps);
     }
     m_bar->setValue(m_step);
-    const QString verb = m_chain == Chain::ReadAll ? m_form.programText("txtChainReading", "Reading:")
-                                                   : m_form.programText("txtChainWriting", "Writing:");
+    const QString verb = m_chain == Chain::ReadAll ? m_window.programText("txtChainReading", "Reading:")
+                                                   : m_window.programText("txtChainWriting", "Writing:");
     m_label->setText(verb + QLatin1Char(' ') + groupName(id));
 }
 
@@ -148,14 +114,15 @@ bool CChainProgress::finish() {
     m_bar->setVisible(false);
     QString text;
     if (m_stoppedAt != 0) {
-        text = (chain == Chain::ReadAll ? m_form.programText("txtChainReadStopped", "Read-all stopped at")
-                                        : m_form.programText("txtChainWriteStopped", "Write-all stopped at")) +
-               QLatin1Char(' ') + (m_stoppedAt > 0 ? groupName(m_stoppedAt) : QStringLiteral("?"));
+        text =
+            (chain == Chain::ReadAll ? m_window.programText("txtChainReadStopped", "Read-all stopped at")
+                                     : m_window.programText("txtChainWriteStopped", "Write-all stopped at")) +
+            QLatin1Char(' ') + (m_stoppedAt > 0 ? groupName(m_stoppedAt) : QStringLiteral("?"));
     }
     if (chain == Chain::WriteAll) {
         const QString list = m_written.isEmpty()
-                                 ? m_form.programText("txtChainNothingWritten", "nothing written")
-                                 : m_form.programText("txtChainWritten", "Written:") + QLatin1Char(' ') +
+                                 ? m_window.programText("txtChainNothingWritten", "nothing written")
+                                 : m_window.programText("txtChainWritten", "Written:") + QLatin1Char(' ') +
                                        m_written.join(QStringLiteral(", "));
         text = text.isEmpty() ? list : text + QStringLiteral("; ") + list;
     }
@@ -169,7 +136,7 @@ bool CChainProgress::finish() {
         }
     }
     if (!notWritten.isEmpty()) {
-        text += QStringLiteral("; ") + m_form.programText("txtChainNotWritten", "Not written:") +
+        text += QStringLiteral("; ") + m_window.programText("txtChainNotWritten", "Not written:") +
                 QLatin1Char(' ') + notWritten.join(QStringLiteral(", "));
     }
     m_label->setText(text);

@@ -10,14 +10,15 @@
 
 class QLabel;
 class QProgressBar;
-class TFormMain;
+class IConnectionWindow;
 
 class CChainProgress : public QObject {
     Q_OBJECT
 public:
     enum class Chain { None, ReadAll, WriteAll };
 
-    explicit CChainProgress(TFormMain& form);
+    // The bar and its label join the window's status bar.
+    CChainProgress(IConnectionWindow& window, QObject* parent);
 
     // A chain starts with this many steps; the label of a former run goes.
     void start(Chain chain, int steps);
@@ -49,7 +50,7 @@ public:
     QString groupName(int id) const;
 
 private:
-    TFormMain& m_form;
+    IConnectionWindow& m_window;
     QProgressBar* m_bar = nullptr;
     QLabel* m_label = nullptr;
     Chain m_chain = Chain::None;

@@ -1,17 +1,18 @@
 // Command submission and the dispatch of answer lines by function id.
 #include "connection/Connection.h"
 
-#include "app/UnitMain.h"
-#include "connection/CommandFormat.h"
-#include "connection/FunctionIds.h"
+#include "app/DebugLog.h"
 #include "connection/ChainProgress.h"
+#include "connection/CommandFormat.h"
+#include "connection/ConnectionWindow.h"
+#include "connection/FunctionIds.h"
 #include "connection/ReadAll.h"
 #include "connection/WriteAll.h"
 #include "transport/MyApi.h"
 #include "vartype/VTVector.h"
 
 #include <QAbstractButton>
-
+#include <QLineEdit>
 
 using namespace conn;
 
@@ -39,7 +40,7 @@ void CConnection::watchWriteButtons() {
                 continue;
             }
             connect(button, &QAbstractButton::clicked, this, [this, id = id] {
-                if (m_form.connectionState == Conn::Busy && m_form.fnr == 0 && m_form.wnr == 0 &&
+                if (m_state == Conn::Busy && m_readAllStep == 0 && m_writeAllStepsLeft == 0 &&
                     m_writeOutstanding == 0) {
                     m_singleWrite = id;
                 }
@@ -50,32 +51,14 @@ void CConnection::watchWriteButtons() {
 
 // ------------------------------------------------------------------ read-all
 
-namespace {
-// The id whose answer ends a group read with two commands: a group that is
-// not there is stepped over as if its pair had been read.
-int pairEnd(int id) {
-    switch (id) {
-    case FnShock:
-        return FnPreAlarm;
-    case FnBusyNumbers:
-        return FnBusyTimer;
-    case FnAlarmProtocol:
-        return FnDtmf;
-    default:
-        return id;
-    }
-}
-} // namespace
-
 void CConnection::readAllNext(int answeredId) {
-    auto& f = m_form;
     int from = answeredId;
     for (;;) {
-        const int next = advanceReadAll(from, f.fnr);
+        const int next = advanceReadAll(from, m_readAllStep);
         if (next == 0) {
             return;
         }
-        f.answerLength = 0;
+        m_answerLength = 0;
         const auto it = m_readers.find(next);
         if (it != m_readers.end() && it->second) {
             m_progress->step(next);
@@ -89,16 +72,15 @@ void CConnection::readAllNext(int answeredId) {
 }
 
 void CConnection::readAllClick() {
-    auto& f = m_form;
-    if (f.connectionState != Conn::Ready) {
+    if (m_state != Conn::Ready) {
         return;
     }
-    f.tickCount = 0;
-    f.wnr = 0;
+    m_ticks = 0;
+    m_writeAllStepsLeft = 0;
     m_progress->start(CChainProgress::Chain::ReadAll, readAllStepCount());
     m_progress->step(FnSerialNumber);
     if (submitCommand(cmd::SerialNumberRead, FnSerialNumber)) {
-        f.fnr = 1;
+        m_readAllStep = 1;
     } else {
         finishProgress();
     }
@@ -111,7 +93,7 @@ QAbstractButton* CConnection::writeButton(int id) const {
     if (it == m_writers.end()) {
         return nullptr;
     }
-    return m_form.lumoView ? it->second.lumoViewButton : it->second.fullViewButton;
+    return m_window.lumoView() ? it->second.lumoViewButton : it->second.fullViewButton;
 }
 
 bool CConnection::writeDue(int id) const {
@@ -122,37 +104,38 @@ bool CConnection::writeDue(int id) const {
 void CConnection::runWrite(int id) {
     m_writtenThisRun.insert(id);
     m_progress->step(id);
-    const QString statusBefore = m_form.ui.EditStatusBar->text();
+    const QString statusBefore = m_window.controls().statusBar->text();
     const auto& click = m_writers.at(id).click;
     if (click) {
         click();
     }
-    if (m_form.connectionState == Conn::Busy) {
+    if (m_state == Conn::Busy) {
         // Written only once its answer confirms it.
         m_writeOutstanding = id;
     } else {
         // Nothing was sent: the group's refusal (in red, naming the field)
         // is kept for the end of write-all.
-        const QString now = m_form.ui.EditStatusBar->text();
-        m_progress->refused(id, m_form.statusColour() == StatusColour::Red && now != statusBefore ? now : QString());
+        const QString now = m_window.controls().statusBar->text();
+        m_progress->refused(
+            id, m_window.statusColour() == StatusColour::Red && now != statusBefore ? now : QString());
     }
 }
 
 void CConnection::writeAllClick() {
-    auto& f = m_form;
-    if (f.connectionState == Conn::Idle) {
+    auto& f = m_window;
+    if (m_state == Conn::Idle) {
         // Nothing to write to: say so instead of doing nothing.
         f.setStatus(f.programText("txtWriteAllNotConnected",
                                   "Write all: no unit is connected. Press Start first."),
                     StatusColour::Red);
         return;
     }
-    if (f.connectionState != Conn::Ready) {
+    if (m_state != Conn::Ready) {
         return;
     }
-    f.tickCount = 0;
-    f.fnr = 0;
-    f.wnr = writeAllStartCount();
+    m_ticks = 0;
+    m_readAllStep = 0;
+    m_writeAllStepsLeft = writeAllStartCount();
     m_writtenThisRun.clear();
     m_writeOutstanding = 0;
     m_singleWrite = 0;
@@ -161,7 +144,7 @@ void CConnection::writeAllClick() {
     std::size_t count = 0;
     const WriteAllStep* order = writeAllOrder(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!(order[i].fullViewOnly && f.lumoView) && writeDue(order[i].id)) {
+        if (!(order[i].fullViewOnly && f.lumoView()) && writeDue(order[i].id)) {
             due << order[i].id;
         }
     }
@@ -173,40 +156,40 @@ void CConnection::writeAllClick() {
         m_progress->expect(id);
     }
     writeAllStep();
-    if (f.connectionState == Conn::Ready) {
+    if (m_state == Conn::Ready) {
         // Nothing was sent: write-all is over at once.
-        f.wnr = 0;
+        m_writeAllStepsLeft = 0;
         finishProgress();
     }
 }
 
 void CConnection::writeAllStep() {
-    auto& f = m_form;
-    while (f.wnr > 0) {
-        f.wnr -= 1;
+    auto& f = m_window;
+    while (m_writeAllStepsLeft > 0) {
+        m_writeAllStepsLeft -= 1;
         int id = 0;
         std::size_t count = 0;
         const WriteAllStep* order = writeAllOrder(count);
         for (std::size_t i = 0; i < count && id == 0; ++i) {
-            if (!(order[i].fullViewOnly && f.lumoView) && writeDue(order[i].id)) {
+            if (!(order[i].fullViewOnly && f.lumoView()) && writeDue(order[i].id)) {
                 id = order[i].id;
             }
         }
         if (id == 0) {
             // No group left: the busy-numbers write ends write-all.
-            f.wnr = 0;
+            m_writeAllStepsLeft = 0;
             if (writeDue(writeAllLast())) {
                 runWrite(writeAllLast());
                 // The last write runs with wnr at 0: as a group write, so that
                 // the tail keeps its function id while it is outstanding.
-                if (f.connectionState == Conn::Busy) {
-                    f.groupWriteActive = true;
+                if (m_state == Conn::Busy) {
+                    m_groupWriting = true;
                 }
             }
             return;
         }
         runWrite(id);
-        if (f.connectionState != Conn::Ready) {
+        if (m_state != Conn::Ready) {
             return; // sent: its answer goes on
         }
         // The handler sent nothing (a value that does not fit its field): the
@@ -215,29 +198,28 @@ void CConnection::writeAllStep() {
 }
 
 void CConnection::sendSequence(std::string_view text) {
-    auto& f = m_form;
     const std::string notation(text);
     // A parse error is not reported: the value keeps the bytes before the fault.
     CVTVector value;
     value.FromText(notation.c_str());
-    if (!f.exchange) {
-        log(LogLine::sentWithoutConnection(now(), f.tickCount));
+    if (!m_exchange) {
+        log(LogLine::sentWithoutConnection(now(), m_ticks));
         return;
     }
     // Dropped when a sequence is still waiting: the earlier one wins.
-    f.exchange->PlaceSequence(value);
-    log(LogLine::sent(now(), f.tickCount, notation));
+    m_exchange->PlaceSequence(value);
+    log(LogLine::sent(now(), m_ticks, notation));
 }
 
 bool CConnection::submitCommand(std::string_view text, int id) {
-    auto& f = m_form;
-    if (f.connectionState != Conn::Ready) {
+    auto& f = m_window;
+    if (m_state != Conn::Ready) {
         // Refused: the outstanding command stays the one "= ?" repeats.
-        log(LogLine::refused(now(), f.tickCount, f.connectionState, id));
+        log(LogLine::refused(now(), m_ticks, m_state, id));
         return false;
     }
-    f.lastCommand = std::string(text);
-    f.retriesLeft = 3;
+    m_command.text = std::string(text);
+    m_command.retriesLeft = 3;
     sendSequence(text);
     f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
     // Every command gets the whole answer time-out, also inside read-all and
@@ -245,22 +227,38 @@ bool CConnection::submitCommand(std::string_view text, int id) {
     // reconnect, and disconnect ...) every unit that answers a little slowly,
     // so such a unit could never be read. A unit that stops answering is
     // still found within the time-out of its last command.
-    f.tickCount = 0;
-    f.pendingFunction = id;
-    f.connectionState = Conn::Busy;
-    f.Append(f.ui.RichEditManualAnswer, LogLine::manualLine(text));
+    m_ticks = 0;
+    m_command.function = id;
+    m_state = Conn::Busy;
+    f.manualAnswer(LogLine::manualLine(text), false);
+    return true;
+}
+
+bool CConnection::submitGroupRead(std::string_view text, int id) {
+    if (!submitCommand(text, id)) {
+        return false;
+    }
+    m_groupReading = true;
+    return true;
+}
+
+bool CConnection::submitGroupWrite(std::string_view text, int id) {
+    if (!submitCommand(text, id)) {
+        return false;
+    }
+    m_groupWriting = true;
     return true;
 }
 
 void CConnection::manualCommandClick() {
-    const QByteArray typed = m_form.ui.EditManualCommand->text().toLocal8Bit();
+    const QByteArray typed = m_window.controls().manualCommandText->text().toLocal8Bit();
     submitCommand(formatCommand(cmd::Manual, {std::string(typed.constData(), typed.size())}), FnManual);
 }
 
 CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success) {
-    auto& f = m_form;
+    auto& f = m_window;
     (void)success; // decoders read it from the line
-    const int id = f.pendingFunction;
+    const int id = m_command.function;
     if (id == FnConnect || id == FnDisconnect) {
         if (id == FnConnect) {
             connectAnswer(line);
@@ -272,21 +270,21 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
     }
     if (id == FnBattery) {
         // Every battery answer records where the chains stand.
-        f.AppendWithLog(f.ui.RichEditManualAnswer, LogLine::batteryCounters(f.fnr, f.wnr));
+        f.manualAnswer(LogLine::batteryCounters(m_readAllStep, m_writeAllStepsLeft), true);
     }
     AnswerEnd end = AnswerEnd::Stop;
     const auto it = m_decoders.find(id);
     if (it == m_decoders.end() || !it->second) {
-        log(LogLine::noDecoder(now(), f.tickCount, f.connectionState, id));
+        log(LogLine::noDecoder(now(), m_ticks, m_state, id));
     } else {
-        f.showingAnswer = true;
+        f.setShowingAnswer(true);
         try {
             end = it->second(AnswerLine(line));
         } catch (...) {
-            f.showingAnswer = false;
+            f.setShowingAnswer(false);
             throw;
         }
-        f.showingAnswer = false;
+        f.setShowingAnswer(false);
     }
     advanceChains(id, end);
     if (end == AnswerEnd::EndTick) {
@@ -299,7 +297,6 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
 }
 
 void CConnection::advanceChains(int id, AnswerEnd end) {
-    auto& f = m_form;
     if (end != AnswerEnd::Pending) {
         // The write that was out is over: confirmed by a success answer of its
         // group (for a pair, its last answer), or not written.
@@ -323,7 +320,7 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
         return;
     case AnswerEnd::Stop:
     case AnswerEnd::EndTick:
-        if (f.fnr != 0 || f.wnr != 0) {
+        if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
             m_progress->stoppedAt(id);
         }
         endChains();
@@ -331,7 +328,7 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
     case AnswerEnd::Refused: {
         const int as = refusalContinuesAs(id);
         if (as == 0) {
-            if (f.fnr != 0 || f.wnr != 0) {
+            if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
                 m_progress->stoppedAt(id);
             }
             endChains();
@@ -344,21 +341,20 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
         break;
     }
     // The group's command (or pair) is complete.
-    f.groupReadActive = false;
-    f.groupWriteActive = false;
+    endGroupCommands();
     if (id == FnBattery) {
         // The battery ends read-all, or else write-all.
-        if (f.fnr > 0) {
-            f.fnr = 0;
-        } else if (f.wnr > 0) {
-            f.wnr = 0;
+        if (m_readAllStep > 0) {
+            m_readAllStep = 0;
+        } else if (m_writeAllStepsLeft > 0) {
+            m_writeAllStepsLeft = 0;
         }
         return;
     }
-    if (f.fnr > 0) {
+    if (m_readAllStep > 0) {
         readAllNext(id);
-    } else if (f.wnr > 0) {
-        f.answerLength = 0;
+    } else if (m_writeAllStepsLeft > 0) {
+        m_answerLength = 0;
         writeAllStep();
     }
 }
@@ -371,14 +367,14 @@ void CConnection::finishProgress() {
     // Green only when everything the chain was asked for reached the unit. A
     // red message of the last answer (the more precise one) stays; the label
     // beside it lists what was not done.
-    if (!m_progress->finish() && m_form.statusColour() != StatusColour::Red) {
-        m_form.setStatus(m_progress->problem(), StatusColour::Red);
+    if (!m_progress->finish() && m_window.statusColour() != StatusColour::Red) {
+        m_window.setStatus(m_progress->problem(), StatusColour::Red);
     }
 }
 
 void CConnection::finishProgressIfIdle() {
-    if (m_progress->running() != CChainProgress::Chain::None && m_form.fnr == 0 && m_form.wnr == 0 &&
-        m_form.connectionState != Conn::Busy) {
+    if (m_progress->running() != CChainProgress::Chain::None && m_readAllStep == 0 &&
+        m_writeAllStepsLeft == 0 && m_state != Conn::Busy) {
         finishProgress();
     }
 }
@@ -389,34 +385,33 @@ void CConnection::reportUnconfirmedWrite() {
     }
     const int id = m_unconfirmedWrite;
     m_unconfirmedWrite = 0;
-    m_form.setStatus(m_form.programText("txtWriteNotConfirmed",
+    m_window.setStatus(m_window
+                           .programText("txtWriteNotConfirmed",
                                         "%1: the unit did not confirm the write; it may not hold the value.")
-                         .arg(m_progress->groupName(id)),
-                     StatusColour::Red);
+                           .arg(m_progress->groupName(id)),
+                       StatusColour::Red);
 }
 
 CConnection::ByteEnd CConnection::tail(const std::string& line) {
-    auto& f = m_form;
-    f.Append(f.ui.RichEditManualAnswer, LogLine::manualLine(line));
-    f.answerLength = 0;
-    if (f.fnr != 0 || f.wnr != 0 || f.groupReadActive || f.groupWriteActive) {
+    auto& f = m_window;
+    f.manualAnswer(LogLine::manualLine(line), false);
+    m_answerLength = 0;
+    if (m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_groupReading || m_groupWriting) {
         // The decoder (or the chain) has submitted the next command.
-        if (f.connectionState != Conn::Ready) {
+        if (m_state != Conn::Ready) {
             return ByteEnd::Next;
         }
         // Nothing was submitted (a step that could not send): the chain is
         // over. Clearing the counters here keeps later single commands from
         // running into the answer time-out.
-        if (f.fnr != 0 || f.wnr != 0) {
-            m_progress->stoppedAt(f.pendingFunction);
+        if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
+            m_progress->stoppedAt(m_command.function);
         }
         endChains();
     }
-    f.pendingFunction = 0;
-    f.valueLength = 0;
-    f.valueBuffer[0] = '\0';
-    f.tickCount = 0;
-    if (f.connectionState == Conn::Ready) {
+    m_command.function = 0;
+    m_ticks = 0;
+    if (m_state == Conn::Ready) {
         f.setStatus(f.text(TextKey::labelStatus14), StatusColour::Lime);
     }
     // A chain that ends here, or a write the unit did not confirm, turns the

@@ -2,17 +2,21 @@
 // and the state machine of the 100 ms tick.
 #include "connection/Connection.h"
 
-#include "app/UnitMain.h"
+#include "app/DebugLog.h"
 #include "connection/ChainProgress.h"
+#include "connection/ConnectionWindow.h"
 #include "connection/FunctionIds.h"
-#include "connection/ReadAll.h"
 #include "connection/Identification.h"
+#include "connection/ReadAll.h"
 #include "transport/DectDownload.h"
 #include "transport/MyApi.h"
 #include "transport/MyLoader.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,61 +38,65 @@ constexpr int kMostAnswersOwed = 5;
 constexpr const char* kGiveUpText = "The unit does not take the command; please restart it and connect again.";
 } // namespace
 
-CConnection::CConnection(TFormMain& form) : QObject(&form), makerEmc(kMakerEmc), m_form(form) {
+CConnection::CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent)
+    : QObject(parent), makerEmc(kMakerEmc), m_ownWindow(std::move(window)), m_window(*m_ownWindow) {
     setObjectName(QStringLiteral("CConnection"));
-    auto& ui = form.ui;
-    m_progress = new CChainProgress(form);
+    const auto& ui = m_window.controls();
+    m_progress = new CChainProgress(m_window, this);
     // The wake-up schedule and the time-outs are counted in ticks: keep them
     // on the 100 ms grid instead of the coarse timer's 5 % slack.
-    form.TimerTick->setTimerType(Qt::PreciseTimer);
+    ui.tick->setTimerType(Qt::PreciseTimer);
     // The rule runs on every change of the button's state, not only on a
     // click: an accessibility tool's toggle action (and a change made from
     // code) flips the button without a click, and the state of the button
     // and of the connection must not disagree.
-    connect(ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] { startClick(); });
-    connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
-    connect(ui.ButtonManualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });
-    connect(ui.ButtonAll_R, &QAbstractButton::clicked, this, [this] { readAllClick(); });
-    connect(ui.ButtonAll_W, &QAbstractButton::clicked, this, [this] { writeAllClick(); });
+    connect(ui.start, &QAbstractButton::toggled, this, [this] { startClick(); });
+    connect(ui.programmerReset, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
+    connect(ui.manualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });
+    connect(ui.readAll, &QAbstractButton::clicked, this, [this] { readAllClick(); });
+    connect(ui.writeAll, &QAbstractButton::clicked, this, [this] { writeAllClick(); });
 }
 
 CConnection::~CConnection() = default;
 
+void CConnection::endGroupCommands() {
+    m_groupReading = false;
+    m_groupWriting = false;
+}
+
 int32_t CConnection::now() const {
-    return m_form.logTime();
+    return m_window.logTime();
 }
 
 void CConnection::log(const std::string& text) {
-    m_form.debugLog(text);
+    m_window.debugLog(text);
 }
 
 void CConnection::emptyAnswerBuffer(bool zero) {
     logNotStored();
     if (zero) {
-        std::memset(m_form.answerBuffer, 0, sizeof m_form.answerBuffer);
+        std::memset(m_answer, 0, sizeof m_answer);
     }
-    m_form.answerLength = 0;
-    m_form.answerBuffer[0] = '\0';
+    m_answerLength = 0;
+    m_answer[0] = '\0';
 }
 
 void CConnection::endChains() {
-    m_form.fnr = 0;
-    m_form.wnr = 0;
-    m_form.groupReadActive = false;
-    m_form.groupWriteActive = false;
+    m_readAllStep = 0;
+    m_writeAllStepsLeft = 0;
+    endGroupCommands();
     m_writeOutstanding = 0;
     m_singleWrite = 0;
 }
 
 void CConnection::returnToIdle(bool zeroBuffer) {
-    auto& f = m_form;
-    f.connectionState = Conn::Idle;
+    m_state = Conn::Idle;
     m_connectOwed = 0;
     m_staleAnswers = 0;
-    if (f.fnr != 0 || f.wnr != 0) {
-        m_progress->stoppedAt(f.pendingFunction);
+    if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
+        m_progress->stoppedAt(m_command.function);
     }
-    f.pendingFunction = 0;
+    m_command.function = 0;
     emptyAnswerBuffer(zeroBuffer);
     endChains();
     m_progress->finish();
@@ -108,66 +116,60 @@ void CConnection::returnToIdle(bool zeroBuffer) {
 // The connection ended by itself and will not come back: Start is released,
 // and the reason stays in the status bar in red.
 void CConnection::releaseStart(const QString& redText) {
-    auto& ui = m_form.ui;
-    ui.SpeedButtonStart->setChecked(false);
-    ui.SpeedButtonStart->setText(m_form.startCaption);
-    ui.CheckBoxEasy->setEnabled(true);
-    m_form.setStatus(redText, StatusColour::Red);
+    const auto& ui = m_window.controls();
+    ui.start->setChecked(false);
+    ui.start->setText(m_window.startCaption());
+    ui.viewSwitch->setEnabled(true);
+    m_window.setStatus(redText, StatusColour::Red);
 }
 
 void CConnection::showElapsed() {
-    m_form.ui.EditStatusBar->setText(m_form.text(TextKey::labelStatus15) + QStringLiteral(": ") +
-                                     QString::asprintf("%d00", m_form.tickCount) + QStringLiteral(" ms"));
+    m_window.controls().statusBar->setText(m_window.text(TextKey::labelStatus15) + QStringLiteral(": ") +
+                                           QString::asprintf("%d00", m_ticks) + QStringLiteral(" ms"));
 }
 
 // ------------------------------------------------------------------ Start button
 
 void CConnection::startClick() {
-    auto& f = m_form;
-    auto& ui = f.ui;
-    f.tickCount = 0;
-    const bool down = ui.SpeedButtonStart->isChecked();
-    if (!down && (f.connectionState == Conn::Waking || f.connectionState == Conn::Connecting ||
-                  f.connectionState == Conn::Busy)) {
+    auto& f = m_window;
+    const auto& ui = f.controls();
+    m_ticks = 0;
+    const bool down = ui.start->isChecked();
+    if (!down && (m_state == Conn::Waking || m_state == Conn::Connecting || m_state == Conn::Busy)) {
         startReleased();
-        ui.ButtonProgrammerRes->setEnabled(!f.highBaud);
+        ui.programmerReset->setEnabled(!f.highBaud());
         return;
     }
-    if (down && f.connectionState == Conn::Idle) {
+    if (down && m_state == Conn::Idle) {
         m_connectOwed = 0;
         m_staleAnswers = 0;
     }
-    if (f.highBaud) {
-        if (down && f.connectionState == Conn::Idle) {
-            ui.EditStatusBar->setText(f.text(TextKey::labelStatus15));
-            ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus12));
-            f.connectionState = Conn::Waking;
-            f.retriesLeft = 3;
-            f.TimerTick->start();
-            f.pendingFunction = FnConnect;
-            ui.CheckBoxEasy->setEnabled(false);
-            QWidget* active = ui.PageControlMain->currentWidget();
-            if (!ui.CheckBoxEasy->isChecked() && active != ui.TabSheetLumo) {
-                ui.PageControlMain->setCurrentWidget(ui.TabSheetLumo);
-            } else if (active == ui.TabSheetPC_COM) {
-                ui.PageControlMain->setCurrentWidget(ui.TabSheetSubscription);
-            }
-        } else if (!down && f.connectionState == Conn::Ready) {
+    if (f.highBaud()) {
+        if (down && m_state == Conn::Idle) {
+            ui.statusBar->setText(f.text(TextKey::labelStatus15));
+            ui.start->setText(f.text(TextKey::labelStatus12));
+            m_state = Conn::Waking;
+            m_command.retriesLeft = 3;
+            f.controls().tick->start();
+            m_command.function = FnConnect;
+            ui.viewSwitch->setEnabled(false);
+            f.showStartPage();
+        } else if (!down && m_state == Conn::Ready) {
             disconnectRequest();
-            ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            ui.start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         }
-        ui.ButtonProgrammerRes->setEnabled(false);
+        ui.programmerReset->setEnabled(false);
         return;
     }
-    if (down && f.connectionState == Conn::Idle) {
+    if (down && m_state == Conn::Idle) {
         openConnection();
         f.waitMs(200);
-        f.connectionState = Conn::Connecting;
-        f.pendingFunction = FnConnect;
+        m_state = Conn::Connecting;
+        m_command.function = FnConnect;
         sendConnectCommand(cmd::ConnectFirst);
-        ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        ui.ButtonProgrammerRes->setEnabled(false);
-    } else if (down && f.connectionState == Conn::Connecting) {
+        ui.start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        ui.programmerReset->setEnabled(false);
+    } else if (down && m_state == Conn::Connecting) {
         // (The button no longer comes here: released while Connecting, the
         // attempt ends at once, and the next press starts a fresh one.)
         closeConnection();
@@ -175,12 +177,12 @@ void CConnection::startClick() {
         openConnection();
         f.waitMs(200);
         sendConnectCommand(cmd::ConnectAgain);
-        ui.EditStatusBar->setText(f.text(TextKey::labelStatus11));
-        f.pendingFunction = FnConnect;
-    } else if (!down && f.connectionState == Conn::Ready) {
+        ui.statusBar->setText(f.text(TextKey::labelStatus11));
+        m_command.function = FnConnect;
+    } else if (!down && m_state == Conn::Ready) {
         disconnectRequest();
-        ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        ui.ButtonProgrammerRes->setEnabled(true);
+        ui.start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        ui.programmerReset->setEnabled(true);
     }
 }
 
@@ -193,14 +195,14 @@ void CConnection::startClick() {
 // the port. A command that was out is given up, and so are read-all and
 // write-all.
 void CConnection::startReleased() {
-    auto& f = m_form;
-    auto& ui = f.ui;
-    ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const bool unitAnswered = f.connectionState == Conn::Busy ||
-                              (f.connectionState == Conn::Connecting && f.pendingFunction != FnConnect);
-    if (unitAnswered && f.exchange) {
-        if (f.fnr != 0 || f.wnr != 0) {
-            m_progress->stoppedAt(f.pendingFunction);
+    auto& f = m_window;
+    const auto& ui = f.controls();
+    ui.start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const bool unitAnswered =
+        m_state == Conn::Busy || (m_state == Conn::Connecting && m_command.function != FnConnect);
+    if (unitAnswered && m_exchange) {
+        if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
+            m_progress->stoppedAt(m_command.function);
         }
         endChains();
         emptyAnswerBuffer();
@@ -209,23 +211,23 @@ void CConnection::startReleased() {
     }
     closeConnection();
     returnToIdle();
-    ui.SpeedButtonStart->setText(f.startCaption);
+    ui.start->setText(f.startCaption());
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
-    ui.CheckBoxEasy->setEnabled(true);
+    ui.viewSwitch->setEnabled(true);
 }
 
 void CConnection::disconnectRequest() {
-    m_form.connectionState = Conn::Closing;
-    m_form.pendingFunction = FnDisconnect;
+    m_state = Conn::Closing;
+    m_command.function = FnDisconnect;
     sendSequence(cmd::Disconnect);
-    m_form.setStatus(m_form.text(TextKey::labelStatus3), StatusColour::Yellow);
+    m_window.setStatus(m_window.text(TextKey::labelStatus3), StatusColour::Yellow);
 }
 
 void CConnection::windowClosing() {
-    auto& f = m_form;
-    if (f.ui.SpeedButtonStart->isChecked() && f.connectionState == Conn::Ready) {
+    auto& f = m_window;
+    if (f.controls().start->isChecked() && m_state == Conn::Ready) {
         disconnectRequest();
-        f.ui.SpeedButtonStart->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        f.controls().start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         f.waitMs(5000);
     }
     closeConnection();
@@ -233,51 +235,51 @@ void CConnection::windowClosing() {
 
 void CConnection::programmerResClick() {
     openConnection();
-    m_form.waitMs(200);
+    m_window.waitMs(200);
     sendSequence(cmd::ConnectFirst);
 }
 
 // ------------------------------------------------------------------ open and close
 
 void CConnection::openConnection() {
-    auto& f = m_form;
+    auto& f = m_window;
     // A second open while a connection exists would destroy objects that the
     // running worker still uses: close the old connection first.
-    if (f.engine || f.loader || f.exchange) {
+    if (m_engine || m_loader || m_exchange) {
         closeConnection();
     }
-    f.exchange.reset(new CMyApi);
-    const bool highBaud = f.highBaud; // the worker asks once, right after the start
-    f.loader.reset(new CMyLoader([highBaud] { return highBaud; }));
-    f.engine.reset(new CDectDownload(*f.sleeper));
-    f.loader->Attach(nullptr, f.exchange.get());
-    const QByteArray port = f.ui.ComboBoxComPort->currentText().toLocal8Bit();
-    const int result = f.engine->Start(f.loader.get(), port.constData());
+    m_exchange = std::make_unique<CMyApi>();
+    const bool highBaud = f.highBaud(); // the worker asks once, right after the start
+    m_loader = std::make_unique<CMyLoader>([highBaud] { return highBaud; });
+    m_engine = std::make_unique<CDectDownload>(f.sleeper());
+    m_loader->Attach(nullptr, m_exchange.get());
+    const QByteArray port = f.controls().port->currentText().toLocal8Bit();
+    const int result = m_engine->Start(m_loader.get(), port.constData());
     m_startResult = result;
     if (result != 0) {
-        f.engine.reset();
-        f.loader.reset();
-        f.exchange.reset();
+        m_engine.reset();
+        m_loader.reset();
+        m_exchange.reset();
     }
     // Also after a failed start: the next tick finds no connection objects and
     // returns to Idle with the reason (the 9600-baud Start runs with the timer off).
-    f.TimerTick->start();
-    log(LogLine::portOpened(now(), f.tickCount, result == 0));
+    f.controls().tick->start();
+    log(LogLine::portOpened(now(), m_ticks, result == 0));
 }
 
 void CConnection::closeConnection() {
-    auto& f = m_form;
-    f.TimerTick->stop();
-    if (f.engine) {
-        while (!f.engine->Stop(true)) {
+    auto& f = m_window;
+    f.controls().tick->stop();
+    if (m_engine) {
+        while (!m_engine->Stop(true)) {
             std::fputs("Wait on terminate\n", stderr);
         }
-        f.engine.reset();
+        m_engine.reset();
     }
-    f.loader.reset();
-    if (f.exchange) {
-        f.exchange.reset();
-        log(LogLine::portClosed(now(), f.tickCount));
+    m_loader.reset();
+    if (m_exchange) {
+        m_exchange.reset();
+        log(LogLine::portClosed(now(), m_ticks));
     }
 }
 
@@ -287,12 +289,12 @@ void CConnection::closeConnection() {
 // the Start button up: reconnecting to a port that is not there would only
 // repeat the failure.
 bool CConnection::engineFault() {
-    auto& f = m_form;
-    if (!f.engine) {
+    auto& f = m_window;
+    if (!m_engine) {
         return false;
     }
-    const int status = f.engine->status.load();
-    const bool ended = f.engine->Finished() && status != CDectDownload::Terminated;
+    const int status = m_engine->status.load();
+    const bool ended = m_engine->Finished() && status != CDectDownload::Terminated;
     if (!ended && status != CDectDownload::Com_Send_Error) {
         return false;
     }
@@ -300,21 +302,21 @@ bool CConnection::engineFault() {
                                     : status == CDectDownload::Com_Send_Error ? "txtPortSendError"
                                                                               : "txtPortError",
                                     CDectDownload::StatusText(status));
-    const std::string reason = f.engine->LastError();
+    const std::string reason = m_engine->LastError();
     if (!reason.empty()) {
-        const bool notSerial = f.engine->LastErrno() == ENOTTY || f.engine->LastErrno() == ENODEV;
+        const bool notSerial = m_engine->LastErrno() == ENOTTY || m_engine->LastErrno() == ENODEV;
         message += QStringLiteral(" (") +
                    (notSerial ? f.programText("txtNotSerialDevice", reason.c_str())
                               : QString::fromLocal8Bit(reason.c_str())) +
                    QStringLiteral(")");
     }
-    if (f.engine->LastErrno() == EACCES || f.engine->LastErrno() == EPERM) {
+    if (m_engine->LastErrno() == EACCES || m_engine->LastErrno() == EPERM) {
         message += QStringLiteral(" - ") + f.programText("txtPortNeedsDialout",
                                                          "the user must be in the group dialout: sudo adduser "
                                                          "$USER dialout, then log in again");
     }
     char head[64];
-    std::snprintf(head, sizeof head, "%d[%d]: status=%d", now(), f.tickCount, status);
+    std::snprintf(head, sizeof head, "%d[%d]: status=%d", now(), m_ticks, status);
     log(std::string(head) + " ===== PORT error: " + message.toLocal8Bit().toStdString() + "\n");
     closeConnection();
     returnToIdle();
@@ -325,45 +327,45 @@ bool CConnection::engineFault() {
 // ------------------------------------------------------------------ the tick
 
 void CConnection::timerTick() {
-    auto& f = m_form;
-    auto& ui = f.ui;
-    const bool testLoopShown = !ui.ButtonTestLoop->isHidden();
+    auto& f = m_window;
+    const auto& ui = f.controls();
+    const bool testLoopShown = !ui.testLoop->isHidden();
 
     // 1. Port choice while no adapter of the expected kind was found.
-    if (f.connectionState == Conn::Idle && !f.portChosen) {
-        f.PortListTick();
+    if (m_state == Conn::Idle) {
+        f.idleTick();
     }
     // A run that ended by itself is reported on the next tick, in any state.
-    if (f.exchange && engineFault()) {
+    if (m_exchange && engineFault()) {
         return;
     }
     // 2. Waking, early steps: the port is opened on the first tick.
-    if (f.connectionState == Conn::Waking && f.tickCount <= 1) {
-        f.tickCount += 1;
-        if (f.tickCount == 1) {
+    if (m_state == Conn::Waking && m_ticks <= 1) {
+        m_ticks += 1;
+        if (m_ticks == 1) {
             openConnection();
         }
         showElapsed();
         return;
     }
     // 3. No connection objects.
-    if (!f.exchange) {
+    if (!m_exchange) {
         // The engine could not be started: nothing will ever answer. Return to
         // Idle with the Start button usable instead of waiting forever.
-        if (f.connectionState != Conn::Idle) {
+        if (m_state != Conn::Idle) {
             returnToIdle();
-            f.TimerTick->stop();
+            f.controls().tick->stop();
             releaseStart(QString::fromLatin1(CDectDownload::StatusText(m_startResult)));
         }
         return;
     }
     // 4. Waking, later steps: the wake-up sequence, one piece per tick.
-    if (f.connectionState == Conn::Waking) {
-        if (f.tickCount <= kLastWakeUpTick) {
+    if (m_state == Conn::Waking) {
+        if (m_ticks <= kLastWakeUpTick) {
             showElapsed();
-            f.tickCount += 1;
-            const std::string_view step = wakeUpStep(f.tickCount);
-            if (f.tickCount == kFirstWakeUpTick) {
+            m_ticks += 1;
+            const std::string_view step = wakeUpStep(m_ticks);
+            if (m_ticks == kFirstWakeUpTick) {
                 m_connectOwed += 1; // the wake-up is one command line, from its first piece
             }
             if (!step.empty()) {
@@ -371,39 +373,38 @@ void CConnection::timerTick() {
             }
             return;
         }
-        log(LogLine::timeoutPre(now(), f.tickCount, f.connectionState));
-        f.tickCount = 0;
-        f.connectionState = Conn::Connecting;
+        log(LogLine::timeoutPre(now(), m_ticks, m_state));
+        m_ticks = 0;
+        m_state = Conn::Connecting;
         return;
     }
     // 5. Count ticks up to the answer time-out.
-    if (f.tickCount < kAnswerTimeoutTicks) {
-        f.tickCount += 1;
+    if (m_ticks < kAnswerTimeoutTicks) {
+        m_ticks += 1;
     }
     // 6. Connect retry.
-    if (f.connectionState == Conn::Connecting && f.tickCount >= kConnectRetryTicks) {
-        if (f.retriesLeft > 0) {
-            log(LogLine::timeoutRetry(now(), f.tickCount, f.connectionState));
-            f.retriesLeft -= 1;
-            if (f.tickCount == kConnectRetryTicks) {
+    if (m_state == Conn::Connecting && m_ticks >= kConnectRetryTicks) {
+        if (m_command.retriesLeft > 0) {
+            log(LogLine::timeoutRetry(now(), m_ticks, m_state));
+            m_command.retriesLeft -= 1;
+            if (m_ticks == kConnectRetryTicks) {
                 sendConnectCommand(cmd::ConnectRetry);
             } else {
                 closeConnection();
-                f.TimerTick->start();
-                f.connectionState = Conn::Waking;
+                f.controls().tick->start();
+                m_state = Conn::Waking;
             }
-            f.tickCount = 0;
+            m_ticks = 0;
             emptyAnswerBuffer();
             return;
         }
-        ui.EditStatusBar->setText(f.text(TextKey::labelStatus18));
+        ui.statusBar->setText(f.text(TextKey::labelStatus18));
     }
     // 7. Reset time-out: Busy without a command (after a factory reset).
-    if (f.connectionState == Conn::Busy && f.pendingFunction == 0 && f.tickCount == kResetTimeoutTicks &&
-        !testLoopShown) {
-        log(LogLine::timeoutReset(now(), f.tickCount));
-        f.tickCount = 0;
-        f.connectionState = Conn::Ready;
+    if (m_state == Conn::Busy && m_command.function == 0 && m_ticks == kResetTimeoutTicks && !testLoopShown) {
+        log(LogLine::timeoutReset(now(), m_ticks));
+        m_ticks = 0;
+        m_state = Conn::Ready;
         emptyAnswerBuffer();
         submitCommand(cmd::SerialNumberRead, FnSerialNumber);
         return;
@@ -411,29 +412,27 @@ void CConnection::timerTick() {
     // 8. Answer time-out. The test loop's command is answered only when the
     // loop ends, so it does not time out; a disconnect request does (Start
     // released during the loop must not leave the window in Closing for good).
-    if ((f.connectionState == Conn::Connecting || f.connectionState == Conn::Closing ||
-         f.connectionState == Conn::Busy) &&
-        f.tickCount >= kAnswerTimeoutTicks && (!testLoopShown || f.connectionState == Conn::Closing)) {
-        log(LogLine::timeout(now(), f.tickCount, f.connectionState));
+    if ((m_state == Conn::Connecting || m_state == Conn::Closing || m_state == Conn::Busy) &&
+        m_ticks >= kAnswerTimeoutTicks && (!testLoopShown || m_state == Conn::Closing)) {
+        log(LogLine::timeout(now(), m_ticks, m_state));
         const int owed = answersStillOwed();
         connectionEnd(f.text(TextKey::labelStatus4), false);
         // The unit may still answer what this connection sent: on the next
         // attempt those answers come first. (At most what one attempt leaves:
         // a unit that stays silent attempt after attempt owes no more.)
-        if (f.connectionState != Conn::Idle) {
+        if (m_state != Conn::Idle) {
             m_connectOwed += std::min(owed, kMostAnswersOwed);
         }
         return;
     }
     // 9. Drain every byte that has arrived.
-    while (f.exchange) {
+    while (m_exchange) {
         rcvd_data_t item;
-        if (!f.exchange->PopReceived(item)) {
+        if (!m_exchange->PopReceived(item)) {
             // What arrived beyond a full answer buffer is in the log by the
             // end of the tick that received it.
             logNotStored();
-            if (f.statusColour() == StatusColour::Yellow && f.tickCount >= 1 &&
-                f.connectionState == Conn::Busy) {
+            if (f.statusColour() == StatusColour::Yellow && m_ticks >= 1 && m_state == Conn::Busy) {
                 showElapsed();
             }
             return;
@@ -445,8 +444,8 @@ void CConnection::timerTick() {
 }
 
 CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
-    auto& f = m_form;
-    if (f.answerLength >= kAnswerCapacity) {
+    auto& f = m_window;
+    if (m_answerLength >= kAnswerCapacity) {
         // The answer buffer is full: the byte is dropped from the answer (the
         // stored text does not change, so neither r6 nor a line end can
         // appear in it). Logging the whole buffer for every such byte would
@@ -459,19 +458,19 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
         }
         return ByteEnd::Next;
     }
-    f.answerBuffer[f.answerLength++] = static_cast<char>(byte);
-    f.answerBuffer[f.answerLength] = '\0';
-    const std::string text(f.answerBuffer, static_cast<std::size_t>(f.answerLength));
-    log(LogLine::received(now(), f.tickCount, byte, text));
+    m_answer[m_answerLength++] = static_cast<char>(byte);
+    m_answer[m_answerLength] = '\0';
+    const std::string text(m_answer, static_cast<std::size_t>(m_answerLength));
+    log(LogLine::received(now(), m_ticks, byte, text));
     // r6: the device ends the connection.
     if (text.size() >= 4 && text.ends_with("r6\r\n")) {
-        f.tickCount = 0;
+        m_ticks = 0;
         f.setStatus(f.text(TextKey::labelStatus6), StatusColour::Red);
-        if (f.variantName == QLatin1String("TEST")) {
-            f.ui.ButtonTestLoop->setEnabled(false);
-            f.ui.ButtonTestLoop->setText(QStringLiteral("Endtest"));
+        if (f.testVariant()) {
+            f.controls().testLoop->setEnabled(false);
+            f.controls().testLoop->setText(QStringLiteral("Endtest"));
         }
-        connectionEnd(f.ui.EditStatusBar->text(), true);
+        connectionEnd(f.controls().statusBar->text(), true);
         return ByteEnd::EndTick;
     }
     const std::size_t end = text.find("\r\n");
@@ -480,16 +479,16 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
     }
     const std::string line = text.substr(0, end);
     if (line.empty()) {
-        f.answerLength = 0;
+        m_answerLength = 0;
         return ByteEnd::EndTick;
     }
     if (dropStaleAnswer(line)) {
         emptyAnswerBuffer();
         return ByteEnd::Next;
     }
-    const bool wasBusy = f.connectionState == Conn::Busy;
+    const bool wasBusy = m_state == Conn::Busy;
     if (wasBusy) {
-        f.connectionState = Conn::Ready;
+        m_state = Conn::Ready;
     }
     const bool success = line.starts_with("r 0");
     // "= ?": the device did not take the outstanding command; repeat it. Only
@@ -497,17 +496,17 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
     // an answer like any other (the connect answer accepts "= ?; "), and an
     // old command must not be sent again unasked.
     if (wasBusy && line.starts_with("= ?")) {
-        if (f.retriesLeft >= 1) {
-            f.retriesLeft -= 1;
-            sendSequence(f.lastCommand);
+        if (m_command.retriesLeft >= 1) {
+            m_command.retriesLeft -= 1;
+            sendSequence(m_command.text);
             f.setStatus(f.text(TextKey::labelStatus11), StatusColour::Yellow);
-            f.tickCount = 0;
-            f.connectionState = Conn::Busy;
+            m_ticks = 0;
+            m_state = Conn::Busy;
         } else {
             f.setStatus(f.programText("txtGiveUp", kGiveUpText), StatusColour::Red);
             // The command is given up: nothing is outstanding any more, and a
             // read-all or write-all chain cannot go on.
-            f.pendingFunction = 0;
+            m_command.function = 0;
             endChains();
         }
         emptyAnswerBuffer();
@@ -517,25 +516,25 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
 }
 
 void CConnection::connectionEnd(const QString& statusText, bool zeroBuffer) {
-    auto& f = m_form;
+    auto& f = m_window;
     f.setStatus(statusText, StatusColour::Red);
     closeConnection();
     f.waitMs(200);
     returnToIdle(zeroBuffer);
-    f.ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus5));
+    f.controls().start->setText(f.text(TextKey::labelStatus5));
     startClick();
     // Start was released meanwhile: nothing starts again, so the view switch
     // (disabled while connecting) is given back as after a disconnect.
-    if (f.connectionState == Conn::Idle) {
-        f.ui.CheckBoxEasy->setEnabled(true);
+    if (m_state == Conn::Idle) {
+        f.controls().viewSwitch->setEnabled(true);
     }
 }
 
 // ------------------------------------------------------------------ connect and disconnect answers
 
 void CConnection::connectAnswer(const std::string& line) {
-    auto& f = m_form;
-    if (f.connectionState != Conn::Connecting) {
+    auto& f = m_window;
+    if (m_state != Conn::Connecting) {
         return;
     }
     // Whichever connect command this line answers, it is the connect answer.
@@ -548,18 +547,18 @@ void CConnection::connectAnswer(const std::string& line) {
         // serial-number read: their answers are dropped when they come.
         m_staleAnswers = m_connectOwed;
         m_connectOwed = 0;
-        f.pendingFunction = FnSerialNumber;
-        f.fnr = 1;
+        m_command.function = FnSerialNumber;
+        m_readAllStep = 1;
         m_progress->start(CChainProgress::Chain::ReadAll, readAllStepCount());
         m_progress->step(FnSerialNumber);
-        f.tickCount = 0;
-        f.retriesLeft = 0;
+        m_ticks = 0;
+        m_command.retriesLeft = 0;
         f.setStatus(f.text(TextKey::labelStatus15), StatusColour::Yellow);
         sendSequence(cmd::SerialNumberRead);
         break;
     case ConnectReply::Again:
         f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Yellow);
-        f.tickCount = 0;
+        m_ticks = 0;
         sendConnectCommand(cmd::ConnectAgain);
         break;
     case ConnectReply::Refused:
@@ -568,8 +567,8 @@ void CConnection::connectAnswer(const std::string& line) {
         break;
     case ConnectReply::Other:
         f.setStatus(f.text(TextKey::labelStatus11), StatusColour::Yellow);
-        f.tickCount = 0;
-        f.retriesLeft = 3;
+        m_ticks = 0;
+        m_command.retriesLeft = 3;
         f.waitMs(2000);
         sendConnectCommand(cmd::ConnectAgain);
         break;
@@ -577,20 +576,20 @@ void CConnection::connectAnswer(const std::string& line) {
 }
 
 void CConnection::disconnectAnswer() {
-    auto& f = m_form;
-    if (f.connectionState != Conn::Closing) {
+    auto& f = m_window;
+    if (m_state != Conn::Closing) {
         return;
     }
-    f.LogFlush();
+    f.flushLog();
     closeConnection();
     f.waitMs(200);
     returnToIdle();
-    f.ui.SpeedButtonStart->setText(f.startCaption);
+    f.controls().start->setText(f.startCaption());
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
-    f.ui.CheckBoxEasy->setEnabled(true);
+    f.controls().viewSwitch->setEnabled(true);
     // Start pressed again while disconnecting: a new connection, as after a
     // time-out, rather than Idle with the button down.
-    if (f.ui.SpeedButtonStart->isChecked()) {
+    if (f.controls().start->isChecked()) {
         startClick();
     }
 }
@@ -619,20 +618,18 @@ void CConnection::sendConnectCommand(std::string_view sequence) {
 }
 
 int CConnection::answersStillOwed() const {
-    const auto& f = m_form;
     int owed = m_connectOwed + m_staleAnswers;
     // The command out: a command, the disconnect request, or the serial read
     // of the identification.
-    if (f.connectionState == Conn::Busy || f.connectionState == Conn::Closing ||
-        (f.connectionState == Conn::Connecting && f.pendingFunction == FnSerialNumber)) {
+    if (m_state == Conn::Busy || m_state == Conn::Closing ||
+        (m_state == Conn::Connecting && m_command.function == FnSerialNumber)) {
         owed += 1;
     }
     return owed;
 }
 
 bool CConnection::dropStaleAnswer(const std::string& line) {
-    auto& f = m_form;
-    if (m_staleAnswers == 0 || f.connectionState != Conn::Connecting || f.pendingFunction != FnSerialNumber) {
+    if (m_staleAnswers == 0 || m_state != Conn::Connecting || m_command.function != FnSerialNumber) {
         return false;
     }
     if (isSerialNumberAnswer(line)) {
@@ -640,7 +637,7 @@ bool CConnection::dropStaleAnswer(const std::string& line) {
         return false;
     }
     m_staleAnswers -= 1;
-    log(LogLine::staleAnswer(now(), f.tickCount, line));
+    log(LogLine::staleAnswer(now(), m_ticks, line));
     return true;
 }
 
@@ -648,6 +645,6 @@ void CConnection::logNotStored() {
     if (m_notStored.empty()) {
         return;
     }
-    log(LogLine::receivedNotStored(now(), m_form.tickCount, m_notStored));
+    log(LogLine::receivedNotStored(now(), m_ticks, m_notStored));
     m_notStored.clear();
 }

@@ -4,6 +4,12 @@
 // of every complete answer line to the decoder of its function id, and the
 // two chains read-all and write-all.
 //
+// It owns the connection's state: the state (Conn::...), the outstanding
+// command (what "= ?" repeats), the tick count, the answer being received,
+// the counters of read-all and write-all, the command pair a group has
+// started, and the three transport objects while a connection is open. It
+// reaches the window only through IConnectionWindow (ConnectionWindow.h).
+//
 // It is created by the composition root (src/app/CompositionRoot.cpp) and
 // handed to every parameter group in the group's constructor. A group
 // registers what it offers per function id:
@@ -18,29 +24,35 @@
 // table, connection/WriteAll.h); decoders never name the group that follows.
 // Only the second command of a group's own pair (20 -> 21, 22 -> 23,
 // 17 -> 18, the busy chain) is submitted by the group's decoder, which then
-// returns AnswerEnd::Pending.
+// returns AnswerEnd::Pending. A group starts its pair with submitGroupRead or
+// submitGroupWrite, so that its decoder knows which of the two to send next.
 #pragma once
 
 #include "connection/AnswerLine.h"
+#include "connection/ConnectionState.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 class CChainProgress;
+class CMyApi;
+class CMyLoader;
+class CDectDownload;
+class IConnectionWindow;
 class QAbstractButton;
-class TFormMain;
 
 // How a decoder ended; the dispatcher acts on it.
 enum class AnswerEnd {
     // The answer was decoded (a success answer): read-all goes on with the
     // group that follows this id in the read-all table, write-all with its
-    // next step; the group flags are cleared.
+    // next step; the group's pair is over.
     Done,
     // A refusal answer ("r 1", the unit lacks the group) after which the
     // chains go on where the read-all table allows it (shock 20 as if its
@@ -51,7 +63,7 @@ enum class AnswerEnd {
     // for that answer. When nothing could be submitted the chains end.
     Pending,
     // The answer does not fit (not a success answer, or a decoder that ends
-    // early): read-all and write-all stop here, the group flags are cleared.
+    // early): read-all and write-all stop here, the group's pair is over.
     Stop,
     // The decoder emptied the answer buffer itself and the tick ends here
     // (the firmware mismatch); the chains stop.
@@ -67,14 +79,50 @@ struct GroupWriter {
     std::function<void()> click;
 };
 
+// The command that is out and waits for its answer.
+struct OutstandingCommand {
+    int function = 0;    // the function id its answer is decoded under; 0: none
+    std::string text;    // the command line, sent again on "= ?"
+    int retriesLeft = 0; // how often "= ?" may still send it again
+};
 
 class CConnection : public QObject {
     Q_OBJECT
 public:
     using Decoder = std::function<AnswerEnd(const conn::AnswerLine&)>;
 
-    explicit CConnection(TFormMain& form);
+    // The controller keeps the window interface; parent owns the controller.
+    CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent);
     ~CConnection() override;
+
+    // ------------------------------------------------ the connection's state
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    OutstandingCommand& outstanding() { return m_command; }
+    const OutstandingCommand& outstanding() const { return m_command; }
+    // Ticks since the last command went out (or the attempt started).
+    int ticks() const { return m_ticks; }
+    void setTicks(int ticks) { m_ticks = ticks; }
+    // The answer line received so far (its 201 bytes) and its length.
+    const char* answer() const { return m_answer; }
+    int answerLength() const { return m_answerLength; }
+    // Read-all: the step reached (1 = the serial number), 0 when none runs.
+    int readAllStep() const { return m_readAllStep; }
+    void setReadAllStep(int step) { m_readAllStep = step; }
+    // Write-all: the steps it may still take, 0 when none runs.
+    int writeAllStepsLeft() const { return m_writeAllStepsLeft; }
+    // A group's command pair is under way as a read or as a write: its
+    // decoder sends the second command (or the next of its chain).
+    bool groupReading() const { return m_groupReading; }
+    bool groupWriting() const { return m_groupWriting; }
+    void setGroupReading(bool on) { m_groupReading = on; }
+    void setGroupWriting(bool on) { m_groupWriting = on; }
+    // The group's pair (or chain) is over.
+    void endGroupCommands();
+    // The exchange object of the open connection (nullptr when closed).
+    CMyApi* exchange() const { return m_exchange.get(); }
+    // The transfer engine of the open connection (nullptr when closed).
+    CDectDownload* engine() const { return m_engine.get(); }
 
     // ------------------------------------------------ registration
     // The decoder of a function id; a later registration replaces an earlier.
@@ -91,9 +139,9 @@ public:
     void watchWriteButtons();
 
     // ------------------------------------------------ read-all and write-all
-    // ButtonAll_R: only when Ready: the serial-number read, then fnr = 1.
+    // ButtonAll_R: only when Ready: the serial-number read, read-all at step 1.
     void readAllClick();
-    // ButtonAll_W: only when Ready: fnr = 0, wnr = the step count, writeAllStep.
+    // ButtonAll_W: only when Ready: write-all with every step left, writeAllStep.
     void writeAllClick();
     // Runs the next enabled write of the write-all table (or, when none is
     // left, the busy-numbers write that ends write-all).
@@ -107,6 +155,10 @@ public:
     // Sends a command whose answer is decoded under id; only when Ready.
     // True when the command was sent (a group sets its flags only then).
     bool submitCommand(std::string_view text, int id);
+    // submitCommand for the first command of a group's pair (or chain), read
+    // or written: when it was sent, the group's decoder goes on with the pair.
+    bool submitGroupRead(std::string_view text, int id);
+    bool submitGroupWrite(std::string_view text, int id);
 
     // ------------------------------------------------ the controller
     void timerTick();
@@ -164,7 +216,20 @@ private:
     // Logs the bytes that arrived while the answer buffer was full.
     void logNotStored();
 
-    TFormMain& m_form;
+    std::unique_ptr<IConnectionWindow> m_ownWindow;
+    IConnectionWindow& m_window; // the window, as the controller sees it
+    int m_state = Conn::Idle;
+    OutstandingCommand m_command;
+    int m_ticks = 0;
+    char m_answer[201] = {};
+    int m_answerLength = 0;
+    int m_readAllStep = 0;
+    int m_writeAllStepsLeft = 0;
+    bool m_groupReading = false;
+    bool m_groupWriting = false;
+    std::unique_ptr<CMyApi> m_exchange;
+    std::unique_ptr<CMyLoader> m_loader;
+    std::unique_ptr<CDectDownload> m_engine;
     std::map<int, Decoder> m_decoders;
     std::map<int, std::function<void()>> m_readers;
     std::map<int, GroupWriter> m_writers;

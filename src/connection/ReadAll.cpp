@@ -1,37 +1,36 @@
 #include "connection/ReadAll.h"
 
-#include "connection/FunctionIds.h"
+#include "connection/GroupTable.h"
+
+#include <vector>
 
 namespace conn {
 
 namespace {
-// Pairs read with two commands (20/21, 22/23, 17/18) finish through their own
-// chain; the table continues from the second answer of each pair.
-const ReadAllStep kOrder[] = {
-    {FnSerialNumber, FnFeaturePack, BoundTest::Below20Keep},
-    {FnFeaturePack, FnFirmware, BoundTest::None},
-    {FnFirmware, FnAc, BoundTest::Below20},
-    {FnAc, FnPark, BoundTest::Below20},
-    {FnPark, FnSari, BoundTest::Below20},
-    {FnSari, FnAlarmNr, BoundTest::Below20},
-    {FnAlarmNr, FnPin, BoundTest::None},
-    {FnPin, FnVolumes, BoundTest::None},
-    {FnVolumes, FnRangeAlarm, BoundTest::None},
-    {FnRangeAlarm, FnOptions, BoundTest::None},
-    {FnOptions, FnOffHook, BoundTest::None},
-    {FnOffHook, FnShock, BoundTest::None},
-    {FnPreAlarm, FnBusyNumbers, BoundTest::Below20},
-    {FnBusyTimer, FnAlarmProtocol, BoundTest::None},
-    {FnDtmf, FnPhrase, BoundTest::Below20},
-    {FnPhrase, FnDialPause, BoundTest::Below20},
-    {FnDialPause, FnRingType, BoundTest::Below20},
-    {FnRingType, FnBattery, BoundTest::Below20},
-    {FnBattery, 0, BoundTest::None},
-};
+// The steps, made from the group table: each group read by read-all leads
+// from the answer that ends it (the second of a pair) to the next such group.
+const std::vector<ReadAllStep>& steps() {
+    static const std::vector<ReadAllStep> kSteps = [] {
+        std::vector<ReadAllStep> out;
+        std::size_t count = 0;
+        const GroupRow* rows = groupTable(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!rows[i].readAll) {
+                continue;
+            }
+            if (!out.empty()) {
+                out.back().next = rows[i].id;
+            }
+            out.push_back(ReadAllStep{rows[i].pairEnd, 0, rows[i].limit});
+        }
+        return out;
+    }();
+    return kSteps;
+}
 } // namespace
 
 const ReadAllStep* findReadAllStep(int answeredId) {
-    for (const auto& row : kOrder) {
+    for (const auto& row : steps()) {
         if (row.answered == answeredId) {
             return &row;
         }
@@ -40,37 +39,35 @@ const ReadAllStep* findReadAllStep(int answeredId) {
 }
 
 int refusalContinuesAs(int answeredId) {
-    switch (answeredId) {
-    case FnShock:
-        return FnPreAlarm;
-    case FnPhrase:
-    case FnRingType:
-        return answeredId;
-    default:
-        return 0;
-    }
+    const GroupRow* row = findGroup(answeredId);
+    return row != nullptr && row->id == answeredId ? row->refusalContinues : 0;
+}
+
+int pairEnd(int id) {
+    const GroupRow* row = findGroup(id);
+    return row != nullptr ? row->pairEnd : id;
 }
 
 int readAllStepCount() {
-    return static_cast<int>(sizeof kOrder / sizeof kOrder[0]);
+    return static_cast<int>(steps().size());
 }
 
-int advanceReadAll(int answeredId, int& fnr) {
+int advanceReadAll(int answeredId, int& step) {
     const ReadAllStep* row = findReadAllStep(answeredId);
-    if (row == nullptr || fnr <= 0) {
+    if (row == nullptr || step <= 0) {
         return 0;
     }
     if (row->next == 0) {
-        fnr = 0;
+        step = 0;
         return 0;
     }
-    if (row->test != BoundTest::None && fnr >= 20) {
-        if (row->test == BoundTest::Below20) {
-            fnr = 0;
+    if (row->limit != StepLimit::None && step >= kReadAllStepLimit) {
+        if (row->limit == StepLimit::EndsRun) {
+            step = 0;
         }
         return 0;
     }
-    fnr += 1;
+    step += 1;
     return row->next;
 }
 

@@ -1,19 +1,16 @@
-// The read-all order: which group is read after the answer of another.
-// Decoders ask this table for the next step instead of naming it themselves.
+// The read-all order, made from the group table (GroupTable.h): which group
+// is read after the answer of another. Decoders never name the next step;
+// the dispatcher asks this table.
 #pragma once
+
+#include "connection/GroupTable.h"
 
 namespace conn {
 
-enum class BoundTest {
-    None,        // continue while fnr > 0
-    Below20,     // continue only while fnr < 20, else end the run (fnr = 0)
-    Below20Keep, // continue only while fnr < 20, without ending the run
-};
-
 struct ReadAllStep {
-    int answered; // function id whose answer leads on
-    int next;     // function id read next; 0 ends the run
-    BoundTest test;
+    int answered;    // function id whose answer leads on
+    int next;        // function id read next; 0 ends the run
+    StepLimit limit; // what happens at the step limit
 };
 
 // The row for an answered function id, or nullptr when that id is no step.
@@ -25,12 +22,15 @@ const ReadAllStep* findReadAllStep(int answeredId);
 // (a refusal stops the chains there).
 int refusalContinuesAs(int answeredId);
 
+// The id whose answer ends the group of id (the second of a pair), or id.
+int pairEnd(int id);
+
 // The number of steps of a whole read-all run (serial number to battery).
 int readAllStepCount();
 
-// Applies one step to the read-all counter: returns the function id to read
-// next (and advances fnr), or 0 when nothing follows (fnr is then 0 when the
-// run ended, or unchanged when no run was going or the step keeps it).
-int advanceReadAll(int answeredId, int& fnr);
+// Applies one step to read-all's step counter: returns the function id to
+// read next (and advances step), or 0 when nothing follows (step is then 0
+// when the run ended, or unchanged when no run was going or the step holds).
+int advanceReadAll(int answeredId, int& step);
 
 } // namespace conn

@@ -1,42 +1,55 @@
 #include "connection/WriteAll.h"
 
-#include "connection/FunctionIds.h"
+#include "connection/GroupTable.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace conn {
 
 namespace {
-// The dial pause and the PC number have write buttons of their own; they are
-// written too, so that a loaded or edited value never stays behind.
-const WriteAllStep kOrder[] = {
-    {FnAc, false},            // ButtonAc_W
-    {FnSari, false},          // ButtonSari_W
-    {FnAlarmNr, true},        // ButtonAlarmNr_W (the Lumo view writes it with the busy numbers)
-    {FnPin, false},           // ButtonPin_W
-    {FnVolumes, false},       // ButtonLsVol_W
-    {FnRangeAlarm, false},    // ButtonRangeAl_W
-    {FnPhrase, false},        // ButtonPhrase_W
-    {FnOptions, false},       // ButtonOptionsBronda_W
-    {FnOffHook, false},       // ButtonOffHook_W
-    {FnRingType, false},      // ButtonGroupRing_W
-    {FnAlarmProtocol, false}, // ButtonTV_W
-    {FnShock, false},         // ButtonShocksBronda_W
-    {FnDialPause, true},      // ButtonDialPause_W
-    {FnPcNumber, false},      // ButtonPCNr_W
-    {FnFeaturePack, false},   // ButtonFeaturePack_W
+struct Order {
+    std::vector<WriteAllStep> steps;
+    int last = 0;
 };
+
+// The write-all order, made from the group table's write places.
+const Order& order() {
+    static const Order kOrder = [] {
+        Order out;
+        std::vector<const GroupRow*> placed;
+        std::size_t count = 0;
+        const GroupRow* rows = groupTable(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (rows[i].writeAllPlace == kWriteAllLastPlace) {
+                out.last = rows[i].id;
+            } else if (rows[i].writeAllPlace > 0) {
+                placed.push_back(&rows[i]);
+            }
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const GroupRow* a, const GroupRow* b) {
+            return a->writeAllPlace < b->writeAllPlace;
+        });
+        for (const GroupRow* row : placed) {
+            out.steps.push_back(WriteAllStep{row->id, row->fullViewOnly});
+        }
+        return out;
+    }();
+    return kOrder;
+}
 } // namespace
 
 const WriteAllStep* writeAllOrder(std::size_t& count) {
-    count = sizeof kOrder / sizeof kOrder[0];
-    return kOrder;
+    count = order().steps.size();
+    return order().steps.data();
 }
 
 int writeAllLast() {
-    return FnBusyNumbers;
+    return order().last;
 }
 
 int writeAllStartCount() {
-    return static_cast<int>(sizeof kOrder / sizeof kOrder[0]) + 1;
+    return static_cast<int>(order().steps.size()) + 1;
 }
 
 } // namespace conn

@@ -1,6 +1,7 @@
-// The write-all order: which group's write button write-all tries in which
-// order. The groups register their write handlers and buttons with the
-// connection controller; this table only says the order.
+// The write-all order, made from the group table (GroupTable.h): which
+// group's write button write-all tries in which order. The groups register
+// their write handlers and buttons with the connection controller; this
+// table only says the order.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ const WriteAllStep* writeAllOrder(std::size_t& count);
 // The write that ends write-all when no step of the order is left.
 int writeAllLast();
 
-// The value of wnr at the start of write-all: one step for every row of the
+// Write-all's steps left at its start: one step for every row of the
 // order and one for the busy-numbers write, so that all of them can run.
 int writeAllStartCount();
 

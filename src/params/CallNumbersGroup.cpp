@@ -194,8 +194,7 @@ void CCallNumbersGroup::pcNrWriteClick() {
 }
 
 void CCallNumbersGroup::busyNoReadClick() {
-    if (m_connection.submitCommand(params::busyNumberReadCommand(0), FnBusyNumbers))
-        m_form.groupReadActive = true;
+    m_connection.submitGroupRead(params::busyNumberReadCommand(0), FnBusyNumbers);
 }
 
 void CCallNumbersGroup::busyNoWriteClick() {
@@ -203,9 +202,8 @@ void CCallNumbersGroup::busyNoWriteClick() {
     // refused one never leaves the unit with half the group written.
     if (!busyNumbersFit())
         return;
-    if (m_connection.submitCommand(params::busyNumberWriteCommand(0, toStd(busyEdits()[0]->text())),
-                                   FnBusyNumbers))
-        m_form.groupWriteActive = true;
+    m_connection.submitGroupWrite(params::busyNumberWriteCommand(0, toStd(busyEdits()[0]->text())),
+                                  FnBusyNumbers);
 }
 
 void CCallNumbersGroup::offHookReadClick() {
@@ -380,10 +378,9 @@ AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
         ui.ButtonAlarmNr_R->setEnabled(false);
         ui.ButtonAlarmNr_W->setEnabled(false);
     }
-    if (m_form.groupWriteActive) {
+    if (m_connection.groupWriting()) {
         // The alarm-number write that ends a busy-number write in the Lumo view.
-        m_form.groupReadActive = false;
-        m_form.groupWriteActive = false;
+        m_connection.endGroupCommands();
     }
     return AnswerEnd::Done;
 }
@@ -410,8 +407,7 @@ AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
 
 AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     if (!line.isSuccess()) {
-        m_form.groupReadActive = false;
-        m_form.groupWriteActive = false;
+        m_connection.endGroupCommands();
         return AnswerEnd::Stop;
     }
     const char k = line.at(4);
@@ -422,18 +418,18 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     bool sent = false;
     if (shown < 3) {
         const int next = shown + 1;
-        if (m_form.groupWriteActive) {
+        if (m_connection.groupWriting()) {
             const std::string number = toStd(edits[static_cast<std::size_t>(next)]->text());
             // Checked again: the technician may have typed while the chain ran.
             if (!busyNumbersFit())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(params::busyNumberWriteCommand(next, number), FnBusyNumbers);
-        } else if (m_form.groupReadActive) {
+        } else if (m_connection.groupReading()) {
             sent = m_connection.submitCommand(params::busyNumberReadCommand(next), FnBusyNumbers);
         } else {
             return AnswerEnd::Done; // a single answer outside a chain
         }
-    } else if (m_form.groupWriteActive) {
+    } else if (m_connection.groupWriting()) {
         if (m_form.lumoView) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
@@ -446,7 +442,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
                                               m_form.ui.ScrollBarBusyTimer->value()),
                 FnBusyTimer);
         }
-    } else if (m_form.groupReadActive) {
+    } else if (m_connection.groupReading()) {
         sent = m_connection.submitCommand(cmd::BusyTimerRead, FnBusyTimer);
     } else {
         return AnswerEnd::Done;
@@ -455,8 +451,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
-    m_form.groupReadActive = false;
-    m_form.groupWriteActive = false;
+    m_connection.endGroupCommands();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     auto& ui = m_form.ui;

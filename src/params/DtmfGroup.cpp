@@ -95,18 +95,16 @@ bool CDtmfGroup::holdsNoValues() const {
 
 void CDtmfGroup::endChain() {
     m_chain = Chain::None;
-    m_form.groupReadActive = false;
-    m_form.groupWriteActive = false;
+    m_connection.endGroupCommands();
 }
 
 // ------------------------------------------------------------------ buttons
 
 void CDtmfGroup::readClick() {
-    // The flag is set only for a command that was sent: a flag left behind
-    // would turn the next answer of another group into a chain step.
-    if (m_connection.submitCommand(cmd::AlarmProtocolRead, FnAlarmProtocol)) {
+    // The chain is marked only for a command that was sent: a mark left
+    // behind would turn the next answer of another group into a chain step.
+    if (m_connection.submitGroupRead(cmd::AlarmProtocolRead, FnAlarmProtocol)) {
         m_chain = Chain::Read;
-        m_form.groupReadActive = true;
     }
 }
 
@@ -115,7 +113,7 @@ void CDtmfGroup::writeAllStep() {
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
         m_form.debugLog(
-            QString::asprintf("%d[%d]: ", m_form.logTime(), m_form.tickCount).toStdString() +
+            QString::asprintf("%d[%d]: ", m_form.logTime(), m_connection.ticks()).toStdString() +
             m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
                 .toLocal8Bit()
                 .toStdString() +
@@ -148,9 +146,8 @@ void CDtmfGroup::writeClick() {
                              ui.ScrollBarTV_BS_Laenge->value());
     m_secondWrite = dtmfWriteCommand(ui.ScrollBarTV_DTMF_On->value(), ui.ScrollBarTV_DTMF_Off->value(),
                                      ui.ScrollBarTV_DTMF_Vol->value());
-    if (m_connection.submitCommand(first, FnAlarmProtocol)) {
+    if (m_connection.submitGroupWrite(first, FnAlarmProtocol)) {
         m_chain = Chain::Write;
-        m_form.groupWriteActive = true;
     }
 }
 
@@ -176,10 +173,10 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
     // The second command follows only for the chain this group started and
     // while its flag is still set.
     const Chain chain = m_chain;
-    if (chain == Chain::Write && m_form.groupWriteActive) {
+    if (chain == Chain::Write && m_connection.groupWriting()) {
         if (m_connection.submitCommand(m_secondWrite, FnDtmf))
             return AnswerEnd::Pending;
-    } else if (chain == Chain::Read && m_form.groupReadActive) {
+    } else if (chain == Chain::Read && m_connection.groupReading()) {
         if (m_connection.submitCommand(cmd::DtmfRead, FnDtmf))
             return AnswerEnd::Pending;
     } else {

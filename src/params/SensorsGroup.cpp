@@ -43,10 +43,9 @@ CSensorsGroup::CSensorsGroup(TFormMain& form, CConnection& connection)
 // ---------------------------------------------------------------- the chain
 
 void CSensorsGroup::readClick() {
-    // The flag only for a command that was sent: a flag left over would turn
-    // a later answer of the chain into a write.
-    if (m_connection.submitCommand(conn::cmd::ShockRead, conn::FnShock)) {
-        m_form.groupReadActive = true;
+    // The chain is marked only for a command that was sent: a mark left over
+    // would turn a later answer of the chain into a write.
+    if (m_connection.submitGroupRead(conn::cmd::ShockRead, conn::FnShock)) {
         m_chain = Chain::Read;
     }
 }
@@ -69,18 +68,16 @@ void CSensorsGroup::writeClick() {
     const Ui::TFormMain& ui = m_form.ui;
     if (!timesHeld())
         return;
-    if (m_connection.submitCommand(
+    if (m_connection.submitGroupWrite(
             shockWriteCommand(ui.CheckBoxShocks1->isChecked(), ui.ScrollBarShocksSecBronda->value()),
             conn::FnShock)) {
-        m_form.groupWriteActive = true;
         m_chain = Chain::Write;
     }
 }
 
 void CSensorsGroup::endChain() {
     m_chain = Chain::None;
-    m_form.groupReadActive = false;
-    m_form.groupWriteActive = false;
+    m_connection.endGroupCommands();
 }
 
 AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
@@ -103,7 +100,7 @@ AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
     m_showingUnit = false;
     ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
 
-    if (m_form.groupWriteActive && m_chain == Chain::Write) {
+    if (m_connection.groupWriting() && m_chain == Chain::Write) {
         int mode;
         if (ui.CheckBoxShocks1->isChecked()) {
             mode = kSensorModeShock1;
@@ -121,7 +118,7 @@ AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
         endChain();
         return AnswerEnd::Stop;
     }
-    if (m_form.groupReadActive && m_chain == Chain::Read) {
+    if (m_connection.groupReading() && m_chain == Chain::Read) {
         if (m_connection.submitCommand(conn::cmd::PreAlarmRead, conn::FnPreAlarm))
             return AnswerEnd::Pending;
         endChain();

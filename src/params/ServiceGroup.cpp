@@ -192,8 +192,7 @@ void CServiceGroup::restartClick() {
 }
 
 void CServiceGroup::testLoopClick() {
-    if (m_connection.submitCommand(cmd::TestLoopStart, FnTestLoopStart))
-        m_form.groupReadActive = true;
+    m_connection.submitGroupRead(cmd::TestLoopStart, FnTestLoopStart);
 }
 
 // ------------------------------------------------------------------ answers
@@ -306,28 +305,26 @@ void CServiceGroup::restorePhraseControls() {
 }
 
 AnswerEnd CServiceGroup::testLoopStartAnswer(const AnswerLine& line) {
-    auto& f = m_form;
-    if (line.isSuccess() && f.groupReadActive) {
+    if (line.isSuccess() && m_connection.groupReading()) {
         if (m_connection.submitCommand(cmd::TestLoopStop, FnTestLoopStop))
             return AnswerEnd::Pending;
     }
-    f.groupReadActive = false;
+    m_connection.setGroupReading(false);
     return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
 }
 
 AnswerEnd CServiceGroup::testLoopStopAnswer(const AnswerLine& line) {
-    auto& f = m_form;
-    if (line.isSuccess() && f.groupReadActive) {
+    if (line.isSuccess() && m_connection.groupReading()) {
         if (m_connection.submitCommand(cmd::TestLoopEnd, FnTestLoopEnd))
             return AnswerEnd::Pending;
     }
-    f.groupReadActive = false;
+    m_connection.setGroupReading(false);
     return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
 }
 
 AnswerEnd CServiceGroup::testLoopEndAnswer(const AnswerLine& line) {
     auto& f = m_form;
-    f.groupReadActive = false;
+    m_connection.setGroupReading(false);
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     f.ui.ButtonTestLoop->setText(QStringLiteral("Aktiv"));

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 
 #include "app/TarvoApplication.h"
+#include "connection/Connection.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -58,7 +59,7 @@ TEST_F(AppTest, ConstructionWithoutArguments) {
     EXPECT_TRUE(form->lumoView);
     EXPECT_TRUE(form->highBaud);
     EXPECT_TRUE(form->ui.Deutsch1->isChecked());
-    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_EQ(form->windowTitle(), QLatin1String("Tarvo Programmierer"));
     EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String("Bereit"));
     EXPECT_EQ(form->statusColour(), StatusColour::White);
@@ -200,7 +201,7 @@ TEST_F(AppTest, ShowHandlerInTheLumoViewOnlyFillsThePortList) {
 TEST_F(AppTest, ClosingWhileReadySendsTheDisconnectAndWaits) {
     auto form = makeForm({QStringLiteral("LOGFILE"), QStringLiteral("EN")});
     form->ui.SpeedButtonStart->setChecked(true);
-    form->connectionState = Conn::Ready;
+    form->connection->setState(Conn::Ready);
     const QString log = logFiles().value(0);
     ASSERT_FALSE(log.isEmpty());
 
@@ -208,8 +209,8 @@ TEST_F(AppTest, ClosingWhileReadySendsTheDisconnectAndWaits) {
 
     // Without a port the disconnect request is logged as sent without a
     // connection ("NIX!"), the state and status are those of the request.
-    EXPECT_EQ(form->connectionState, Conn::Closing);
-    EXPECT_EQ(form->pendingFunction, 999);
+    EXPECT_EQ(form->connection->state(), Conn::Closing);
+    EXPECT_EQ(form->connection->outstanding().function, 999);
     EXPECT_EQ(form->ui.EditStatusBar->text(), QLatin1String("Disconnecting"));
     EXPECT_EQ(form->statusColour(), StatusColour::Yellow);
     EXPECT_EQ(sleeper.totalMs.load(), 6200u); // 5000 for the answer, 200, 1000
@@ -222,7 +223,7 @@ TEST_F(AppTest, ClosingWhileReadySendsTheDisconnectAndWaits) {
 TEST_F(AppTest, ClosingWithoutConnectionOnlyClosesTheLogFile) {
     auto form = makeForm({QStringLiteral("LOGFILE")});
     form->FormClose();
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_EQ(sleeper.calls.load(), 2u);
     EXPECT_EQ(sleeper.totalMs.load(), 1200u);
     EXPECT_FALSE(form->logFile.isOpen());

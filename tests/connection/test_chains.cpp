@@ -130,9 +130,11 @@ protected:
             return AnswerEnd::Stop;
         }
         if (const int second = secondOf(id); second != 0) {
-            const bool writing = form->wnr > 0 || lastWasWrite;
-            if (conn().submitCommand(writing ? writeText(second) : readText(second), second)) {
-                (writing ? form->groupWriteActive : form->groupReadActive) = true;
+            const bool writing = form->connection->writeAllStepsLeft() > 0 || lastWasWrite;
+            if (writing) {
+                conn().submitGroupWrite(writeText(second), second);
+            } else {
+                conn().submitGroupRead(readText(second), second);
             }
             return AnswerEnd::Pending;
         }
@@ -226,9 +228,9 @@ TEST_F(ChainTest, ReadAllRunsInTheTableOrderAndEndsAtTheBattery) {
         }
         EXPECT_EQ(read, kReadAllOrder);
         EXPECT_EQ(maxStep, readAllStepCount());
-        EXPECT_EQ(form->fnr, 0);
-        EXPECT_EQ(form->pendingFunction, 0);
-        EXPECT_EQ(form->connectionState, Conn::Ready);
+        EXPECT_EQ(form->connection->readAllStep(), 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
+        EXPECT_EQ(form->connection->state(), Conn::Ready);
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus14));
         EXPECT_EQ(form->statusColour(), StatusColour::Lime);
         EXPECT_NE(manualText().find(" [fnr:19,wnr:0]"), std::string::npos);
@@ -261,7 +263,7 @@ TEST_F(ChainTest, RefusalsOfTheOptionalGroupsLetReadAllGoOn) {
         }
     }
     EXPECT_EQ(read, expected);
-    EXPECT_EQ(form->fnr, 0);
+    EXPECT_EQ(form->connection->readAllStep(), 0);
     EXPECT_EQ(form->statusColour(), StatusColour::Lime);
 }
 
@@ -284,22 +286,22 @@ TEST_F(ChainTest, AStoppedChainLeavesNoCounterSoTheNextCommandWorks) {
             replyOk(id);
         }
         EXPECT_EQ(nextCommand(), 0); // nothing follows
-        EXPECT_EQ(form->fnr, 0);
-        EXPECT_EQ(form->wnr, 0);
-        EXPECT_FALSE(form->groupReadActive);
-        EXPECT_FALSE(form->groupWriteActive);
-        EXPECT_EQ(form->pendingFunction, 0);
-        EXPECT_EQ(form->connectionState, Conn::Ready);
+        EXPECT_EQ(form->connection->readAllStep(), 0);
+        EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
+        EXPECT_FALSE(form->connection->groupReading());
+        EXPECT_FALSE(form->connection->groupWriting());
+        EXPECT_EQ(form->connection->outstanding().function, 0);
+        EXPECT_EQ(form->connection->state(), Conn::Ready);
         EXPECT_TRUE(conn().progress().bar()->isHidden());
         EXPECT_EQ(conn().progress().label()->text(),
                   "Read-all stopped at " + conn().progress().groupName(c.failAt));
         // A single command afterwards starts its own time-out and ends lime.
-        form->tickCount = 30;
+        form->connection->setTicks(30);
         ASSERT_TRUE(conn().submitCommand(readText(FnPin), FnPin));
-        EXPECT_EQ(form->tickCount, 0);
+        EXPECT_EQ(form->connection->ticks(), 0);
         EXPECT_EQ(nextCommand(), FnPin);
         reply("r 0 1234 ffff");
-        EXPECT_EQ(form->pendingFunction, 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
         EXPECT_EQ(form->statusColour(), StatusColour::Lime);
         conn().closeConnection();
         form.reset();
@@ -338,9 +340,9 @@ TEST_F(ChainTest, WriteAllWritesTheEnabledGroupsInOrderAndTheBusyNumbersLast) {
             b->setEnabled(true);
         }
         EXPECT_EQ(writeAll(), c.written);
-        EXPECT_EQ(form->wnr, 0);
-        EXPECT_EQ(form->pendingFunction, 0);
-        EXPECT_EQ(form->connectionState, Conn::Ready);
+        EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
+        EXPECT_EQ(form->connection->state(), Conn::Ready);
         EXPECT_TRUE(conn().progress().bar()->isHidden());
         if (c.note) {
             EXPECT_EQ(conn().progress().label()->text(), QString::fromUtf8(c.note));
@@ -381,14 +383,14 @@ TEST_F(ChainTest, WriteAllAndReadAllButtonsDoNothingWhileBusy) {
     ASSERT_EQ(nextCommand(), FnSerialNumber);
     replyOk(FnSerialNumber);
     ASSERT_EQ(nextCommand(), FnFeaturePack); // read-all runs: Busy
-    ASSERT_EQ(form->connectionState, Conn::Busy);
+    ASSERT_EQ(form->connection->state(), Conn::Busy);
     enableOnly({form->ui.ButtonPin_W});
     form->ui.ButtonAll_W->setEnabled(true);
     form->ui.ButtonAll_W->click();
     conn().readAllClick();
-    EXPECT_EQ(form->wnr, 0);
-    EXPECT_EQ(form->fnr, 2);
-    EXPECT_EQ(form->pendingFunction, FnFeaturePack);
+    EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
+    EXPECT_EQ(form->connection->readAllStep(), 2);
+    EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
     EXPECT_EQ(nextCommand(), 0);
 }
 
@@ -405,7 +407,7 @@ TEST_F(ChainTest, TheHiddenReadAllButtonReadsTheWholeUnitAgain) {
         replyOk(id);
     }
     EXPECT_EQ(read, kReadAllOrder);
-    EXPECT_EQ(form->fnr, 0);
+    EXPECT_EQ(form->connection->readAllStep(), 0);
 }
 
 TEST_F(ChainTest, ASlowUnitIsReadWholeEachAnswerWithinItsOwnTimeOut) {
@@ -414,17 +416,17 @@ TEST_F(ChainTest, ASlowUnitIsReadWholeEachAnswerWithinItsOwnTimeOut) {
     for (int id; (id = nextCommand()) != 0;) {
         read.push_back(id);
         // 3 s for every answer: far more than one time-out for the whole run.
-        if (form->connectionState == Conn::Busy) {
+        if (form->connection->state() == Conn::Busy) {
             for (int t = 0; t < 30; ++t) {
                 tick();
             }
         }
-        ASSERT_NE(form->connectionState, Conn::Idle) << "timed out at " << id;
+        ASSERT_NE(form->connection->state(), Conn::Idle) << "timed out at " << id;
         replyOk(id);
     }
     EXPECT_EQ(read, kReadAllOrder);
-    EXPECT_EQ(form->connectionState, Conn::Ready);
-    EXPECT_EQ(form->fnr, 0);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
+    EXPECT_EQ(form->connection->readAllStep(), 0);
 }
 
 TEST_F(ChainTest, AUnitThatStopsAnsweringInAChainTimesOut) {
@@ -435,9 +437,9 @@ TEST_F(ChainTest, AUnitThatStopsAnsweringInAChainTimesOut) {
         }
         replyOk(id);
     }
-    for (int t = 0; t < 46 && form->connectionState != Conn::Idle; ++t) {
+    for (int t = 0; t < 46 && form->connection->state() != Conn::Idle; ++t) {
         tick();
     }
-    EXPECT_EQ(form->fnr, 0);
+    EXPECT_EQ(form->connection->readAllStep(), 0);
     EXPECT_NE(debugText().find("TIMEOUT"), std::string::npos);
 }

@@ -14,12 +14,12 @@ TEST_F(ConnTest, WakeUpBytesArriveOnePerTickAfterThePortOpens) {
     makeForm();
     ASSERT_TRUE(form->highBaud);
     form->ui.SpeedButtonStart->click();
-    EXPECT_EQ(form->connectionState, Conn::Waking);
-    EXPECT_EQ(form->pendingFunction, FnConnect);
+    EXPECT_EQ(form->connection->state(), Conn::Waking);
+    EXPECT_EQ(form->connection->outstanding().function, FnConnect);
     EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus12));
 
     tick(); // the port is opened on the first tick
-    ASSERT_TRUE(form->exchange != nullptr);
+    ASSERT_TRUE(form->connection->exchange() != nullptr);
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus15) + QStringLiteral(": 100 ms"));
     // Ticks 2 to 13: the pieces go out on ticks 6 to 11, 500 ms after the open.
     const char* expected[] = {"", "", "", "", " ", " C", " ", "3", "\r", "\n", "", ""};
@@ -28,7 +28,7 @@ TEST_F(ConnTest, WakeUpBytesArriveOnePerTickAfterThePortOpens) {
         const std::string want = expected[t];
         EXPECT_EQ(unit->read(want.empty() ? 30 : 1000, want), want) << "tick " << t + 2;
     }
-    EXPECT_EQ(form->connectionState, Conn::Connecting); // TIMEOUT_PRE on tick 13
+    EXPECT_EQ(form->connection->state(), Conn::Connecting); // TIMEOUT_PRE on tick 13
     EXPECT_NE(debugText().find("===== TIMEOUT_PRE!"), std::string::npos);
 }
 
@@ -49,26 +49,26 @@ TEST_F(ConnTest, ConnectAnswerTable) {
     makeForm();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        if (form->connectionState != Conn::Idle) {
+        if (form->connection->state() != Conn::Idle) {
             conn().closeConnection();
-            form->connectionState = Conn::Idle;
+            form->connection->setState(Conn::Idle);
             form->ui.SpeedButtonStart->setChecked(false);
         }
         startLowBaud();
-        form->tickCount = 3;
+        form->connection->setTicks(3);
         const auto slept = sleeper.totalMs.load();
         ASSERT_TRUE(answer(c.line));
         tick();
         expectCommand(c.sent);
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(c.status));
         EXPECT_EQ(form->statusColour(), c.colour);
-        EXPECT_EQ(form->pendingFunction, c.pending);
-        EXPECT_EQ(form->connectionState, Conn::Connecting);
-        EXPECT_EQ(form->answerLength, 0);
+        EXPECT_EQ(form->connection->outstanding().function, c.pending);
+        EXPECT_EQ(form->connection->state(), Conn::Connecting);
+        EXPECT_EQ(form->connection->answerLength(), 0);
         EXPECT_EQ(sleeper.totalMs.load() - slept, c.sleptMs);
         if (c.pending == FnSerialNumber) {
-            EXPECT_EQ(form->fnr, 1);
-            EXPECT_EQ(form->retriesLeft, 0);
+            EXPECT_EQ(form->connection->readAllStep(), 1);
+            EXPECT_EQ(form->connection->outstanding().retriesLeft, 0);
         }
     }
 }
@@ -79,7 +79,7 @@ TEST_F(ConnTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
     for (int t = 0; t < 13; ++t) {
         tick();
     }
-    ASSERT_EQ(form->connectionState, Conn::Connecting);
+    ASSERT_EQ(form->connection->state(), Conn::Connecting);
     unit->read(100); // the wake-up bytes
     // "C 4" every fifth tick, three times.
     for (int retry = 0; retry < 3; ++retry) {
@@ -89,12 +89,12 @@ TEST_F(ConnTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
         EXPECT_EQ(unit->read(30), "");
         tick();
         expectCommand("C 4");
-        EXPECT_EQ(form->retriesLeft, 2 - retry);
+        EXPECT_EQ(form->connection->outstanding().retriesLeft, 2 - retry);
     }
     // Then labelStatus18 while waiting, and the time-out at tickCount 46.
     for (int t = 0; t < 45; ++t) {
         tick();
-        ASSERT_EQ(form->connectionState, Conn::Connecting) << t;
+        ASSERT_EQ(form->connection->state(), Conn::Connecting) << t;
     }
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus18));
     const auto slept = sleeper.totalMs.load();
@@ -102,24 +102,24 @@ TEST_F(ConnTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
     EXPECT_EQ(sleeper.totalMs.load() - slept, 200u);
     // Start is still down: a new wake-up begins at once.
-    EXPECT_EQ(form->connectionState, Conn::Waking);
-    EXPECT_EQ(form->tickCount, 0);
+    EXPECT_EQ(form->connection->state(), Conn::Waking);
+    EXPECT_EQ(form->connection->ticks(), 0);
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus15));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     tick();
-    EXPECT_TRUE(form->exchange != nullptr);
+    EXPECT_TRUE(form->connection->exchange() != nullptr);
 }
 
 TEST_F(ConnTest, RetryAfterTheFifthTickReopensThePort) {
     makeForm();
     startLowBaud();
-    form->retriesLeft = 2;
-    form->tickCount = 6; // past the "C 4" tick, e.g. after a 2 s wait
+    form->connection->outstanding().retriesLeft = 2;
+    form->connection->setTicks(6); // past the "C 4" tick, e.g. after a 2 s wait
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Waking);
-    EXPECT_EQ(form->retriesLeft, 1);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Waking);
+    EXPECT_EQ(form->connection->outstanding().retriesLeft, 1);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_TRUE(form->TimerTick->isActive());
 }
 
@@ -133,7 +133,7 @@ TEST_F(ConnTest, RepeatedQueryResendsThreeTimesThenGivesUp) {
         ASSERT_TRUE(answer("= ?"));
         tick();
         expectCommand("c 67 33");
-        EXPECT_EQ(form->connectionState, Conn::Busy);
+        EXPECT_EQ(form->connection->state(), Conn::Busy);
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus11));
     }
     ASSERT_TRUE(answer("= ?"));
@@ -142,7 +142,7 @@ TEST_F(ConnTest, RepeatedQueryResendsThreeTimesThenGivesUp) {
     EXPECT_EQ(form->ui.EditStatusBar->text(),
               QStringLiteral("The unit does not take the command; please restart it and connect again."));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_EQ(form->connectionState, Conn::Ready);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
 }
 
 TEST_F(ConnTest, R6InTheMiddleOfAnAnswerEndsAndRestarts) {
@@ -154,11 +154,11 @@ TEST_F(ConnTest, R6InTheMiddleOfAnAnswerEndsAndRestarts) {
     expectCommand("c 254");
     ASSERT_TRUE(answer("r 0 7fr6"));
     tick();
-    EXPECT_EQ(form->answerLength, 0);
-    EXPECT_EQ(form->answerBuffer[5], '\0'); // all 200 characters zeroed
-    EXPECT_EQ(form->pendingFunction, FnConnect);
+    EXPECT_EQ(form->connection->answerLength(), 0);
+    EXPECT_EQ(form->connection->answer()[5], '\0'); // all 200 characters zeroed
+    EXPECT_EQ(form->connection->outstanding().function, FnConnect);
     // 9600-baud mode with Start down: the port is reopened and "c 9" sent.
-    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    EXPECT_EQ(form->connection->state(), Conn::Connecting);
     EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus5));
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus6));
     expectCommand("c 9");
@@ -172,11 +172,11 @@ TEST_F(ConnTest, EmptyLineIsDiscardedAndTheRestWaitsForTheNextTick) {
     expectCommand("c 254");
     ASSERT_TRUE(answer("\r\nr 0 F0FF"));
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Busy);
-    EXPECT_EQ(form->exchange->ReceivedCount(), 10u);
+    EXPECT_EQ(form->connection->state(), Conn::Busy);
+    EXPECT_EQ(form->connection->exchange()->ReceivedCount(), 10u);
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Ready);
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus14));
     EXPECT_EQ(form->statusColour(), StatusColour::Lime);
 }
@@ -190,7 +190,7 @@ TEST_F(ConnTest, CommandWhileBusyIsRefusedAndLogged) {
     form->ui.RichEditDebug->clear();
     conn().submitCommand(cmd::FirmwareRead, FnFirmware);
     EXPECT_NE(debugText().find(">: state=4, function=12"), std::string::npos);
-    EXPECT_EQ(form->pendingFunction, FnFeaturePack);
+    EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
     EXPECT_EQ(unit->read(50), "");
 }
 
@@ -202,12 +202,12 @@ TEST_F(ConnTest, ManualCommandShowsCommandAndAnswerOnly) {
     form->ui.EditManualCommand->setText(QStringLiteral("c 1b"));
     form->ui.ButtonManualCommand->click();
     expectCommand("c 1b");
-    EXPECT_EQ(form->pendingFunction, FnManual);
+    EXPECT_EQ(form->connection->outstanding().function, FnManual);
     ASSERT_TRUE(answer("r 0 F6.04.17"));
     tick();
     EXPECT_EQ(manualText(), "{'c 1b'0dh 0ah}\nr 0 F6.04.17\n");
     EXPECT_EQ(form->ui.EditFirmware->text(), QString());
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_NE(debugText().find("<: state=1, Status=99"), std::string::npos);
 }
 
@@ -255,13 +255,13 @@ TEST_F(ConnTest, ReleasingStartDisconnects) {
     makeForm();
     bringToReady();
     form->ui.SpeedButtonStart->click(); // up
-    EXPECT_EQ(form->connectionState, Conn::Closing);
+    EXPECT_EQ(form->connection->state(), Conn::Closing);
     expectCommand("c 4");
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus3));
     ASSERT_TRUE(answer("r 0"));
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Idle);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
     EXPECT_EQ(form->statusColour(), StatusColour::Window);
     EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
@@ -274,20 +274,20 @@ TEST_F(ConnTest, ResetAnswerReadsTheSerialNumberAgain) {
     form->ui.ButtonTagFactoryRes->setEnabled(true);
     form->ui.ButtonTagFactoryRes->click();
     expectCommand("c 126 d 0 0");
-    EXPECT_EQ(form->pendingFunction, FnFactoryReset);
+    EXPECT_EQ(form->connection->outstanding().function, FnFactoryReset);
     ASSERT_TRUE(answer("r 0"));
     tick();
     expectCommand("c 34");
     // The tail puts the id back to 0 while the serial read is outstanding; a
     // silent (restarting) unit is asked again by the reset time-out.
-    EXPECT_EQ(form->connectionState, Conn::Busy);
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->state(), Conn::Busy);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     for (int t = 0; t < 20; ++t) {
         tick();
     }
     EXPECT_NE(debugText().find("===== TIMEOUT_RESET!"), std::string::npos);
     expectCommand("c 34");
-    EXPECT_EQ(form->pendingFunction, FnSerialNumber);
+    EXPECT_EQ(form->connection->outstanding().function, FnSerialNumber);
     ASSERT_TRUE(answer("r 0 0012300002"));
     tick();
     EXPECT_EQ(form->ui.EditSerialNumber->text(), QStringLiteral("002910000002"));
@@ -298,11 +298,11 @@ TEST_F(ConnTest, EngineThatCannotStartEndsInIdle) {
     form->ui.ComboBoxComPort->setEditText(QString());
     form->ui.SpeedButtonStart->click();
     tick(); // open fails: no objects
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_NE(debugText().find("result=0 ===== PORT opened!"), std::string::npos);
     tick();
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
@@ -316,9 +316,9 @@ TEST_F(ConnTest, LowBaudEngineThatCannotStartEndsInIdle) {
     form->ui.ComboBoxComPort->setEditText(QString());
     form->TimerTick->stop();
     form->ui.SpeedButtonStart->click();
-    EXPECT_TRUE(form->exchange == nullptr);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 1000))
-        << static_cast<int>(form->connectionState);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 1000))
+        << static_cast<int>(form->connection->state());
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
 }
@@ -328,11 +328,11 @@ TEST_F(ConnTest, PortThatCannotBeOpenedIsReportedAtOnce) {
     form->ui.ComboBoxComPort->setEditText(dir.filePath(QStringLiteral("no-such-port")));
     form->ui.SpeedButtonStart->click();
     tick();
-    ASSERT_TRUE(form->exchange != nullptr);
-    ASSERT_TRUE(runEventsUntil([&] { return form->engine->Finished(); }, 2000));
+    ASSERT_TRUE(form->connection->exchange() != nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->engine()->Finished(); }, 2000));
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Idle);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Open_Error")));
@@ -347,9 +347,9 @@ TEST_F(ConnTest, AnswerEndingInR3EndsOnlyTheCommand) {
     expectCommand("c 254");
     ASSERT_TRUE(answer("r3"));
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Ready);
-    EXPECT_EQ(form->pendingFunction, 0);
-    EXPECT_TRUE(form->exchange != nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
+    EXPECT_TRUE(form->connection->exchange() != nullptr);
     EXPECT_NE(manualText().find("r3\n"), std::string::npos);
 }
 
@@ -363,7 +363,7 @@ TEST_F(ConnTest, TestLoopSuppressesTheTimeouts) {
     for (int t = 0; t < 60; ++t) {
         tick();
     }
-    EXPECT_EQ(form->connectionState, Conn::Busy);
+    EXPECT_EQ(form->connection->state(), Conn::Busy);
     EXPECT_EQ(debugText().find("TIMEOUT"), std::string::npos);
     // Without the test loop the same command times out at tickCount 46.
     form->ui.ButtonTestLoop->setVisible(false);
@@ -375,12 +375,12 @@ TEST_F(ConnTest, LostPortIsReportedAtOnceAndEndsInIdle) {
     makeForm();
     bringToReady();
     unit.reset(); // the far end disappears, like an adapter pulled out
-    ASSERT_TRUE(
-        runEventsUntil([&] { return form->engine->status.load() == CDectDownload::Com_Send_Error; }, 3000))
-        << form->engine->status.load();
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return form->connection->engine()->status.load() == CDectDownload::Com_Send_Error; }, 3000))
+        << form->connection->engine()->status.load();
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Idle);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Send_Error")));
@@ -393,13 +393,13 @@ TEST_F(ConnTest, LowBaudStartReleasedAndPressedAgainStartsAFreshAttempt) {
     makeForm();
     startLowBaud();
     form->ui.SpeedButtonStart->click(); // up
-    EXPECT_EQ(form->connectionState, Conn::Idle);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_EQ(unit->read(30), "");
     form->ui.SpeedButtonStart->click(); // down again
-    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    EXPECT_EQ(form->connection->state(), Conn::Connecting);
     expectCommand("c 9");
-    EXPECT_EQ(form->pendingFunction, FnConnect);
+    EXPECT_EQ(form->connection->outstanding().function, FnConnect);
     const std::string log = debugText();
     EXPECT_NE(log.find("===== PORT closed!"), std::string::npos);
     EXPECT_NE(log.rfind("===== PORT opened!"), log.find("===== PORT opened!"));
@@ -424,16 +424,16 @@ TEST_F(ConnTest, OverlongTextIsCutAt200AndWaitsForTheTimeout) {
     expectCommand("c 254");
     ASSERT_TRUE(answer(std::string(250, 'x'))); // CR LF falls beyond the 200 stored characters
     tick();
-    EXPECT_EQ(form->answerLength, 200);
-    EXPECT_EQ(form->connectionState, Conn::Busy);
+    EXPECT_EQ(form->connection->answerLength(), 200);
+    EXPECT_EQ(form->connection->state(), Conn::Busy);
     ASSERT_TRUE(answer("r 0 F0FF")); // dropped as well
     tick();
-    EXPECT_EQ(form->answerLength, 200);
-    EXPECT_EQ(form->pendingFunction, FnFeaturePack);
+    EXPECT_EQ(form->connection->answerLength(), 200);
+    EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
     form->ui.RichEditDebug->clear(); // full with the byte lines (capacity 30000)
-    for (int t = 0; t < 46 && form->connectionState == Conn::Busy; ++t) {
+    for (int t = 0; t < 46 && form->connection->state() == Conn::Busy; ++t) {
         tick();
     }
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
-    EXPECT_EQ(form->answerLength, 0);
+    EXPECT_EQ(form->connection->answerLength(), 0);
 }

@@ -42,7 +42,7 @@ protected:
             tick();
             wakeUp += unit->read(30); // the worker takes one piece before the next
         }
-        ASSERT_EQ(form->connectionState, Conn::Connecting);
+        ASSERT_EQ(form->connection->state(), Conn::Connecting);
         EXPECT_EQ(wakeUp, "  C 3\r\n");
     }
     // One connect retry: four quiet ticks, then "C 4" on the fifth.
@@ -82,13 +82,13 @@ TEST_F(MendsTest, LateAnswersToConnectRetriesAreNotTakenForTheIdentification) {
         ASSERT_TRUE(answer("r 0")); // the wake-up's
         tick();
         expectCommand("c 34");
-        EXPECT_EQ(form->pendingFunction, FnSerialNumber);
+        EXPECT_EQ(form->connection->outstanding().function, FnSerialNumber);
         ASSERT_TRUE(answer("r 0"));
         ASSERT_TRUE(answer("r 0"));
         if (!burst) {
             tick();
-            EXPECT_EQ(form->connectionState, Conn::Connecting);
-            EXPECT_EQ(form->pendingFunction, FnSerialNumber);
+            EXPECT_EQ(form->connection->state(), Conn::Connecting);
+            EXPECT_EQ(form->connection->outstanding().function, FnSerialNumber);
             EXPECT_NE(form->statusColour(), StatusColour::Red);
         }
         ASSERT_TRUE(answer("r 0 0012300001"));
@@ -117,7 +117,7 @@ TEST_F(MendsTest, SerialAnswerIsTakenThoughEarlierConnectCommandsWentUnanswered)
     expectCommand("c 34");
     ASSERT_TRUE(answer("r 0 0012300001"));
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Busy); // read-all goes on
+    EXPECT_EQ(form->connection->state(), Conn::Busy); // read-all goes on
     EXPECT_EQ(serialField()->text(), QStringLiteral("002910000001"));
     EXPECT_EQ(debugText().find("dropped"), std::string::npos);
 }
@@ -133,7 +133,7 @@ TEST_F(MendsTest, LateAnswerFromAConnectionThatTimedOutDoesNotSpoilTheNext) {
     form->ui.ButtonFeaturePack_R->setEnabled(true);
     form->ui.ButtonFeaturePack_R->click();
     expectCommand("c 254");
-    for (int t = 0; t < 46 && form->connectionState == Conn::Busy; ++t) {
+    for (int t = 0; t < 46 && form->connection->state() == Conn::Busy; ++t) {
         tick();
     }
     ASSERT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
@@ -143,13 +143,13 @@ TEST_F(MendsTest, LateAnswerFromAConnectionThatTimedOutDoesNotSpoilTheNext) {
     expectCommand("c 34");
     ASSERT_TRUE(answer("r 0")); // the answer to "c 9"
     tick();
-    EXPECT_EQ(form->connectionState, Conn::Connecting);
-    EXPECT_EQ(form->pendingFunction, FnSerialNumber);
+    EXPECT_EQ(form->connection->state(), Conn::Connecting);
+    EXPECT_EQ(form->connection->outstanding().function, FnSerialNumber);
     EXPECT_NE(form->statusColour(), StatusColour::Red);
     ASSERT_TRUE(answer("r 0 0012300001"));
     tick();
     EXPECT_EQ(serialField()->text(), QStringLiteral("002910000001"));
-    EXPECT_NE(form->connectionState, Conn::Connecting);
+    EXPECT_NE(form->connection->state(), Conn::Connecting);
 }
 
 // ------------------------------------------------------------------ identification that is no serial number
@@ -172,12 +172,12 @@ TEST_F(MendsTest, SerialAnswerWithoutSerialNumberFailsAndTheAttemptIsRepeated) {
     EXPECT_EQ(serialField()->palette().color(QPalette::Base), form->colourOf(StatusColour::Red));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("kept"));
     EXPECT_EQ(form->deviceSerialNumber, 0);
-    EXPECT_EQ(form->connectionState, Conn::Connecting);
-    EXPECT_EQ(form->pendingFunction, 0);
-    EXPECT_EQ(form->fnr, 0);
+    EXPECT_EQ(form->connection->state(), Conn::Connecting);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
+    EXPECT_EQ(form->connection->readAllStep(), 0);
     EXPECT_EQ(unit->read(50), "");
     // The answer time-out ends the attempt; Start is down: the next one begins.
-    for (int t = 0; t < 46 && form->connectionState == Conn::Connecting; ++t) {
+    for (int t = 0; t < 46 && form->connection->state() == Conn::Connecting; ++t) {
         tick();
     }
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
@@ -199,8 +199,8 @@ TEST_F(MendsTest, SerialReadWhileReadyAnsweredWithoutSerialNumberChangesNothing)
         tick();
         EXPECT_EQ(form->ui.EditSerialNumberLumo->text(), QStringLiteral("002910000001"));
         EXPECT_NE(debugText().find(std::string("not a serial number: ") + line + "\n"), std::string::npos);
-        EXPECT_EQ(form->connectionState, Conn::Ready);
-        EXPECT_EQ(form->pendingFunction, 0);
+        EXPECT_EQ(form->connection->state(), Conn::Ready);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
     }
 }
 
@@ -232,22 +232,22 @@ TEST_F(MendsTest, StartReleasedBeforeTheConnectAnswerEndsTheAttemptAtOnce) {
         }
         unit->read(30);
         form->ui.SpeedButtonStart->click(); // released
-        EXPECT_EQ(form->connectionState, Conn::Idle);
-        EXPECT_TRUE(form->exchange == nullptr);
+        EXPECT_EQ(form->connection->state(), Conn::Idle);
+        EXPECT_TRUE(form->connection->exchange() == nullptr);
         EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
         EXPECT_EQ(form->ui.SpeedButtonStart->text(), form->startCaption);
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
         EXPECT_EQ(form->statusColour(), StatusColour::Window);
         EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
-        EXPECT_EQ(form->pendingFunction, 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
         // Further ticks change nothing.
         for (int t = 0; t < 60; ++t) {
             tick();
         }
-        EXPECT_EQ(form->connectionState, Conn::Idle);
+        EXPECT_EQ(form->connection->state(), Conn::Idle);
         EXPECT_EQ(unit->read(30), "");
         form->ui.SpeedButtonStart->click(); // pressed again
-        EXPECT_EQ(form->connectionState, c.lowBaud ? Conn::Connecting : Conn::Waking);
+        EXPECT_EQ(form->connection->state(), c.lowBaud ? Conn::Connecting : Conn::Waking);
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(MendsTest, StartReleasedAfterTheConnectAnswerDisconnectsAtOnce) {
              bringToReady();
              form->ui.ButtonAll_R->click();
              expectCommand("c 34");
-             ASSERT_EQ(form->fnr, 1);
+             ASSERT_EQ(form->connection->readAllStep(), 1);
          }},
         {"a command out",
          [this] {
@@ -287,15 +287,15 @@ TEST_F(MendsTest, StartReleasedAfterTheConnectAnswerDisconnectsAtOnce) {
         c.reach();
         form->ui.SpeedButtonStart->click(); // released
         expectCommand("c 4");
-        EXPECT_EQ(form->connectionState, Conn::Closing);
-        EXPECT_EQ(form->pendingFunction, FnDisconnect);
-        EXPECT_EQ(form->fnr, 0);
+        EXPECT_EQ(form->connection->state(), Conn::Closing);
+        EXPECT_EQ(form->connection->outstanding().function, FnDisconnect);
+        EXPECT_EQ(form->connection->readAllStep(), 0);
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus3));
         const QString serialBefore = serialField()->text();
         ASSERT_TRUE(answer("r 0 0012300009")); // the answer to the command that was out
         tick();
-        EXPECT_EQ(form->connectionState, Conn::Idle);
-        EXPECT_TRUE(form->exchange == nullptr);
+        EXPECT_EQ(form->connection->state(), Conn::Idle);
+        EXPECT_TRUE(form->connection->exchange() == nullptr);
         EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
         EXPECT_EQ(serialField()->text(), serialBefore);
@@ -313,11 +313,11 @@ TEST_F(MendsTest, StartPressedAgainWhileDisconnectingConnectsAgain) {
     form->ui.SpeedButtonStart->click(); // released
     expectCommand("c 4");
     form->ui.SpeedButtonStart->click(); // pressed again
-    EXPECT_EQ(form->connectionState, Conn::Closing);
+    EXPECT_EQ(form->connection->state(), Conn::Closing);
     ASSERT_TRUE(answer("r 0"));
     tick();
     expectCommand("c 9");
-    EXPECT_EQ(form->connectionState, Conn::Connecting);
+    EXPECT_EQ(form->connection->state(), Conn::Connecting);
     EXPECT_TRUE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_NE(debugText().find("===== PORT closed!"), std::string::npos);
 }
@@ -337,8 +337,8 @@ TEST_F(MendsTest, StartReleasedDuringTheTestLoopEndsEvenWithoutAnswer) {
         tick();
     }
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
-    EXPECT_EQ(form->connectionState, Conn::Idle);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
 }
 
@@ -388,15 +388,15 @@ TEST_F(MendsTest, StartRuleRunsHoweverTheButtonIsToggled) {
         QAbstractButton* start = form->ui.SpeedButtonStart;
         way.toggle(start);
         ASSERT_TRUE(start->isChecked());
-        EXPECT_EQ(form->connectionState, Conn::Waking);
-        EXPECT_EQ(form->pendingFunction, FnConnect);
+        EXPECT_EQ(form->connection->state(), Conn::Waking);
+        EXPECT_EQ(form->connection->outstanding().function, FnConnect);
         EXPECT_TRUE(form->TimerTick->isActive());
         tick(); // the port opens
-        ASSERT_TRUE(form->exchange != nullptr);
+        ASSERT_TRUE(form->connection->exchange() != nullptr);
         way.toggle(start);
         ASSERT_FALSE(start->isChecked());
-        EXPECT_EQ(form->connectionState, Conn::Idle);
-        EXPECT_TRUE(form->exchange == nullptr);
+        EXPECT_EQ(form->connection->state(), Conn::Idle);
+        EXPECT_TRUE(form->connection->exchange() == nullptr);
     }
 }
 
@@ -419,13 +419,13 @@ TEST_F(MendsTest, BabblingUnitIsLoggedOncePerBufferFull) {
         return QFile(QString::fromStdString(form->logFile.path())).size();
     };
     auto sendAll = [&](const std::string& bytes) {
-        const std::size_t before = form->exchange->ReceivedCount();
+        const std::size_t before = form->connection->exchange()->ReceivedCount();
         unit->send(bytes);
         ASSERT_TRUE(waitReceived(before + bytes.size(), 5000));
     };
     sendAll(std::string(200, '#')); // fills the answer buffer
     tick();
-    ASSERT_EQ(form->answerLength, 200);
+    ASSERT_EQ(form->connection->answerLength(), 200);
 
     std::string babble;
     for (int i = 0; babble.size() < 4050; ++i) {
@@ -440,8 +440,8 @@ TEST_F(MendsTest, BabblingUnitIsLoggedOncePerBufferFull) {
     // The rest comes in a later tick and is in the log by the tick's end.
     sendAll(babble.substr(4000));
     tick();
-    EXPECT_EQ(form->answerLength, 200);
-    EXPECT_EQ(form->connectionState, Conn::Busy);
+    EXPECT_EQ(form->connection->answerLength(), 200);
+    EXPECT_EQ(form->connection->state(), Conn::Busy);
 
     form->LogFlush();
     QFile file(QString::fromStdString(form->logFile.path()));
@@ -461,10 +461,10 @@ TEST_F(MendsTest, BabblingUnitIsLoggedOncePerBufferFull) {
     EXPECT_NE(log.find("<(+50 not stored):"), std::string::npos);
 
     // The answer time-out empties the buffer as before.
-    for (int t = 0; t < 46 && form->connectionState == Conn::Busy; ++t) {
+    for (int t = 0; t < 46 && form->connection->state() == Conn::Busy; ++t) {
         tick();
     }
-    EXPECT_EQ(form->answerLength, 0);
+    EXPECT_EQ(form->connection->answerLength(), 0);
 }
 
 // The other checkable controls with a rule: the check boxes run theirs on

@@ -2,7 +2,7 @@
 #include "ConnFixture.h"
 
 #include "connection/FunctionIds.h"
-#include "connection/IdentificationGroup.h"
+#include "params/IdentificationGroup.h"
 
 using namespace conn;
 
@@ -86,10 +86,10 @@ TEST_F(ConnTest, PackageWriteSendsOnlyANewOddValue) {
         EXPECT_FALSE(ui.ButtonFeaturePack_W->isEnabled());
         if (*c.sent) {
             expectCommand(c.sent);
-            EXPECT_EQ(form->pendingFunction, FnFeaturePack);
+            EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
         } else {
             EXPECT_EQ(unit->read(30), "");
-            EXPECT_EQ(form->connectionState, Conn::Ready);
+            EXPECT_EQ(form->connection->state(), Conn::Ready);
         }
     }
 }

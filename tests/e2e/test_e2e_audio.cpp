@@ -39,8 +39,10 @@ protected:
     void waitIdle() {
         ASSERT_TRUE(runEventsUntil(
             [&] {
-                return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0 &&
-                       form->wnr == 0 && !form->groupReadActive && !form->groupWriteActive;
+                return form->connection->state() == Conn::Ready &&
+                       form->connection->outstanding().function == 0 &&
+                       form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0 &&
+                       !form->connection->groupReading() && !form->connection->groupWriting();
             },
             20000))
             << debugText();
@@ -50,10 +52,10 @@ protected:
     // over any group the window does not have).
     void readAllFromAudio() {
         form->connection->progress().start(CChainProgress::Chain::ReadAll, conn::readAllStepCount());
-        form->fnr = 8;
+        form->connection->setReadAllStep(8);
         form->ui.ButtonLsVol_R->setEnabled(true);
         form->ui.ButtonLsVol_R->click();
-        EXPECT_EQ(form->pendingFunction, conn::FnVolumes);
+        EXPECT_EQ(form->connection->outstanding().function, conn::FnVolumes);
         waitIdle();
     }
     void writeAll() {

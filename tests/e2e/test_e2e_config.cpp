@@ -98,8 +98,8 @@ protected:
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
 
     bool idleChain() const {
-        return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0 &&
-               form->wnr == 0;
+        return form->connection->state() == Conn::Ready && form->connection->outstanding().function == 0 &&
+               form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0;
     }
     // Start pressed on the current simulator; returns once read-all is over.
     void connect() {
@@ -111,7 +111,8 @@ protected:
     }
     void disconnect() {
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 5000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 5000))
+            << debugText();
     }
     // The parameter groups whose read never reached the unit during read-all.
     std::string missingGroups() const {
@@ -195,7 +196,9 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     const std::string bBefore = save("unitB_before.xml");
     files().loadFrom(dir.filePath(QStringLiteral("unitA.xml")), true);
     form->ui.ButtonAll_W->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->wnr == 0 && idleChain(); }, 30000)) << debugText();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 30000))
+        << debugText();
     runEventsUntil([] { return false; }, 300);
     ASSERT_TRUE(idleChain()) << debugText();
 
@@ -312,7 +315,9 @@ TEST_F(ConfigE2E, LoadedValuesReachTheUnitAndNothingElseDoes) {
         files().loadFrom(path, c.asTemplate);
         const std::size_t before = sim->receivedLines().size();
         form->ui.ButtonAll_W->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->wnr == 0 && idleChain(); }, 30000)) << debugText();
+        ASSERT_TRUE(
+            runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 30000))
+            << debugText();
         runEventsUntil([] { return false; }, 300);
         const auto all = sim->receivedLines();
         const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -365,7 +370,7 @@ TEST_F(ConfigE2E, DamagedFileAfterReadChangesNothingTheUnitCouldReceive) {
     }
     const std::size_t sent = sim->receivedLines().size();
     form->ui.ButtonAll_W->click();
-    runEventsUntil([&] { return form->wnr == 0 && idleChain(); }, 5000);
+    runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 5000);
     runEventsUntil([] { return false; }, 300);
     const auto lines = sim->receivedLines();
     for (std::size_t i = sent; i < lines.size(); ++i)

@@ -50,7 +50,10 @@ TEST_F(E2ETest, StartIdentifiesTheUnitAndReleaseDisconnects) {
 
     form->ui.SpeedButtonStart->click();
     ASSERT_TRUE(runEventsUntil(
-        [&] { return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0; },
+        [&] {
+            return form->connection->state() == Conn::Ready &&
+                   form->connection->outstanding().function == 0 && form->connection->readAllStep() == 0;
+        },
         15000))
         << debugText();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Title        TAG   74565"));
@@ -63,10 +66,10 @@ TEST_F(E2ETest, StartIdentifiesTheUnitAndReleaseDisconnects) {
     EXPECT_TRUE(sim->waitForLine("c 254", 0));
 
     form->ui.SpeedButtonStart->click(); // released
-    EXPECT_EQ(form->connectionState, Conn::Closing);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 3000)) << debugText();
+    EXPECT_EQ(form->connection->state(), Conn::Closing);
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 3000)) << debugText();
     EXPECT_TRUE(sim->waitForLine("c 4", 0));
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
 }
 
@@ -86,8 +89,8 @@ TEST_F(E2ETest, SilentUnitTimesOutAndIsTriedAgain) {
     // again and a second wake-up reaches the unit.
     EXPECT_TRUE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    ASSERT_TRUE(runEventsUntil([&] { return form->exchange != nullptr; }, 1000));
-    EXPECT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Connecting; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->exchange() != nullptr; }, 1000));
+    EXPECT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Connecting; }, 3000));
 }
 
 TEST_F(E2ETest, PortThatCannotBeOpenedIsShownAtOnce) {
@@ -97,9 +100,9 @@ TEST_F(E2ETest, PortThatCannotBeOpenedIsShownAtOnce) {
     // Reported from the engine's status, not by a time-out of the wake-up.
     EXPECT_EQ(debugText().find("TIMEOUT"), std::string::npos);
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Open_Error")));
-    EXPECT_EQ(form->connectionState, Conn::Idle);
+    EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     // Nothing is tried again by itself.
     runEventsUntil([] { return false; }, 500);
-    EXPECT_TRUE(form->exchange == nullptr);
+    EXPECT_TRUE(form->connection->exchange() == nullptr);
 }

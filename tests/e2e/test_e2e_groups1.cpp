@@ -39,8 +39,9 @@ protected:
         ASSERT_TRUE(subscription && callNumbers);
     }
     bool idle() const {
-        return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0 &&
-               form->wnr == 0 && !form->groupReadActive && !form->groupWriteActive;
+        return form->connection->state() == Conn::Ready && form->connection->outstanding().function == 0 &&
+               form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0 &&
+               !form->connection->groupReading() && !form->connection->groupWriting();
     }
     bool waitIdle(int ms = 5000) {
         return runEventsUntil([&] { return idle(); }, ms);

@@ -41,8 +41,8 @@ protected:
                                               [&](const std::string& l) { return l.starts_with(prefix); }));
     }
     void expectNoConnection() {
-        EXPECT_EQ(form->connectionState, Conn::Idle);
-        EXPECT_TRUE(form->exchange == nullptr);
+        EXPECT_EQ(form->connection->state(), Conn::Idle);
+        EXPECT_TRUE(form->connection->exchange() == nullptr);
         EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
         EXPECT_EQ(form->ui.SpeedButtonStart->text(), form->startCaption);
     }
@@ -106,8 +106,8 @@ TEST_F(MendsE2E, StartReleasedDuringAnAttemptLeavesNoConnection) {
         const char* name;
         std::function<bool()> reached;
     } cases[] = {
-        {"waking", [&] { return form->exchange != nullptr; }},
-        {"connecting", [&] { return form->connectionState == Conn::Connecting; }},
+        {"waking", [&] { return form->connection->exchange() != nullptr; }},
+        {"connecting", [&] { return form->connection->state() == Conn::Connecting; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,11 +130,12 @@ TEST_F(MendsE2E, StartReleasedDuringIdentificationDisconnects) {
     startSim(options);
     makeForm({QStringLiteral("LOGFILE")});
     form->ui.SpeedButtonStart->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->pendingFunction == conn::FnSerialNumber; }, 5000));
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return form->connection->outstanding().function == conn::FnSerialNumber; }, 5000));
     ASSERT_TRUE(sim->waitForLine("c 34", 1000)); // out of the exchange: "c 4" is not dropped
     form->ui.SpeedButtonStart->click();
-    EXPECT_EQ(form->connectionState, Conn::Closing);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 3000))
+    EXPECT_EQ(form->connection->state(), Conn::Closing);
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 3000))
         << form->ui.RichEditDebug->toPlainText().toStdString();
     EXPECT_TRUE(sim->waitForLine("c 4", 1000));
     expectNoConnection();
@@ -156,9 +157,9 @@ TEST_F(MendsE2E, BabblingUnitKeepsTheLogSmall) {
     makeForm({QStringLiteral("LOGFILE")});
     ASSERT_TRUE(form->logFile.isOpen());
     form->ui.SpeedButtonStart->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->answerLength == 200; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->answerLength() == 200; }, 5000));
     // The answer time-out ends the attempt; Start is down: the next one wakes the unit.
-    ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Waking; }, 8000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Waking; }, 8000));
     const std::string log = logFileText();
     EXPECT_LT(log.size(), 3u * kBabble) << log.size();
     std::string notStored;

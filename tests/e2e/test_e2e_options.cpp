@@ -41,10 +41,10 @@ protected:
     }
     void readAllFromRange() {
         form->connection->progress().start(CChainProgress::Chain::ReadAll, conn::readAllStepCount());
-        form->fnr = 9;
+        form->connection->setReadAllStep(9);
         form->ui.ButtonRangeAl_R->setEnabled(true);
         form->ui.ButtonRangeAl_R->click();
-        ASSERT_EQ(form->pendingFunction, conn::FnRangeAlarm);
+        ASSERT_EQ(form->connection->outstanding().function, conn::FnRangeAlarm);
         ASSERT_TRUE(idleAfter("c 67 27")) << receivedText() << debugText();
     }
     std::string receivedText() const {
@@ -58,8 +58,9 @@ protected:
     bool idleAfter(const std::string& command, int ms = 15000) {
         return runEventsUntil(
             [&] {
-                return sim->waitForLine(command, 0) && form->connectionState == Conn::Ready &&
-                       form->pendingFunction == 0 && form->fnr == 0 && form->wnr == 0;
+                return sim->waitForLine(command, 0) && form->connection->state() == Conn::Ready &&
+                       form->connection->outstanding().function == 0 &&
+                       form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0;
             },
             ms);
     }
@@ -141,7 +142,7 @@ TEST_F(E2EOptions, UnitWithoutShockSensorIsSkipped) {
     EXPECT_FALSE(sim->waitForLine("c 67 29", 0));
     EXPECT_FALSE(ui().ButtonShocksBronda_R->isEnabled());
     EXPECT_FALSE(ui().ButtonShocksBronda_W->isEnabled());
-    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_FALSE(form->connection->groupReading());
 
     // Write-all writes the edited groups and never the sensor group.
     ui().EditRangeAl->setText(QStringLiteral("100"));

@@ -72,18 +72,21 @@ protected:
     }
 
     bool idleReady() const {
-        return form->connectionState == Conn::Ready && form->pendingFunction == 0 && form->fnr == 0 &&
-               form->wnr == 0 && !form->groupReadActive && !form->groupWriteActive;
+        return form->connection->state() == Conn::Ready && form->connection->outstanding().function == 0 &&
+               form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0 &&
+               !form->connection->groupReading() && !form->connection->groupWriting();
     }
     // Presses Start and waits until read-all has ended (nothing outstanding).
     void connectAndReadAll() {
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->fnr > 0; }, 10000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->readAllStep() > 0; }, 10000))
+            << debugText();
         ASSERT_TRUE(runEventsUntil([&] { return idleReady(); }, 15000)) << debugText();
     }
     void disconnect() {
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 5000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 5000))
+            << debugText();
     }
     // The unit's received lines from the first one equal to `from` on
     // (from the index `skip` on).

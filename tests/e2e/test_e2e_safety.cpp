@@ -85,8 +85,9 @@ public:
     // Nothing outstanding and no chain. (After a firmware that fails the
     // check, pendingFunction keeps its id while the unit is Ready.)
     bool idle() const {
-        return form->connectionState == Conn::Ready && form->fnr == 0 && form->wnr == 0 &&
-               !form->groupReadActive && !form->groupWriteActive;
+        return form->connection->state() == Conn::Ready && form->connection->readAllStep() == 0 &&
+               form->connection->writeAllStepsLeft() == 0 && !form->connection->groupReading() &&
+               !form->connection->groupWriting();
     }
     bool waitIdle(int ms = 30000) {
         return runEventsUntil([&] { return idle(); }, ms);
@@ -121,10 +122,14 @@ public:
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
-        const auto atAc = [&] { return form->fnr > 0 && form->pendingFunction == conn::FnAc; };
+        const auto atAc = [&] {
+            return form->connection->readAllStep() > 0 &&
+                   form->connection->outstanding().function == conn::FnAc;
+        };
         ASSERT_TRUE(runEventsUntil([&] { return atAc() || idle(); }, 30000))
-            << "state " << static_cast<int>(form->connectionState) << " pending " << form->pendingFunction
-            << " fnr " << form->fnr << " flags " << form->groupReadActive << form->groupWriteActive << "\n"
+            << "state " << static_cast<int>(form->connection->state()) << " pending "
+            << form->connection->outstanding().function << " fnr " << form->connection->readAllStep()
+            << " flags " << form->connection->groupReading() << form->connection->groupWriting() << "\n"
             << receivedText() << debugText();
         if (row.duringReadAll) {
             ASSERT_TRUE(atAc());
@@ -197,7 +202,7 @@ const Row kRows[] = {
                  e->setText(QStringLiteral("3"));
              ASSERT_TRUE(ui.ButtonTV_W->isEnabled());
              ui.ButtonTV_W->click();
-             EXPECT_FALSE(t.form->groupWriteActive);
+             EXPECT_FALSE(t.form->connection->groupWriting());
          },
      .written = {}},
     {.name = "WriteAllAfterUnsupportedFirmwareWritesNothing",

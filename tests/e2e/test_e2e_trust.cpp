@@ -35,9 +35,9 @@ template <class Base>
 class TrustFixture : public SimFixture<Base> {
 public:
     bool idle() const {
-        const auto& f = *this->form;
-        return f.connectionState == Conn::Ready && f.fnr == 0 && f.wnr == 0 && !f.groupReadActive &&
-               !f.groupWriteActive;
+        const auto& c = *this->form->connection;
+        return c.state() == Conn::Ready && c.readAllStep() == 0 && c.writeAllStepsLeft() == 0 &&
+               !c.groupReading() && !c.groupWriting();
     }
     bool waitIdle(int ms = 30000) {
         return runEventsUntil([&] { return idle(); }, ms);
@@ -272,7 +272,7 @@ TEST_F(WritesThatCount, RefusedClickIsNeverSentLater) {
     const std::size_t before = sim->receivedLines().size();
     form->ui.EditManualCommand->setText(QStringLiteral("c 6c 8"));
     form->connection->manualCommandClick();
-    ASSERT_EQ(form->connectionState, Conn::Busy);
+    ASSERT_EQ(form->connection->state(), Conn::Busy);
     form->ui.ButtonPin_R->setEnabled(true);
     form->ui.ButtonPin_R->click(); // refused: Busy
     ASSERT_TRUE(waitIdle()) << debugText();
@@ -306,12 +306,14 @@ TEST_F(WritesThatCount, NoWriteButtonEnabledAfterStartReleasedDuringBusyReads) {
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->pendingFunction == conn::FnBusyNumbers; }, 30000))
+        ASSERT_TRUE(runEventsUntil(
+            [&] { return form->connection->outstanding().function == conn::FnBusyNumbers; }, 30000))
             << received();
         // Let one busy number arrive, then release Start.
         runEventsUntil([] { return false; }, 250);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connectionState == Conn::Idle; }, 15000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 15000))
+            << debugText();
         runEventsUntil([] { return false; }, 400);
         EXPECT_EQ(enabledWriteButtons(), std::vector<std::string>{});
         form->connection->closeConnection();

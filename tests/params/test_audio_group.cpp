@@ -314,7 +314,7 @@ TEST_F(AudioGroupTest, DtmfReadAndWriteRunTheirTwoCommandChains) {
     ui.EditFeaturePack->setEnabled(true);
     ui.ButtonTV_R->click();
     expectCommand("c 67 2a");
-    EXPECT_TRUE(form->groupReadActive);
+    EXPECT_TRUE(form->connection->groupReading());
     answerAndWait("r 0 0001 0036");
     expectCommand("c 67 2c");
     EXPECT_TRUE(ui.CheckBoxTVProtokoll->isChecked());
@@ -326,8 +326,8 @@ TEST_F(AudioGroupTest, DtmfReadAndWriteRunTheirTwoCommandChains) {
     EXPECT_EQ(ui.EditTV_DTMF_On->text(), QStringLiteral("100"));
     EXPECT_EQ(ui.EditTV_DTMF_Off->text(), QStringLiteral(" 60"));
     EXPECT_EQ(ui.EditTV_DTMF_Vol->text(), QStringLiteral("4"));
-    EXPECT_FALSE(form->groupReadActive);
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupReading());
+    EXPECT_FALSE(form->connection->groupWriting());
     EXPECT_FALSE(ui.ButtonTV_R->isEnabled());
     EXPECT_FALSE(ui.ButtonTV_W->isEnabled());
 
@@ -335,11 +335,11 @@ TEST_F(AudioGroupTest, DtmfReadAndWriteRunTheirTwoCommandChains) {
     ASSERT_TRUE(ui.ButtonTV_W->isEnabled());
     ui.ButtonTV_W->click();
     expectCommand("c 66 2a 1 36");
-    EXPECT_TRUE(form->groupWriteActive);
+    EXPECT_TRUE(form->connection->groupWriting());
     answerAndWait("r 0 0001 0036");
     expectCommand("c 66 2c 0a19 4");
     answerAndWait("r 0 0a19 0004");
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
     EXPECT_EQ(ui.EditTV_DTMF_Off->text(), QStringLiteral("250"));
 }
 
@@ -349,9 +349,9 @@ TEST_F(AudioGroupTest, DtmfChainEndsOnAFailedAnswer) {
     expectCommand("c 67 2a");
     answerAndWait("r 2");
     expectSilence();
-    EXPECT_FALSE(form->groupReadActive);
-    EXPECT_FALSE(form->groupWriteActive);
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_FALSE(form->connection->groupReading());
+    EXPECT_FALSE(form->connection->groupWriting());
+    EXPECT_EQ(form->connection->outstanding().function, 0);
 }
 
 TEST_F(AudioGroupTest, AWriteThatWasNotSentNeverTurnsALaterReadIntoAWrite) {
@@ -368,19 +368,19 @@ TEST_F(AudioGroupTest, AWriteThatWasNotSentNeverTurnsALaterReadIntoAWrite) {
     ui.ButtonLsVol_R->click();
     ui.ButtonTV_W->setEnabled(true);
     ui.ButtonTV_W->click();
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
     expectCommand("c 67 33");
     answerAndWait("r 0 1a03 0251");
 
     // A write flag left by someone else does not turn this read into a write either.
     ui.ButtonTV_R->setEnabled(true);
     ui.ButtonTV_R->click();
-    form->groupWriteActive = true;
+    form->connection->setGroupWriting(true);
     expectCommand("c 67 2a");
     answerAndWait("r 0 0000 0024");
     expectCommand("c 67 2c");
     answerAndWait("r 0 0a06 0004");
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
 }
 
 TEST_F(AudioGroupTest, DtmfWriteRefusesMissingOrInvalidValues) {
@@ -390,7 +390,7 @@ TEST_F(AudioGroupTest, DtmfWriteRefusesMissingOrInvalidValues) {
     ui.ButtonTV_W->click(); // the view setup left every edit empty
     expectSilence();
     EXPECT_TRUE(statusRed());
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
 
     for (auto [edit, value] : {std::pair{ui.EditTV_BS_Anzahl, "2"},
                                {ui.EditTV_BS_Laenge, "4"},

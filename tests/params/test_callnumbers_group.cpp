@@ -90,9 +90,9 @@ TEST_F(CallNumbersGroupTest, OffHookRadioClicksOnHookLimitAndRefusedWrites) {
 
     // An empty on-hook time is no number: a message naming the field, nothing sent.
     ui.EditOnHook->clear();
-    form->lastCommand.clear();
+    form->connection->outstanding().text.clear();
     group->offHookWriteClick();
-    EXPECT_TRUE(form->lastCommand.empty());
+    EXPECT_TRUE(form->connection->outstanding().text.empty());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     const QString noNumber = form->ui.EditStatusBar->text();
     EXPECT_TRUE(noNumber.contains(QStringLiteral("\"\""))) << noNumber.toStdString();
@@ -109,7 +109,7 @@ TEST_F(CallNumbersGroupTest, OffHookRadioClicksOnHookLimitAndRefusedWrites) {
     }
     ui.EditStatusBar->clear();
     group->offHookWriteClick();
-    EXPECT_TRUE(form->lastCommand.empty());
+    EXPECT_TRUE(form->connection->outstanding().text.empty());
     EXPECT_FALSE(ui.EditStatusBar->text().isEmpty());
     EXPECT_NE(debugText().find("no mode"), std::string::npos);
 }
@@ -129,13 +129,13 @@ TEST_F(CallNumbersGroupTest, NumbersThatDoNotFitAreRefusedBeforeAnythingIsSent) 
         {ui.EditBusyNoThree, QStringLiteral("12\\3"), [&] { group->busyNoWriteClick(); }},
     };
     for (const auto& c : cases) {
-        form->lastCommand.clear();
+        form->connection->outstanding().text.clear();
         ui.EditStatusBar->clear();
         c.edit->setText(c.text);
         c.write();
-        EXPECT_TRUE(form->lastCommand.empty()) << c.text.toStdString();
+        EXPECT_TRUE(form->connection->outstanding().text.empty()) << c.text.toStdString();
         EXPECT_TRUE(ui.EditStatusBar->text().contains(c.text)) << ui.EditStatusBar->text().toStdString();
-        EXPECT_FALSE(form->groupWriteActive);
+        EXPECT_FALSE(form->connection->groupWriting());
         c.edit->clear();
     }
 }
@@ -220,19 +220,19 @@ TEST_F(BusyChainTest, AFailedAnswerStopsTheReadAndKeepsWhatWasRead) {
     ui.EditBusyNoThree->setText(QStringLiteral("33"));
     ui.EditBusyNoFour->setText(QStringLiteral("44"));
     group->busyNoReadClick();
-    EXPECT_TRUE(form->groupReadActive);
+    EXPECT_TRUE(form->connection->groupReading());
     step("c 7a 0", "r 0 0111 FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     step("c 7a 1", "r 0 1222 DFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     step("c 7a 2", "r 1");
-    EXPECT_FALSE(form->groupReadActive);
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupReading());
+    EXPECT_FALSE(form->connection->groupWriting());
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("111"));
     EXPECT_EQ(ui.EditBusyNoTwo->text(), QStringLiteral("222#"));
     EXPECT_EQ(ui.EditBusyNoThree->text(), QStringLiteral("33"));
     EXPECT_EQ(ui.EditBusyNoFour->text(), QStringLiteral("44"));
     EXPECT_EQ(unit->read(300), "");
-    EXPECT_EQ(form->connectionState, Conn::Ready);
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
 }
 
 TEST_F(BusyChainTest, WriteSendsFourRecordsThenTheTimerAndSetsItsFlagOnlyWhenAccepted) {
@@ -248,22 +248,22 @@ TEST_F(BusyChainTest, WriteSendsFourRecordsThenTheTimerAndSetsItsFlagOnlyWhenAcc
     // While a command is outstanding the write is not accepted and no flag stays set.
     group->pinReadClick();
     group->busyNoWriteClick();
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
     step("c 67 0", "r 0 1234 ffff");
 
     group->busyNoWriteClick();
-    EXPECT_TRUE(form->groupWriteActive);
+    EXPECT_TRUE(form->connection->groupWriting());
     step("c 79 01cf ffff ffff ffff ffff ffff ffff ffff", "r 0 01CF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
-    EXPECT_TRUE(form->groupWriteActive);
+    EXPECT_TRUE(form->connection->groupWriting());
     step("c 79 1fff ffff ffff ffff ffff ffff ffff ffff", "r 0 1FFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     step("c 79 23df ffff ffff ffff ffff ffff ffff ffff", "r 0 23DF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     step("c 79 34ff ffff ffff ffff ffff ffff ffff ffff", "r 0 34FF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     step("c 66 38 0001 fb", "r 0 0001 00fb");
-    EXPECT_FALSE(form->groupWriteActive);
-    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_FALSE(form->connection->groupWriting());
+    EXPECT_FALSE(form->connection->groupReading());
     EXPECT_EQ(ui.EditBusyTimer->text(), QStringLiteral("1280"));
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("1*"));
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_EQ(unit->read(300), "");
 }
 

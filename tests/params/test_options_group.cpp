@@ -269,12 +269,12 @@ TEST_F(OptionsGroupTest, SensorReadChain) {
     bringToReady();
     ui().ButtonShocksBronda_R->setEnabled(true);
     ui().ButtonShocksBronda_R->click();
-    EXPECT_TRUE(form->groupReadActive);
+    EXPECT_TRUE(form->connection->groupReading());
     roundTrip("c 67 27", "r 0 0001 005a");
     EXPECT_EQ(ui().ScrollBarShocksSecBronda->value(), 180);
     EXPECT_EQ(ui().EditShocksSecBronda->text(), QStringLiteral("180"));
     roundTrip("c 67 29", "r 0 1f3c 0006");
-    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_FALSE(form->connection->groupReading());
     EXPECT_EQ(ui().ScrollBarPreAlarm->value(), 30);
     EXPECT_EQ(ui().EditPreAlarm->text(), QStringLiteral("30"));
     EXPECT_EQ(ui().EditHorizontalSec->text(), QStringLiteral("20"));
@@ -318,10 +318,10 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     ui().EditPreAlarm->setText(QStringLiteral("30"));
     ui().EditHorizontalSec->setText(QStringLiteral("20"));
     ui().ButtonShocksBronda_W->click();
-    EXPECT_TRUE(form->groupWriteActive);
+    EXPECT_TRUE(form->connection->groupWriting());
     roundTrip("c 66 27 1 5a", "r 0 0001 005a");
     roundTrip("c 66 29 1e3c 8", "r 0 1e3c 0008");
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
     EXPECT_FALSE(ui().ButtonShocksBronda_W->isEnabled());
 
     // The unit reports shock mode 1 on while the window has mode 2: mode 1
@@ -336,7 +336,7 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     ui().ButtonShocksBronda_R->setEnabled(true);
     ui().ButtonShocksBronda_R->click();
     roundTrip("c 67 27", "r 1");
-    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_FALSE(form->connection->groupReading());
     EXPECT_FALSE(ui().ButtonShocksBronda_R->isEnabled());
     EXPECT_FALSE(ui().ButtonShocksBronda_W->isEnabled());
     EXPECT_TRUE(nothingSent());
@@ -345,7 +345,7 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     ui().ButtonShocks_W->setEnabled(true);
     ui().ButtonShocks_W->click();
     roundTrip("c 66 27 1 5a", "r 3");
-    EXPECT_FALSE(form->groupWriteActive);
+    EXPECT_FALSE(form->connection->groupWriting());
     EXPECT_TRUE(nothingSent());
 }
 
@@ -364,7 +364,7 @@ TEST_F(OptionsGroupTest, SensorWriteSendsOnlyTimesTheWindowHolds) {
         ui().EditHorizontalSec->setText(QStringLiteral("40"));
         c.missing->clear();
         ui().ButtonShocksBronda_W->click();
-        EXPECT_FALSE(form->groupWriteActive);
+        EXPECT_FALSE(form->connection->groupWriting());
         EXPECT_TRUE(nothingSent()) << c.missing->objectName().toStdString();
         const std::string caption = form->fieldCaption(c.missing).toLocal8Bit().toStdString();
         EXPECT_NE(debugText().rfind(caption + ": \"\""), std::string::npos) << caption;

@@ -47,14 +47,14 @@ protected:
         exchange("c 34", "r 0 0012300001");
         exchange("c 254", "r 0 F0FF");
         exchange("c 1b", "r 0 F6.04.17");
-        for (int i = 0; i < 30 && form->connectionState == Conn::Busy; ++i) {
+        for (int i = 0; i < 30 && form->connection->state() == Conn::Busy; ++i) {
             ASSERT_NE(unit->read(2000, "\r\n"), "");
             ASSERT_TRUE(answer("r 2"));
             tick();
         }
-        ASSERT_EQ(form->connectionState, Conn::Ready);
-        ASSERT_EQ(form->pendingFunction, 0);
-        ASSERT_EQ(form->fnr, 0);
+        ASSERT_EQ(form->connection->state(), Conn::Ready);
+        ASSERT_EQ(form->connection->outstanding().function, 0);
+        ASSERT_EQ(form->connection->readAllStep(), 0);
     }
     QColor base(QWidget* w) const { return w->palette().color(QPalette::Base); }
 
@@ -93,7 +93,7 @@ TEST_F(ServiceGroupTest, BatteryLevelsInBothViews) {
                 EXPECT_EQ(ui.LabelBatteryLumo->text(), QStringLiteral("Battery ") + text(c.text));
                 EXPECT_FALSE(ui.ButtonBatteryLumo_R->isEnabled());
             }
-            EXPECT_EQ(form->pendingFunction, 0);
+            EXPECT_EQ(form->connection->outstanding().function, 0);
         }
         // A refused battery read changes nothing.
         group->batteryReadClick();
@@ -120,7 +120,7 @@ TEST_F(ServiceGroupTest, TemperatureAnswers) {
         group->temperatureReadClick();
         exchange("c 6c 8", c.reply);
         EXPECT_EQ(form->ui.EditTemperature->text(), QString::fromLatin1(c.shown)) << c.reply;
-        EXPECT_EQ(form->pendingFunction, 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(ServiceGroupTest, PhraseReadFullView) {
                                                       ui.CheckBoxMicDelay, ui.CheckBoxQuickAlarm})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_EQ(ui.LabelPhrase->toolTip(), QStringLiteral("Not available!"));
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
 }
 
 TEST_F(ServiceGroupTest, PhraseReadLumoViewShowsTheLanguage) {
@@ -194,7 +194,7 @@ TEST_F(ServiceGroupTest, PhraseEditRuleAndWrite) {
         ui.ButtonPhrase_W->click();
         exchange(sent, std::string("r 0 00") + std::string(sent).substr(10, 2) + " 0000");
         EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled()) << typed; // the decoder shows the unit's value
-        EXPECT_EQ(form->pendingFunction, 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
     }
     EXPECT_EQ(ui.EditPhrase->text(), QStringLiteral("255"));
 }
@@ -216,7 +216,7 @@ TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
     ASSERT_TRUE(ui.ButtonPhrase_W->isEnabled());
     ui.ButtonPhrase_W->click();
     EXPECT_TRUE(nothingSent());
-    EXPECT_EQ(form->connectionState, Conn::Ready);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     EXPECT_TRUE(ui.EditStatusBar->text().contains(QStringLiteral("Phrase")));
     EXPECT_TRUE(ui.EditStatusBar->text().contains(QStringLiteral("\"1x\"")));
@@ -272,10 +272,10 @@ TEST_F(ServiceGroupTest, UnsupportedFirmwareStopsReadAll) {
     EXPECT_EQ(form->ui.EditFirmwareLumo->text(), QStringLiteral("F5.00.01"));
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus2));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_EQ(form->fnr, 0);
+    EXPECT_EQ(form->connection->readAllStep(), 0);
     tick();
     EXPECT_TRUE(nothingSent());
-    EXPECT_EQ(form->connectionState, Conn::Ready);
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
 }
 
 TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
@@ -284,14 +284,14 @@ TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
     auto& ui = form->ui;
     ASSERT_TRUE(ui.ButtonTestLoop->isEnabled());
     ui.ButtonTestLoop->click();
-    EXPECT_TRUE(form->groupReadActive);
+    EXPECT_TRUE(form->connection->groupReading());
     exchange("c 126 2 1 1", "r 0");
-    EXPECT_TRUE(form->groupReadActive);
+    EXPECT_TRUE(form->connection->groupReading());
     exchange("c 126 2 0 0", "r 0");
     exchange("c 126 4 1 0", "r 0");
-    EXPECT_FALSE(form->groupReadActive);
+    EXPECT_FALSE(form->connection->groupReading());
     EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("Aktiv"));
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_EQ(form->statusColour(), StatusColour::Lime);
 
     // A step that fails ends the loop: nothing further is sent.
@@ -299,8 +299,8 @@ TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
     ui.ButtonTestLoop->click();
     exchange("c 126 2 1 1", "r 0");
     exchange("c 126 2 0 0", "r 1");
-    EXPECT_FALSE(form->groupReadActive);
-    EXPECT_EQ(form->pendingFunction, 0);
+    EXPECT_FALSE(form->connection->groupReading());
+    EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_TRUE(nothingSent());
     EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("Test starten"));
 }
@@ -313,9 +313,9 @@ TEST_F(ServiceGroupTest, RestartButtonsSendTheRestartUndecoded) {
                                static_cast<QAbstractButton*>(ui.ButtonTagResLumo)}) {
         b->setEnabled(true);
         b->click();
-        EXPECT_EQ(form->pendingFunction, 0);
+        EXPECT_EQ(form->connection->outstanding().function, 0);
         exchange("c 126 1 0 0", "r 0");
-        EXPECT_EQ(form->connectionState, Conn::Ready);
+        EXPECT_EQ(form->connection->state(), Conn::Ready);
         EXPECT_EQ(form->statusColour(), StatusColour::Lime);
     }
     EXPECT_NE(debugText().find("<: state=1, Status=0"), std::string::npos);
@@ -339,10 +339,10 @@ TEST_F(ServiceGroupTest, FactoryResetButtonsSetUpTheViewAndSendTheirCommand) {
         c.button->setEnabled(true);
         c.button->click();
         EXPECT_TRUE(ui.EditPhrase->text().isEmpty()) << c.command; // the view setup ran first
-        EXPECT_EQ(form->pendingFunction, conn::FnFactoryReset);
+        EXPECT_EQ(form->connection->outstanding().function, conn::FnFactoryReset);
         exchange(c.command, "r 0");
         // The answer asks for the serial number again.
         exchange("c 34", "r 0 0012300001");
-        EXPECT_EQ(form->connectionState, Conn::Ready);
+        EXPECT_EQ(form->connection->state(), Conn::Ready);
     }
 }

@@ -179,11 +179,11 @@ TEST_F(SubscriptionGroupTest, WritesOfValuesThatDoNotFitSendNothing) {
         {ui.ShowSARI, QStringLiteral("0000009432"), [&] { group->sariWriteClick(); }},
     };
     for (const auto& c : cases) {
-        form->lastCommand.clear();
+        form->connection->outstanding().text.clear();
         form->ui.EditStatusBar->clear();
         c.edit->setText(c.text);
         c.write();
-        EXPECT_TRUE(form->lastCommand.empty()) << c.text.toStdString();
+        EXPECT_TRUE(form->connection->outstanding().text.empty()) << c.text.toStdString();
         EXPECT_EQ(form->statusColour(), StatusColour::Red);
         EXPECT_TRUE(form->ui.EditStatusBar->text().contains(c.text))
             << form->ui.EditStatusBar->text().toStdString();
@@ -192,7 +192,7 @@ TEST_F(SubscriptionGroupTest, WritesOfValuesThatDoNotFitSendNothing) {
     // SARI on with nothing typed would write SARI 0.
     ui.ShowSARI->clear();
     ui.CheckBoxSariOff->setChecked(false);
-    form->lastCommand.clear();
+    form->connection->outstanding().text.clear();
     group->sariWriteClick();
-    EXPECT_TRUE(form->lastCommand.empty());
+    EXPECT_TRUE(form->connection->outstanding().text.empty());
 }

@@ -149,7 +149,7 @@ void ConnTest::makeForm(const QStringList& args) {
 bool ConnTest::waitReceived(std::size_t n, int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (form->exchange && form->exchange->ReceivedCount() >= n) {
+        if (form->connection->exchange() && form->connection->exchange()->ReceivedCount() >= n) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -158,7 +158,8 @@ bool ConnTest::waitReceived(std::size_t n, int ms) {
 }
 
 bool ConnTest::answer(const std::string& line) {
-    const std::size_t before = form->exchange ? form->exchange->ReceivedCount() : 0;
+    const std::size_t before =
+        form->connection->exchange() ? form->connection->exchange()->ReceivedCount() : 0;
     const std::string bytes = line + "\r\n";
     unit->send(bytes);
     return waitReceived(before + bytes.size());
@@ -172,8 +173,8 @@ void ConnTest::expectCommand(const std::string& line) {
 void ConnTest::startLowBaud() {
     form->highBaud = false;
     form->ui.SpeedButtonStart->click();
-    ASSERT_EQ(form->connectionState, Conn::Connecting);
-    ASSERT_TRUE(form->exchange != nullptr);
+    ASSERT_EQ(form->connection->state(), Conn::Connecting);
+    ASSERT_TRUE(form->connection->exchange() != nullptr);
     expectCommand("c 9");
 }
 
@@ -192,14 +193,14 @@ void ConnTest::bringToReady() {
     tick();
     // Read-all goes on with the groups the window has: the unit refuses the
     // next one, which ends it.
-    if (form->connectionState == Conn::Busy) {
+    if (form->connection->state() == Conn::Busy) {
         ASSERT_NE(unit->read(2000, "\r\n"), "");
         ASSERT_TRUE(answer("r 1"));
         tick();
     }
-    ASSERT_EQ(form->connectionState, Conn::Ready);
-    ASSERT_EQ(form->pendingFunction, 0);
-    ASSERT_EQ(form->fnr, 0);
+    ASSERT_EQ(form->connection->state(), Conn::Ready);
+    ASSERT_EQ(form->connection->outstanding().function, 0);
+    ASSERT_EQ(form->connection->readAllStep(), 0);
 }
 
 std::string ConnTest::debugText() const {

@@ -1,4 +1,4 @@
-#include "connection/IdentificationGroup.h"
+#include "params/IdentificationGroup.h"
 
 #include "app/UnitMain.h"
 #include "connection/CommandFormat.h"
@@ -141,8 +141,8 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
         // the unit identified before. The connection stays in Connecting until
         // the answer time-out starts the next attempt. A repeated read while
         // Ready (the unit was identified on this connection) changes nothing.
-        f.debugLog(LogLine::notSerialNumber(f.logTime(), f.tickCount, line.text()));
-        if (f.connectionState == Conn::Connecting) {
+        f.debugLog(LogLine::notSerialNumber(f.logTime(), m_connection.ticks(), line.text()));
+        if (m_connection.state() == Conn::Connecting) {
             f.setStatus(
                 f.programText("txtNotSerialNumber", "Unit not identified: its answer is not a serial number"),
                 StatusColour::Red);
@@ -154,7 +154,7 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
     }
     const SerialNumber sn = decodeSerialAnswer(line);
 
-    if (f.connectionState == Conn::Connecting) {
+    if (m_connection.state() == Conn::Connecting) {
         if (sn.psn != f.deviceSerialNumber) {
             f.setWindowTitle(f.text(TextKey::labelTitel) + QStringLiteral("        ") +
                              f.text(TextKey::labelTAGnr) + QStringLiteral(" ") +
@@ -164,7 +164,7 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
         } else {
             enableReadButtons();
         }
-        f.connectionState = Conn::Ready;
+        m_connection.setState(Conn::Ready);
         ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus7));
         if (f.variantName == QLatin1String("TEST")) {
             ui.ButtonTestLoop->setVisible(true);
@@ -179,7 +179,6 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
         ipeiCheckDigit(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
     checkField->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
     f.setBackground(field, sn.emc == m_connection.makerEmc ? StatusColour::White : StatusColour::Red);
-    f.answerLength = 0;
     return AnswerEnd::Done;
 }
 
@@ -302,11 +301,11 @@ AnswerEnd CIdentification::featurePackAnswer(const AnswerLine& line) {
 
 AnswerEnd CIdentification::resetAnswer(const AnswerLine&) {
     auto& f = m_form;
-    f.answerLength = 0;
-    if (f.connectionState == Conn::Ready) {
+    if (m_connection.state() == Conn::Ready) {
         m_connection.submitCommand(cmd::SerialNumberRead, FnSerialNumber);
     } else {
-        f.debugLog(LogLine::resetNotReady(f.logTime(), f.tickCount, f.connectionState, f.pendingFunction));
+        f.debugLog(LogLine::resetNotReady(f.logTime(), m_connection.ticks(), m_connection.state(),
+                                          m_connection.outstanding().function));
     }
     return AnswerEnd::Done;
 }
