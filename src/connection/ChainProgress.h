@@ -48,6 +48,9 @@ public:
     QLabel* label() const { return m_label; }
     // The name of a group in the window's language, by function id.
     QString groupName(int id) const;
+    // Write-all: the function ids of the groups the unit confirmed, in the
+    // order written (valid after finish() until the next start()).
+    const QList<int>& confirmed() const { return m_confirmed; }
 
 private:
     IConnectionWindow& m_window;

@@ -364,11 +364,18 @@ void CConnection::finishProgress() {
         return;
     }
     m_writeOutstanding = 0;
+    const CChainProgress::Chain chain = m_progress->running();
     // Green only when everything the chain was asked for reached the unit. A
     // red message of the last answer (the more precise one) stays; the label
     // beside it lists what was not done.
-    if (!m_progress->finish() && m_window.statusColour() != StatusColour::Red) {
+    const bool complete = m_progress->finish();
+    if (!complete && m_window.statusColour() != StatusColour::Red) {
         m_window.setStatus(m_progress->problem(), StatusColour::Red);
+    }
+    if (chain == CChainProgress::Chain::ReadAll) {
+        emit readAllEnded(complete);
+    } else {
+        emit writeAllEnded(complete);
     }
 }
 

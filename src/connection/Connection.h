@@ -174,6 +174,14 @@ public:
     // The maker's EMC; the build setting by default.
     int makerEmc;
 
+signals:
+    // Read-all or write-all is over (after its status is shown). complete:
+    // everything the chain set out to do was done (read-all ran to its end;
+    // write-all had every group it set out to write confirmed). Write-all's
+    // confirmed groups are in progress().confirmed().
+    void readAllEnded(bool complete);
+    void writeAllEnded(bool complete);
+
 private:
     enum class ByteEnd { Next, EndTick };
 
