@@ -17,9 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "transport/DectDownload.h"
-#include "transport/MyApi.h"
-#include "transport/MyLoader.h"
+#include "transport/TransferEngine.h"
+#include "transport/Exchange.h"
+#include "transport/TerminalLoader.h"
 #include "vartype/VTVector.h"
 
 namespace {
@@ -66,9 +66,9 @@ void WriteAll(int fd, const std::vector<char>& data) {
 struct Connection {
     Pty pty;
     std::atomic<bool> highBaud{true};
-    std::unique_ptr<CMyApi> api = std::make_unique<CMyApi>();
-    std::unique_ptr<CMyLoader> loader = std::make_unique<CMyLoader>(highBaud);
-    std::unique_ptr<CDectDownload> engine = std::make_unique<CDectDownload>();
+    std::unique_ptr<CExchange> api = std::make_unique<CExchange>();
+    std::unique_ptr<CTerminalLoader> loader = std::make_unique<CTerminalLoader>(highBaud);
+    std::unique_ptr<CTransferEngine> engine = std::make_unique<CTransferEngine>();
     bool ok = false;
     Connection() {
         loader->Attach(nullptr, api.get());
@@ -153,7 +153,7 @@ BENCHMARK(BM_ThroughputRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
 // removes every queued element, one lock per element.
 class TickDrainer {
 public:
-    explicit TickDrainer(CMyApi& api) : api_(api), thread_([this] { Run(); }) {}
+    explicit TickDrainer(CExchange& api) : api_(api), thread_([this] { Run(); }) {}
     ~TickDrainer() {
         stop_ = true;
         thread_.join();
@@ -174,7 +174,7 @@ private:
                 drained_.store(++count, std::memory_order_relaxed);
         }
     }
-    CMyApi& api_;
+    CExchange& api_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> drained_{0};
     std::thread thread_;
@@ -183,7 +183,7 @@ private:
 // Elements that have entered the queue so far: drained ones plus queued ones.
 // Read in this order, an element on its way out is counted in neither, never
 // in both, so the count can only be low, and the end is never seen early.
-std::size_t QueuedSoFar(CMyApi& api, const TickDrainer& drainer) {
+std::size_t QueuedSoFar(CExchange& api, const TickDrainer& drainer) {
     std::size_t drained = drainer.Drained();
     return drained + api.ReceivedCount();
 }

@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-CommandHistory::CommandHistory(QLineEdit* edit, QAbstractButton* send, QObject* parent)
+TCommandHistory::TCommandHistory(QLineEdit* edit, QAbstractButton* send, QObject* parent)
     : QObject(parent), edit_(edit), send_(send) {
     edit_->installEventFilter(this);
     connect(send_, &QAbstractButton::clicked, this, [this] { record(edit_->text()); });
 }
 
-void CommandHistory::record(const QString& command) {
+void TCommandHistory::record(const QString& command) {
     if (!command.trimmed().isEmpty() && (entries_.isEmpty() || entries_.last() != command)) {
         entries_.append(command);
         while (entries_.size() > kCapacity)
@@ -20,13 +20,13 @@ void CommandHistory::record(const QString& command) {
     draft_.clear();
 }
 
-void CommandHistory::setEntries(const QStringList& commands) {
+void TCommandHistory::setEntries(const QStringList& commands) {
     entries_.clear();
     for (const QString& command : commands)
         record(command);
 }
 
-void CommandHistory::previous() {
+void TCommandHistory::previous() {
     const int newest = static_cast<int>(entries_.size());
     if (position_ == newest) {
         draft_ = edit_->text();
@@ -46,7 +46,7 @@ void CommandHistory::previous() {
     show(entries_.at(position_));
 }
 
-void CommandHistory::next() {
+void TCommandHistory::next() {
     const int newest = static_cast<int>(entries_.size());
     if (position_ >= newest)
         return;
@@ -54,13 +54,13 @@ void CommandHistory::next() {
     show(position_ == newest ? draft_ : entries_.at(position_));
 }
 
-void CommandHistory::show(const QString& text) {
+void TCommandHistory::show(const QString& text) {
     // setText runs the edit's change rules as typing would.
     edit_->setText(text);
     edit_->end(false);
 }
 
-bool CommandHistory::eventFilter(QObject* watched, QEvent* event) {
+bool TCommandHistory::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

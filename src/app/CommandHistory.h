@@ -15,13 +15,13 @@
 class QAbstractButton;
 class QLineEdit;
 
-class CommandHistory : public QObject {
+class TCommandHistory : public QObject {
     Q_OBJECT
 public:
     // At most this many commands are kept; the oldest go first.
     static constexpr int kCapacity = 500;
 
-    CommandHistory(QLineEdit* edit, QAbstractButton* send, QObject* parent = nullptr);
+    TCommandHistory(QLineEdit* edit, QAbstractButton* send, QObject* parent = nullptr);
 
     // Adds a command: empty and blank texts are not kept, nor a repetition of
     // the newest entry. Navigation starts again below the newest entry.

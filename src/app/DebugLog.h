@@ -1,7 +1,9 @@
 #pragma once
-// The debug log: the log file (text mode, LF stored as CR LF) and every line
-// format that the program writes to the debug view or the log file.
-// All formats live here so that each is written once.
+// The debug log: every line format that the program writes to the debug view
+// or the log file (app/LogFile.h). All formats live here so that each is
+// written once.
+
+#include "app/LogFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,35 +13,6 @@
 
 // The system's millisecond tick count (monotonic, 32 bits, printed signed).
 int32_t systemTickMs();
-
-// The log-file name for a local time: "logfile_%Y-%m-%d_%H-%M-%S.txt" (no
-// quotes or blanks, so it can be typed and passed around as it is).
-std::string logFileName(std::time_t when);
-// The path of a new log file in `folder`: logFileName(when), or, when a file
-// of that name is already there (a second file within the same second), the
-// name with "_2", "_3", ... before ".txt". An earlier log is never emptied.
-std::string uniqueLogFilePath(const std::string& folder, std::time_t when);
-
-// One open text file or none. Writes are buffered; every LF is stored as CR LF.
-class TLogFile {
-public:
-    TLogFile() = default;
-    TLogFile(const TLogFile&) = delete;
-    TLogFile& operator=(const TLogFile&) = delete;
-    ~TLogFile() { close(); }
-
-    // Creates (or empties) the file; false when it cannot be created.
-    bool open(const std::string& path);
-    bool isOpen() const { return file_ != nullptr; }
-    const std::string& path() const { return path_; }
-    void write(std::string_view text);
-    void flush();
-    void close();
-
-private:
-    std::FILE* file_ = nullptr;
-    std::string path_;
-};
 
 // The line formats. "time" is systemTickMs(), "ticks" the controller's tickCount.
 namespace LogLine {
@@ -70,7 +43,7 @@ std::string refused(int32_t time, int ticks, int state, int function);
 std::string writeRefused(int32_t time, int ticks, std::string_view message);
 std::string noDecoder(int32_t time, int ticks, int state, int pendingFunction);
 std::string resetNotReady(int32_t time, int ticks, int state, int pendingFunction);
-std::string batteryCounters(int fnr, int wnr);
+std::string batteryCounters(int readAllStep, int writeAllStepsLeft);
 std::string manualLine(std::string_view text); // the text and LF (commands and answers)
 std::string closedByUser();                    // ends in CR LF: CR CR LF on disk
 } // namespace LogLine

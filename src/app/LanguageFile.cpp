@@ -360,7 +360,7 @@ void applyLanguageBlock(QObject* root, const LanguageBlock& block) {
         applyLanguageEntry(component, block);
 }
 
-bool HintDisplayFilter::eventFilter(QObject* watched, QEvent* event) {
+bool THintDisplayFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
         const QVariant shown = watched->property(kHintShownProperty);
         if (shown.isValid() && !shown.toBool())

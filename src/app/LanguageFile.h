@@ -141,7 +141,7 @@ private:
 // Hint's pieces joined with LF and turns the hint display on; an element
 // without one turns the hint display off and keeps the tool tip; a missing
 // element changes nothing. The hint display is the bool dynamic property
-// "hintShown" (see kHintShownProperty and HintDisplayFilter). The hint of a
+// "hintShown" (see kHintShownProperty and THintDisplayFilter). The hint of a
 // tab page is also put on its tab while the page's hint display is on.
 // Objects with an empty object name are skipped.
 void applyLanguageBlock(QObject* root, const LanguageBlock& block);
@@ -156,7 +156,7 @@ inline constexpr const char* kHintShownProperty = "hintShown";
 // display is off (property "hintShown" set to false). Widgets without the
 // property show their tool tips as usual. Install it on the application
 // object (qApp->installEventFilter) to cover every widget.
-class HintDisplayFilter : public QObject {
+class THintDisplayFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;

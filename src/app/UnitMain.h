@@ -25,7 +25,8 @@
 #include <vector>
 
 class CConnection;
-class CommandHistory;
+struct TCommandLine;
+class TCommandHistory;
 class QMenu;
 class THelpWindow;
 class QAbstractButton;
@@ -35,35 +36,11 @@ class QPlainTextEdit;
 class QTimer;
 class QUrl;
 class TKeyFilter;
-class HintDisplayFilter;
+class THintDisplayFilter;
 namespace platform {
 class ISleeper;
 }
 
-// The result of evaluating the command line.
-struct TCommandLine {
-    QString variantName = QStringLiteral("Quillon LUMO");
-    bool logfileSwitch = false;
-    bool lumoView = true;
-    QString languageCode = QStringLiteral("DE");
-    // Object name of the language menu item the switches checked
-    // ("Deutsch1" when none did).
-    QString checkedLanguageItem = QStringLiteral("Deutsch1");
-    QString port; // --port PATH
-    // A language switch or ADVANCED was given: it wins over the stored choice.
-    bool languageGiven = false;
-    bool viewGiven = false;
-    // Files named on the command line (the desktop's "open with"): the last
-    // one is loaded as a configuration once the window is shown.
-    QStringList files;
-    bool help = false;
-    bool version = false;
-    QString error; // a malformed option (e.g. --port without a path)
-};
-// Evaluates the arguments (without the program name).
-TCommandLine EvaluateCommandLine(const QStringList& arguments);
-// The usage text printed by --help.
-QString CommandLineUsage();
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -129,7 +106,7 @@ public:
     QAction* OpenLogFolderAction = nullptr; // File menu: open log folder
     QMenu* RecentFilesMenu = nullptr;       // File menu: the last configuration files
     THelpWindow* helpWindow = nullptr;      // made at the first help request
-    CommandHistory* commandHistory = nullptr;
+    TCommandHistory* commandHistory = nullptr;
     // The File menu's entries for the log, the recent files and their texts.
     void createDesktopMenus();
     void retranslateDesktop();
@@ -252,7 +229,7 @@ private:
     StatusColour statusColour_ = StatusColour::Window;
     QActionGroup* languageGroup_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
-    HintDisplayFilter* hintFilter_ = nullptr;
+    THintDisplayFilter* hintFilter_ = nullptr;
     bool settingUpLog_ = false;
     bool userPickedPort_ = false; // the technician chose or typed a port
     QStringList filesToLoad_;     // from the command line, loaded after the first show

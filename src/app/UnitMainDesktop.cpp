@@ -4,6 +4,7 @@
 // language, and files handed over by the desktop.
 #include "app/CommandHistory.h"
 #include "app/UnitMain.h"
+#include "app/CommandLine.h"
 #include "config/ConfigFiles.h"
 #include "config/ConfigDocument.h"
 

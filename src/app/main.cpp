@@ -2,8 +2,9 @@
 #include "app/LanguageFile.h"
 #include "app/Picture.h"
 #include "app/StartupProbe.h"
-#include "app/TarvoApplication.h"
+#include "app/Application.h"
 #include "app/UnitMain.h"
+#include "app/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

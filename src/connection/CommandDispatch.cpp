@@ -8,7 +8,7 @@
 #include "connection/FunctionIds.h"
 #include "connection/ReadAll.h"
 #include "connection/WriteAll.h"
-#include "transport/MyApi.h"
+#include "transport/Exchange.h"
 #include "vartype/VTVector.h"
 
 #include <QAbstractButton>
@@ -180,7 +180,7 @@ void CConnection::writeAllStep() {
             m_writeAllStepsLeft = 0;
             if (writeDue(writeAllLast())) {
                 runWrite(writeAllLast());
-                // The last write runs with wnr at 0: as a group write, so that
+                // The last write runs with no write-all step left: as a group write, so that
                 // the tail keeps its function id while it is outstanding.
                 if (m_state == Conn::Busy) {
                     m_groupWriting = true;

@@ -8,9 +8,9 @@
 #include "connection/FunctionIds.h"
 #include "connection/Identification.h"
 #include "connection/ReadAll.h"
-#include "transport/DectDownload.h"
-#include "transport/MyApi.h"
-#include "transport/MyLoader.h"
+#include "transport/TransferEngine.h"
+#include "transport/Exchange.h"
+#include "transport/TerminalLoader.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -248,10 +248,10 @@ void CConnection::openConnection() {
     if (m_engine || m_loader || m_exchange) {
         closeConnection();
     }
-    m_exchange = std::make_unique<CMyApi>();
+    m_exchange = std::make_unique<CExchange>();
     const bool highBaud = f.highBaud(); // the worker asks once, right after the start
-    m_loader = std::make_unique<CMyLoader>([highBaud] { return highBaud; });
-    m_engine = std::make_unique<CDectDownload>(f.sleeper());
+    m_loader = std::make_unique<CTerminalLoader>([highBaud] { return highBaud; });
+    m_engine = std::make_unique<CTransferEngine>(f.sleeper());
     m_loader->Attach(nullptr, m_exchange.get());
     const QByteArray port = f.controls().port->currentText().toLocal8Bit();
     const int result = m_engine->Start(m_loader.get(), port.constData());
@@ -294,14 +294,14 @@ bool CConnection::engineFault() {
         return false;
     }
     const int status = m_engine->status.load();
-    const bool ended = m_engine->Finished() && status != CDectDownload::Terminated;
-    if (!ended && status != CDectDownload::Com_Send_Error) {
+    const bool ended = m_engine->Finished() && status != CTransferEngine::Terminated;
+    if (!ended && status != CTransferEngine::Com_Send_Error) {
         return false;
     }
-    QString message = f.programText(status == CDectDownload::Com_Open_Error   ? "txtPortOpenError"
-                                    : status == CDectDownload::Com_Send_Error ? "txtPortSendError"
+    QString message = f.programText(status == CTransferEngine::Com_Open_Error   ? "txtPortOpenError"
+                                    : status == CTransferEngine::Com_Send_Error ? "txtPortSendError"
                                                                               : "txtPortError",
-                                    CDectDownload::StatusText(status));
+                                    CTransferEngine::StatusText(status));
     const std::string reason = m_engine->LastError();
     if (!reason.empty()) {
         const bool notSerial = m_engine->LastErrno() == ENOTTY || m_engine->LastErrno() == ENODEV;
@@ -355,7 +355,7 @@ void CConnection::timerTick() {
         if (m_state != Conn::Idle) {
             returnToIdle();
             f.controls().tick->stop();
-            releaseStart(QString::fromLatin1(CDectDownload::StatusText(m_startResult)));
+            releaseStart(QString::fromLatin1(CTransferEngine::StatusText(m_startResult)));
         }
         return;
     }

@@ -42,9 +42,9 @@
 #include <string_view>
 
 class CChainProgress;
-class CMyApi;
-class CMyLoader;
-class CDectDownload;
+class CExchange;
+class CTerminalLoader;
+class CTransferEngine;
 class IConnectionWindow;
 class QAbstractButton;
 
@@ -120,9 +120,9 @@ public:
     // The group's pair (or chain) is over.
     void endGroupCommands();
     // The exchange object of the open connection (nullptr when closed).
-    CMyApi* exchange() const { return m_exchange.get(); }
+    CExchange* exchange() const { return m_exchange.get(); }
     // The transfer engine of the open connection (nullptr when closed).
-    CDectDownload* engine() const { return m_engine.get(); }
+    CTransferEngine* engine() const { return m_engine.get(); }
 
     // ------------------------------------------------ registration
     // The decoder of a function id; a later registration replaces an earlier.
@@ -235,9 +235,9 @@ private:
     int m_writeAllStepsLeft = 0;
     bool m_groupReading = false;
     bool m_groupWriting = false;
-    std::unique_ptr<CMyApi> m_exchange;
-    std::unique_ptr<CMyLoader> m_loader;
-    std::unique_ptr<CDectDownload> m_engine;
+    std::unique_ptr<CExchange> m_exchange;
+    std::unique_ptr<CTerminalLoader> m_loader;
+    std::unique_ptr<CTransferEngine> m_engine;
     std::map<int, Decoder> m_decoders;
     std::map<int, std::function<void()>> m_readers;
     std::map<int, GroupWriter> m_writers;

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/TarvoApplication.h"
+#include "app/Application.h"
 #include <QFile>
 
 #include <filesystem>

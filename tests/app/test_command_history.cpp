@@ -21,7 +21,7 @@ protected:
     TApplication* app = testApplication(); // before the widgets
     QLineEdit edit;
     QPushButton button;
-    CommandHistory history{&edit, &button};
+    TCommandHistory history{&edit, &button};
     int clicks = 0;
     QMetaObject::Connection counter = QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
 };
@@ -32,9 +32,9 @@ TEST_F(HistoryTest, KeepsSentCommandsWithoutBlanksOrRepeats) {
     EXPECT_EQ(clicks, 7); // Enter sends every time, blank or not: the click decides what follows
     EXPECT_EQ(history.entries(), (QStringList{"c 1b", "c 34", "c 67 33", "c 1b"}));
 
-    for (int i = 0; i < CommandHistory::kCapacity + 10; ++i)
+    for (int i = 0; i < TCommandHistory::kCapacity + 10; ++i)
         history.record(QString::number(i));
-    ASSERT_EQ(history.entries().size(), CommandHistory::kCapacity);
+    ASSERT_EQ(history.entries().size(), TCommandHistory::kCapacity);
     EXPECT_EQ(history.entries().first(), QString::number(10));
 }
 

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 
 #include "app/CommandHistory.h"
+#include "app/CommandLine.h"
 #include "config/ConfigFiles.h"
 
 #include <QFileInfo>

@@ -2,7 +2,8 @@
 // language menu and the close handler.
 #include "AppFixture.h"
 
-#include "app/TarvoApplication.h"
+#include "app/Application.h"
+#include "app/CommandLine.h"
 #include "connection/Connection.h"
 
 #include <QMenu>

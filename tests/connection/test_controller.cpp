@@ -3,8 +3,8 @@
 #include "ConnFixture.h"
 
 #include "connection/FunctionIds.h"
-#include "transport/DectDownload.h"
-#include "transport/MyApi.h"
+#include "transport/TransferEngine.h"
+#include "transport/Exchange.h"
 
 #include <QTimer>
 
@@ -376,7 +376,7 @@ TEST_F(ConnTest, LostPortIsReportedAtOnceAndEndsInIdle) {
     bringToReady();
     unit.reset(); // the far end disappears, like an adapter pulled out
     ASSERT_TRUE(runEventsUntil(
-        [&] { return form->connection->engine()->status.load() == CDectDownload::Com_Send_Error; }, 3000))
+        [&] { return form->connection->engine()->status.load() == CTransferEngine::Com_Send_Error; }, 3000))
         << form->connection->engine()->status.load();
     tick();
     EXPECT_EQ(form->connection->state(), Conn::Idle);

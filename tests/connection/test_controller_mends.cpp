@@ -4,7 +4,7 @@
 #include "ConnFixture.h"
 
 #include "connection/FunctionIds.h"
-#include "transport/MyApi.h"
+#include "transport/Exchange.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

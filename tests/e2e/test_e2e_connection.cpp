@@ -4,7 +4,7 @@
 
 #include "connection/FunctionIds.h"
 #include "devsim/quillon_sim.h"
-#include "transport/MyApi.h"
+#include "transport/Exchange.h"
 
 #include <QApplication>
 #include <QDir>

@@ -215,7 +215,7 @@ TEST(LanguageSweep, SingleComponentOutsideTheTree) {
 
 TEST(LanguageSweep, HintDisplayFilterHidesOnlySwitchedOffHints) {
     Window w;
-    HintDisplayFilter filter;
+    THintDisplayFilter filter;
     QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
     QEvent other(QEvent::Show);
 

@@ -1,6 +1,6 @@
 #include "ConnFixture.h"
 
-#include "transport/MyApi.h"
+#include "transport/Exchange.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "PtyHelpers.h"
-#include "transport/DectDownload.h"
+#include "transport/TransferEngine.h"
 #include "transport/LineSplitter.h"
 #include "transport/platform/Clock.h"
 
@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Stops an engine the way the owner does: Stop(true) until it returns true.
-void StopAndWait(CDectDownload& engine) {
+void StopAndWait(CTransferEngine& engine) {
     for (int i = 0; i < 5 && !engine.Stop(true); ++i) {
     }
 }
@@ -23,42 +23,42 @@ void StopAndWait(CDectDownload& engine) {
 } // namespace
 
 TEST(EngineStatus, TextsOfAllCodes) {
-    EXPECT_STREQ(CDectDownload::StatusText(0), "Ok: Protocol finished, all right");
-    EXPECT_STREQ(CDectDownload::StatusText(8),
+    EXPECT_STREQ(CTransferEngine::StatusText(0), "Ok: Protocol finished, all right");
+    EXPECT_STREQ(CTransferEngine::StatusText(8),
                  "Com_Open_Error: Error opening the com port, protocol not started");
-    EXPECT_STREQ(CDectDownload::StatusText(13), "Terminated: Protocol was terminated");
-    EXPECT_STREQ(CDectDownload::StatusText(14), "Other_Error: Something went wrong...");
-    EXPECT_STREQ(CDectDownload::StatusName(6), "File_Parse_error");
-    for (int code = 0; code < CDectDownload::kStatusCount; ++code) {
+    EXPECT_STREQ(CTransferEngine::StatusText(13), "Terminated: Protocol was terminated");
+    EXPECT_STREQ(CTransferEngine::StatusText(14), "Other_Error: Something went wrong...");
+    EXPECT_STREQ(CTransferEngine::StatusName(6), "File_Parse_error");
+    for (int code = 0; code < CTransferEngine::kStatusCount; ++code) {
         // Every text begins with its name and a colon.
-        EXPECT_EQ(std::string(CDectDownload::StatusText(code))
-                      .rfind(std::string(CDectDownload::StatusName(code)) + ": ", 0),
+        EXPECT_EQ(std::string(CTransferEngine::StatusText(code))
+                      .rfind(std::string(CTransferEngine::StatusName(code)) + ": ", 0),
                   0u)
             << code;
     }
-    EXPECT_STREQ(CDectDownload::StatusText(15), "");
-    EXPECT_STREQ(CDectDownload::StatusText(-1), "");
+    EXPECT_STREQ(CTransferEngine::StatusText(15), "");
+    EXPECT_STREQ(CTransferEngine::StatusText(-1), "");
 }
 
 TEST(EngineStart, MissingArgumentsReturnParameterErrorAndChangeNothing) {
-    CDectDownload engine;
+    CTransferEngine engine;
     ScriptLoader loader;
-    EXPECT_EQ(engine.status, CDectDownload::Stopped);
-    EXPECT_EQ(engine.Start(nullptr, "ttyS0"), CDectDownload::Parameter_Error);
-    EXPECT_EQ(engine.Start(&loader, nullptr), CDectDownload::Parameter_Error);
-    EXPECT_EQ(engine.Start(&loader, ""), CDectDownload::Parameter_Error);
-    EXPECT_EQ(engine.Start(&loader, "(cp210x0)"), CDectDownload::Parameter_Error);
-    EXPECT_EQ(engine.status, CDectDownload::Stopped);
+    EXPECT_EQ(engine.status, CTransferEngine::Stopped);
+    EXPECT_EQ(engine.Start(nullptr, "ttyS0"), CTransferEngine::Parameter_Error);
+    EXPECT_EQ(engine.Start(&loader, nullptr), CTransferEngine::Parameter_Error);
+    EXPECT_EQ(engine.Start(&loader, ""), CTransferEngine::Parameter_Error);
+    EXPECT_EQ(engine.Start(&loader, "(cp210x0)"), CTransferEngine::Parameter_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Stopped);
     EXPECT_TRUE(engine.Stop(true)); // nothing runs
 }
 
 TEST(EngineStart, PortThatDoesNotExistGivesComOpenErrorWithReason) {
-    CDectDownload engine;
+    CTransferEngine engine;
     ScriptLoader loader;
     ASSERT_EQ(engine.Start(&loader, "tarvo-no-such-port(cp210x0)"), 0);
     EXPECT_EQ(engine.PortPath(), "/dev/tarvo-no-such-port");
     ASSERT_TRUE(engine.Stop(true));
-    EXPECT_EQ(engine.status, CDectDownload::Com_Open_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Com_Open_Error);
     EXPECT_EQ(engine.ExitCode(), 1);
     EXPECT_EQ(engine.LastError(), "No such file or directory");
     auto lk = loader.Lock();
@@ -69,11 +69,11 @@ TEST(EngineStart, PortThatDoesNotExistGivesComOpenErrorWithReason) {
 // ran on and ended as "Port hung up", which sent the technician looking for a
 // loose cable.
 TEST(EngineStart, PortThatIsNoTerminalGivesComOpenErrorNotAHangUp) {
-    CDectDownload engine;
+    CTransferEngine engine;
     ScriptLoader loader;
     ASSERT_EQ(engine.Start(&loader, "/dev/null"), 0);
     ASSERT_TRUE(engine.Stop(true));
-    EXPECT_EQ(engine.status, CDectDownload::Com_Open_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Com_Open_Error);
     EXPECT_EQ(engine.LastError(), "Not a serial device");
     auto lk = loader.Lock();
     EXPECT_EQ(loader.inits, 0);
@@ -98,7 +98,7 @@ protected:
     PtyPair pty;
     ScriptLoader loader;
     platform::InstantSleeper sleeper;
-    CDectDownload engine{sleeper};
+    CTransferEngine engine{sleeper};
 };
 
 TEST_F(EngineOnPty, ConfiguresTheLineFromTheLoader) {
@@ -117,7 +117,7 @@ TEST_F(EngineOnPty, ConfiguresTheLineFromTheLoader) {
     EXPECT_EQ(r.c_cflag & CSIZE, tcflag_t(CS7));
     EXPECT_EQ(r.c_cflag & (PARENB | PARODD | CMSPAR), tcflag_t(PARENB));
     EXPECT_TRUE(r.c_cflag & CSTOPB);
-    EXPECT_EQ(engine.status, CDectDownload::In_Progress);
+    EXPECT_EQ(engine.status, CTransferEngine::In_Progress);
     std::uint32_t now = platform::TickCountMs();
     EXPECT_LE(now - loader.startTime, 5000u); // Init took the tick count
 }
@@ -136,7 +136,7 @@ TEST_F(EngineOnPty, MalformedLineFormatKeepsThePortsValueAndRunsOn) {
     EXPECT_FALSE(r.c_cflag & CSTOPB);
     EXPECT_FALSE(SlaveSettings().c_cflag & CSTOPB);
     EXPECT_EQ(r.c_cflag & CSIZE, tcflag_t(CS8));
-    EXPECT_EQ(engine.status, CDectDownload::Parameter_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Parameter_Error);
     // The run goes on: bytes are still delivered.
     pty.WriteMaster("z");
     EXPECT_TRUE(loader.WaitFor([&] { return loader.bytes == "z"; }));
@@ -145,7 +145,7 @@ TEST_F(EngineOnPty, MalformedLineFormatKeepsThePortsValueAndRunsOn) {
 TEST_F(EngineOnPty, SettingsThePortCannotTakeGiveComOpenErrorAndRunOn) {
     loader.baud = 12345;
     StartAndWaitInit();
-    EXPECT_EQ(engine.status, CDectDownload::Com_Open_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Com_Open_Error);
     EXPECT_FALSE(engine.LastError().empty());
     pty.WriteMaster("q");
     EXPECT_TRUE(loader.WaitFor([&] { return loader.bytes == "q"; }));
@@ -163,7 +163,7 @@ TEST_F(EngineOnPty, LastBlockIsWrittenThenOnlyReceivingGoesOn) {
     EXPECT_EQ(loader.lines[0], "x");
     lk.unlock();
     EXPECT_EQ(pty.ReadMasterFor(50), "");
-    EXPECT_EQ(engine.status, CDectDownload::In_Progress);
+    EXPECT_EQ(engine.status, CTransferEngine::In_Progress);
 }
 
 TEST_F(EngineOnPty, TransmitResultBitsAndErrors) {
@@ -171,9 +171,9 @@ TEST_F(EngineOnPty, TransmitResultBitsAndErrors) {
     loader.AddTx({"ab", 0x301});
     StartAndWaitInit();
     EXPECT_EQ(pty.ReadMaster(2), "ab");
-    EXPECT_EQ(engine.status, CDectDownload::In_Progress);
+    EXPECT_EQ(engine.status, CTransferEngine::In_Progress);
     StopAndWait(engine);
-    EXPECT_EQ(engine.status, CDectDownload::Terminated);
+    EXPECT_EQ(engine.status, CTransferEngine::Terminated);
     EXPECT_EQ(engine.ExitCode(), 2);
 }
 
@@ -183,7 +183,7 @@ TEST_F(EngineOnPty, TransmitProtocolErrorEndsTransmitButReceivingGoesOn) {
     ASSERT_TRUE(loader.WaitFor([&] { return loader.transmitCalls >= 1; }));
     pty.WriteMaster("k");
     ASSERT_TRUE(loader.WaitFor([&] { return loader.bytes == "k"; }));
-    EXPECT_EQ(engine.status, CDectDownload::Protocol_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Protocol_Error);
     EXPECT_EQ(pty.ReadMasterFor(50), ""); // the block of a failed result is not written
     auto lk = loader.Lock();
     EXPECT_EQ(loader.transmitCalls, 1);
@@ -243,7 +243,7 @@ TEST_F(EngineOnPty, ReceiveDoneDropsTheRestOfTheBlockAndTheRunEndsOk) {
     for (int i = 0; i < 200 && !engine.Finished(); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(engine.Finished());
-    EXPECT_EQ(engine.status, CDectDownload::Ok);
+    EXPECT_EQ(engine.status, CTransferEngine::Ok);
     EXPECT_EQ(engine.ExitCode(), 0);
     auto lk = loader.Lock();
     EXPECT_EQ(loader.bytes, "aX");
@@ -256,7 +256,7 @@ TEST_F(EngineOnPty, ReceiveProtocolErrorEndsTheReceiveSide) {
     pty.WriteMaster("!x");
     ASSERT_TRUE(loader.WaitFor([&] { return !loader.bytes.empty(); }));
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(engine.status, CDectDownload::Protocol_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Protocol_Error);
     auto lk = loader.Lock();
     EXPECT_EQ(loader.bytes, "!");
 }
@@ -268,7 +268,7 @@ TEST_F(EngineOnPty, LoaderThatThrowsEndsTheRunWithOtherError) {
     for (int i = 0; i < 200 && !engine.Finished(); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(engine.Finished());
-    EXPECT_EQ(engine.status, CDectDownload::Other_Error);
+    EXPECT_EQ(engine.status, CTransferEngine::Other_Error);
     EXPECT_EQ(engine.LastError(), "loader broke");
     EXPECT_TRUE(engine.Stop(true));
 }
@@ -277,7 +277,7 @@ TEST_F(EngineOnPty, StopEndsTheRunWithTerminated) {
     StartAndWaitInit();
     EXPECT_TRUE(engine.Stop(false));
     EXPECT_TRUE(engine.Stop(true));
-    EXPECT_EQ(engine.status, CDectDownload::Terminated);
+    EXPECT_EQ(engine.status, CTransferEngine::Terminated);
     EXPECT_EQ(engine.ExitCode(), 2);
 }
 
@@ -290,14 +290,14 @@ TEST_F(EngineOnPty, StopReturnsFalseWhileTheLoaderIsStuckAndCanBeCalledAgain) {
     loader.blockInTimeoutMs = 0;
     EXPECT_FALSE(engine.Stop(true));
     EXPECT_TRUE(engine.Stop(true));
-    EXPECT_EQ(engine.status, CDectDownload::Terminated);
+    EXPECT_EQ(engine.status, CTransferEngine::Terminated);
 }
 
 TEST_F(EngineOnPty, VanishedPortEndsReceivingWithReasonAndDoesNotSpin) {
     StartAndWaitInit();
     pty.CloseMaster();
     pty.CloseSlave();
-    ASSERT_TRUE(loader.WaitFor([&] { return engine.status == CDectDownload::Com_Send_Error; }));
+    ASSERT_TRUE(loader.WaitFor([&] { return engine.status == CTransferEngine::Com_Send_Error; }));
     EXPECT_FALSE(engine.LastError().empty());
     int before;
     {
@@ -311,7 +311,7 @@ TEST_F(EngineOnPty, VanishedPortEndsReceivingWithReasonAndDoesNotSpin) {
         EXPECT_LT(loader.transmitCalls - before, 200);
     }
     EXPECT_TRUE(engine.Stop(true));
-    EXPECT_EQ(engine.status, CDectDownload::Terminated);
+    EXPECT_EQ(engine.status, CTransferEngine::Terminated);
 }
 
 TEST_F(EngineOnPty, FailedWriteEndsTransmitWithSendError) {
@@ -320,7 +320,7 @@ TEST_F(EngineOnPty, FailedWriteEndsTransmitWithSendError) {
     for (int i = 0; i < 120; ++i)
         loader.AddTx({std::string(1024, 'a'), 0, 1});
     StartAndWaitInit();
-    ASSERT_TRUE(loader.WaitFor([&] { return engine.status == CDectDownload::Com_Send_Error; }, 60000));
+    ASSERT_TRUE(loader.WaitFor([&] { return engine.status == CTransferEngine::Com_Send_Error; }, 60000));
     EXPECT_EQ(engine.LastError(), "Write timed out");
     int calls;
     {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "PtyHelpers.h"
-#include "transport/DectDownload.h"
-#include "transport/MyApi.h"
-#include "transport/MyLoader.h"
+#include "transport/TransferEngine.h"
+#include "transport/Exchange.h"
+#include "transport/TerminalLoader.h"
 #include "vartype/VTTypes.h"
 #include "vartype/VTVector.h"
 #include "vartype/Vartype.h"
@@ -25,9 +25,9 @@ CVTVector Sequence(const char* notation) {
     return v;
 }
 
-std::string Take(CMyApi& api, int& delay, bool* taken = nullptr) {
-    std::uint8_t buf[CDectDownload::kBufferSize];
-    int size = CDectDownload::kBufferSize;
+std::string Take(CExchange& api, int& delay, bool* taken = nullptr) {
+    std::uint8_t buf[CTransferEngine::kBufferSize];
+    int size = CTransferEngine::kBufferSize;
     bool t = api.TakeSequence(buf, size, delay);
     if (taken)
         *taken = t;
@@ -37,7 +37,7 @@ std::string Take(CMyApi& api, int& delay, bool* taken = nullptr) {
 } // namespace
 
 TEST(Exchange, OneSequenceWaitsAndLaterOnesAreDropped) {
-    CMyApi api;
+    CExchange api;
     EXPECT_FALSE(api.Pending());
     EXPECT_TRUE(api.PlaceSequence(Sequence("{'c 67 34'0dh 0ah}")));
     EXPECT_FALSE(api.PlaceSequence(Sequence("{'c 4'0dh 0ah}")));
@@ -54,7 +54,7 @@ TEST(Exchange, OneSequenceWaitsAndLaterOnesAreDropped) {
 }
 
 TEST(Exchange, ValuesOtherThanSequencesChangeNothing) {
-    CMyApi api;
+    CExchange api;
     CVTString text;
     text.FromText("'c 4'");
     EXPECT_FALSE(api.PlaceSequence(text));
@@ -71,7 +71,7 @@ TEST(Exchange, ValuesOtherThanSequencesChangeNothing) {
 }
 
 TEST(Exchange, LongSequenceSendsItsFirst1024BytesAndEmptyOneNothing) {
-    CMyApi api;
+    CExchange api;
     std::vector<std::uint8_t> bytes(1500);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i);
@@ -91,7 +91,7 @@ TEST(Exchange, LongSequenceSendsItsFirst1024BytesAndEmptyOneNothing) {
 }
 
 TEST(Exchange, TakingCopiesCharDelayIntoTransmitDelay) {
-    CMyApi api;
+    CExchange api;
     {
         CDefaultApi::Guard g(api);
         api.charDelay = 4;
@@ -105,7 +105,7 @@ TEST(Exchange, TakingCopiesCharDelayIntoTransmitDelay) {
 }
 
 TEST(Exchange, QueueKeepsArrivalOrderWithNonDecreasingTimes) {
-    CMyApi api;
+    CExchange api;
     for (int i = 0; i < 3000; ++i)
         api.PushReceived(static_cast<std::uint8_t>(i));
     EXPECT_EQ(api.ReceivedCount(), 3000u);
@@ -179,7 +179,7 @@ TEST(ReceiveQueue, DrainedBlocksAreReusedInsteadOfAllocated) {
 
 TEST(TerminalLoader, SettingsAndBaudFollowingTheOwnersFlag) {
     std::atomic<bool> highBaud{false};
-    CMyLoader loader(highBaud);
+    CTerminalLoader loader(highBaud);
     EXPECT_STREQ(loader.GetName(), "Simple Terminal");
     EXPECT_STREQ(loader.GetLineFormat(), "8N1");
     int mode = 0, value = 0;
@@ -189,9 +189,9 @@ TEST(TerminalLoader, SettingsAndBaudFollowingTheOwnersFlag) {
     EXPECT_EQ(loader.GetBaudRate(), 9600);
     highBaud = true;
     EXPECT_EQ(loader.GetBaudRate(), 19200);
-    EXPECT_EQ(CMyLoader().GetBaudRate(), 9600);
+    EXPECT_EQ(CTerminalLoader().GetBaudRate(), 9600);
 
-    CMyApi api;
+    CExchange api;
     EXPECT_EQ(loader.api, nullptr);
     EXPECT_EQ(loader.Attach(nullptr, &api), 0);
     EXPECT_EQ(loader.api, &api);
@@ -204,7 +204,7 @@ TEST(TerminalLoader, SettingsAndBaudFollowingTheOwnersFlag) {
 }
 
 TEST(TerminalLoader, WithoutAnExchangeItStaysIdle) {
-    CMyLoader loader;
+    CTerminalLoader loader;
     CDefaultApi plain;
     loader.Attach(nullptr, &plain);
     std::uint8_t buf[16];
@@ -219,10 +219,10 @@ TEST(TerminalLoader, WithoutAnExchangeItStaysIdle) {
 TEST(TerminalLoaderOnPty, SequencesGoOutAndEveryByteComesBackInOrder) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    auto api = std::make_unique<CMyApi>();
+    auto api = std::make_unique<CExchange>();
     std::atomic<bool> highBaud{true};
-    auto loader = std::make_unique<CMyLoader>(highBaud);
-    auto engine = std::make_unique<CDectDownload>();
+    auto loader = std::make_unique<CTerminalLoader>(highBaud);
+    auto engine = std::make_unique<CTransferEngine>();
     loader->Attach(nullptr, api.get());
     ASSERT_EQ(engine->Start(loader.get(), pty.SlavePath().c_str()), 0);
 
@@ -268,7 +268,7 @@ TEST(TerminalLoaderOnPty, SequencesGoOutAndEveryByteComesBackInOrder) {
     EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));
     for (int i = 0; i < 5 && !engine->Stop(true); ++i) {
     }
-    EXPECT_EQ(engine->status, CDectDownload::Terminated);
+    EXPECT_EQ(engine->status, CTransferEngine::Terminated);
     engine.reset();
     loader.reset();
     api.reset();

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "transport/DefaultApi.h"
-#include "transport/MyApi.h"
+#include "transport/Exchange.h"
 
 TEST(Services, NewObjectState) {
     CDefaultApi api;
@@ -21,7 +21,7 @@ TEST(Services, NewObjectState) {
     EXPECT_TRUE(s.lines.empty());
     EXPECT_FALSE(s.changed);
     EXPECT_FALSE(s.hasText);
-    CMyApi exchange;
+    CExchange exchange;
     EXPECT_TRUE(exchange.HasExchange());
 }
 

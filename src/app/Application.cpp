@@ -1,4 +1,4 @@
-#include "app/TarvoApplication.h"
+#include "app/Application.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>

@@ -9,10 +9,10 @@
 #include "transport/ReceiveQueue.h"
 #include "vartype/Vartype.h"
 
-class CMyApi : public CDefaultApi {
+class CExchange : public CDefaultApi {
 public:
-    CMyApi();
-    ~CMyApi() override;
+    CExchange();
+    ~CExchange() override;
 
     bool HasExchange() override { return true; }
 

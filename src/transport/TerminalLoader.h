@@ -8,20 +8,20 @@
 #include "transport/Loader.h"
 #include "transport/platform/Clock.h"
 
-class CMyApi;
+class CExchange;
 
-class CMyLoader : public CLoader {
+class CTerminalLoader : public CLoader {
 public:
     // The baud mode is read from highBaud when the worker asks for the baud
     // rate (once per run, on the worker thread): 19200 when it is true, else
     // 9600. The function must be safe to call from the worker thread.
-    explicit CMyLoader(std::function<bool()> highBaud);
+    explicit CTerminalLoader(std::function<bool()> highBaud);
     // Follows an atomic flag that the owner controls.
-    explicit CMyLoader(const std::atomic<bool>& highBaud);
+    explicit CTerminalLoader(const std::atomic<bool>& highBaud);
     // 9600 baud.
-    CMyLoader();
+    CTerminalLoader();
     // The exchange object is not touched.
-    ~CMyLoader() override = default;
+    ~CTerminalLoader() override = default;
 
     int OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) override;
     int OnReceiveByte(std::uint8_t byte, int& transmitDelay) override;
@@ -34,7 +34,7 @@ public:
         value = 12;
     }
     const char* GetName() override { return "Simple Terminal"; }
-    // Stores the interface (it must be the exchange object, CMyApi, for data to
+    // Stores the interface (it must be the exchange object, CExchange, for data to
     // move; any other interface leaves the loader idle). The node is ignored.
     int Attach(const void* configNode, IMainPrgApi* api) override;
 
@@ -43,7 +43,7 @@ public:
 
 private:
     std::function<bool()> highBaud_;
-    CMyApi* exchange_ = nullptr;
+    CExchange* exchange_ = nullptr;
     // Time stamps of received bytes: one clock reading serves the bytes of
     // one block that the engine hands over (CLoader::receiveBlock). Outside
     // a block, every transmit call and read time-out marks the start of a new

@@ -12,7 +12,7 @@
 #include "transport/Loader.h"
 #include "transport/platform/Sleeper.h"
 
-class CDectDownload {
+class CTransferEngine {
 public:
     // Status codes of a run.
     enum Status : int {
@@ -41,12 +41,12 @@ public:
     static constexpr int kStopWaitMs = 2000;
 
     // sleeper: used for the pause between single bytes (transmitDelay).
-    explicit CDectDownload(platform::ISleeper& sleeper = platform::DefaultSleeper());
+    explicit CTransferEngine(platform::ISleeper& sleeper = platform::DefaultSleeper());
     // Asks a running worker to stop and waits for it without limit: the owner
     // is expected to have called Stop(true) until it returned true.
-    ~CDectDownload();
-    CDectDownload(const CDectDownload&) = delete;
-    CDectDownload& operator=(const CDectDownload&) = delete;
+    ~CTransferEngine();
+    CTransferEngine(const CTransferEngine&) = delete;
+    CTransferEngine& operator=(const CTransferEngine&) = delete;
 
     // Starts a run of loader on the port. portName may be a port list entry
     // ("ttyUSB0(cp210x0)" opens /dev/ttyUSB0) or a path. Returns 0, or 4 when

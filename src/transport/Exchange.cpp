@@ -1,18 +1,18 @@
-#include "transport/MyApi.h"
+#include "transport/Exchange.h"
 
 #include "transport/platform/Clock.h"
 #include "vartype/VTVector.h"
 
-CMyApi::CMyApi() : pendingValue(CVartypeRegistry::Instance()) {}
+CExchange::CExchange() : pendingValue(CVartypeRegistry::Instance()) {}
 
-CMyApi::~CMyApi() {
+CExchange::~CExchange() {
     // Queue and pending value go first; the base then takes the lock for good.
     Guard g(*this);
     receiveQueue.clear();
     pendingValue.Reset();
 }
 
-bool CMyApi::PlaceSequence(const CVartypeIntf& value) {
+bool CExchange::PlaceSequence(const CVartypeIntf& value) {
     Guard g(*this);
     if (value.TypeId() != CVTVector::s_typeId || pendingFlag)
         return false;
@@ -21,14 +21,14 @@ bool CMyApi::PlaceSequence(const CVartypeIntf& value) {
     return true;
 }
 
-bool CMyApi::PlaceSequence(const CVartype& value) {
+bool CExchange::PlaceSequence(const CVartype& value) {
     // The holder's value is reached without creating one in an empty holder.
     if (value.Empty())
         return false;
     return PlaceSequence(const_cast<CVartype&>(value).Value());
 }
 
-bool CMyApi::TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay) {
+bool CExchange::TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay) {
     CVartype local(CVartypeRegistry::Instance());
     bool taken = false;
     {
@@ -54,16 +54,16 @@ bool CMyApi::TakeSequence(std::uint8_t* buffer, int& size, int& transmitDelay) {
     return true;
 }
 
-void CMyApi::PushReceived(std::uint8_t byte) {
+void CExchange::PushReceived(std::uint8_t byte) {
     PushReceived(byte, platform::ProcessClockMs());
 }
 
-bool CMyApi::Pending() {
+bool CExchange::Pending() {
     Guard g(*this);
     return pendingFlag;
 }
 
-std::size_t CMyApi::ReceivedCount() {
+std::size_t CExchange::ReceivedCount() {
     Guard g(*this);
     return receiveQueue.size();
 }

@@ -1,4 +1,4 @@
-#include "transport/DectDownload.h"
+#include "transport/TransferEngine.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +20,7 @@ struct StatusInfo {
     const char* text;
 };
 
-const StatusInfo kStatus[CDectDownload::kStatusCount] = {
+const StatusInfo kStatus[CTransferEngine::kStatusCount] = {
     {"Ok", "Ok: Protocol finished, all right"},
     {"In_Progress", "In_Progress: Protocol is running"},
     {"Sequence_Done", "Sequence_Done: Loader sequence is done"},
@@ -48,19 +48,19 @@ constexpr int kIdlePassMs = 10;
 
 } // namespace
 
-const char* CDectDownload::StatusName(int code) {
+const char* CTransferEngine::StatusName(int code) {
     return code >= 0 && code < kStatusCount ? kStatus[code].name : "";
 }
 
-const char* CDectDownload::StatusText(int code) {
+const char* CTransferEngine::StatusText(int code) {
     return code >= 0 && code < kStatusCount ? kStatus[code].text : "";
 }
 
-CDectDownload::CDectDownload(platform::ISleeper& sleeper) : sleeper_(sleeper) {
+CTransferEngine::CTransferEngine(platform::ISleeper& sleeper) : sleeper_(sleeper) {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-CDectDownload::~CDectDownload() {
+CTransferEngine::~CTransferEngine() {
     if (thread_.joinable()) {
         Stop(false);
         thread_.join();
@@ -69,33 +69,33 @@ CDectDownload::~CDectDownload() {
         ::close(wakeFd_);
 }
 
-int CDectDownload::LastErrno() const {
+int CTransferEngine::LastErrno() const {
     std::lock_guard<std::mutex> g(mutex_);
     return lastErrno_;
 }
 
-std::string CDectDownload::LastError() const {
+std::string CTransferEngine::LastError() const {
     std::lock_guard<std::mutex> g(mutex_);
     return lastError_;
 }
 
-bool CDectDownload::Finished() const {
+bool CTransferEngine::Finished() const {
     std::lock_guard<std::mutex> g(mutex_);
     return finished_;
 }
 
-termios CDectDownload::RequestedSettings() const {
+termios CTransferEngine::RequestedSettings() const {
     std::lock_guard<std::mutex> g(mutex_);
     return requested_;
 }
 
-void CDectDownload::SetReason(int err, const std::string& text) {
+void CTransferEngine::SetReason(int err, const std::string& text) {
     std::lock_guard<std::mutex> g(mutex_);
     lastErrno_ = err;
     lastError_ = text;
 }
 
-int CDectDownload::Start(CLoader* loader, const char* portName) {
+int CTransferEngine::Start(CLoader* loader, const char* portName) {
     if (loader == nullptr || portName == nullptr)
         return Parameter_Error;
     std::string path = platform::PortPath(portName);
@@ -128,7 +128,7 @@ int CDectDownload::Start(CLoader* loader, const char* portName) {
     }
     exitCode_ = -1;
     try {
-        thread_ = std::thread(&CDectDownload::Run, this);
+        thread_ = std::thread(&CTransferEngine::Run, this);
     } catch (const std::system_error& e) {
         std::lock_guard<std::mutex> g(mutex_);
         finished_ = true;
@@ -140,7 +140,7 @@ int CDectDownload::Start(CLoader* loader, const char* portName) {
     return Ok;
 }
 
-bool CDectDownload::Stop(bool wait) {
+bool CTransferEngine::Stop(bool wait) {
     stopRequest_ = 1;
     if (wakeFd_ >= 0) {
         std::uint64_t one = 1;
@@ -157,7 +157,7 @@ bool CDectDownload::Stop(bool wait) {
     return true;
 }
 
-void CDectDownload::WaitForStop(int ms) {
+void CTransferEngine::WaitForStop(int ms) {
     if (wakeFd_ < 0) {
         sleeper_.SleepMs(static_cast<std::uint32_t>(ms));
         return;
@@ -166,7 +166,7 @@ void CDectDownload::WaitForStop(int ms) {
     (void)::poll(&p, 1, ms);
 }
 
-void CDectDownload::Run() {
+void CTransferEngine::Run() {
     int code;
     try {
         code = RunBody();
@@ -189,7 +189,7 @@ void CDectDownload::Run() {
     finishedCv_.notify_all();
 }
 
-int CDectDownload::RunBody() {
+int CTransferEngine::RunBody() {
     platform::SerialPort port;
     if (!port.Open(portPath_)) {
         SetReason(port.LastErrno(), port.LastError());

@@ -1,0 +1,32 @@
+// The program's command line: the switches of the original (variant, view,
+// language, log file) and the options of this program (--port, files to
+// open, --help, --version).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The result of evaluating the command line.
+struct TCommandLine {
+    QString variantName = QStringLiteral("Quillon LUMO");
+    bool logfileSwitch = false;
+    bool lumoView = true;
+    QString languageCode = QStringLiteral("DE");
+    // Object name of the language menu item the switches checked
+    // ("Deutsch1" when none did).
+    QString checkedLanguageItem = QStringLiteral("Deutsch1");
+    QString port; // --port PATH
+    // A language switch or ADVANCED was given: it wins over the stored choice.
+    bool languageGiven = false;
+    bool viewGiven = false;
+    // Files named on the command line (the desktop's "open with"): the last
+    // one is loaded as a configuration once the window is shown.
+    QStringList files;
+    bool help = false;
+    bool version = false;
+    QString error; // a malformed option (e.g. --port without a path)
+};
+// Evaluates the arguments (without the program name).
+TCommandLine EvaluateCommandLine(const QStringList& arguments);
+// The usage text printed by --help.
+QString CommandLineUsage();
