@@ -25,6 +25,14 @@ struct TCommandLine {
     bool help = false;
     bool version = false;
     QString error; // a malformed option (e.g. --port without a path)
+    // The command-line twin: one action on a unit, without the window.
+    enum class Action { None, Info, Read, Write, Production };
+    Action action = Action::None;
+    QString actionFile; // --read / --write FILE, --production TEMPLATE
+    bool asTemplate = false; // --template
+    bool verify = true;      // --no-verify
+    QString outputDir;       // --out DIR
+    int count = 0;           // --count N (0: until stopped)
 };
 // Evaluates the arguments (without the program name).
 TCommandLine EvaluateCommandLine(const QStringList& arguments);

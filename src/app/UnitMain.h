@@ -29,6 +29,7 @@ struct TCommandLine;
 class TCommandHistory;
 class QMenu;
 class THelpWindow;
+class TProductionDialog;
 class QAbstractButton;
 class QActionGroup;
 class QLineEdit;
@@ -105,6 +106,8 @@ public:
     QAction* WriteLogAction = nullptr;      // File menu: write log file (checkable)
     QAction* OpenLogFolderAction = nullptr; // File menu: open log folder
     QMenu* RecentFilesMenu = nullptr;       // File menu: the last configuration files
+    QAction* ProductionAction = nullptr;    // File menu: program several units
+    TProductionDialog* productionDialog = nullptr; // made at the first use
     THelpWindow* helpWindow = nullptr;      // made at the first help request
     TCommandHistory* commandHistory = nullptr;
     // The File menu's entries for the log, the recent files and their texts.
@@ -122,6 +125,8 @@ public:
     void rememberDesktop();
     void WriteLogClick(bool on);
     void OpenLogFolderClick();
+    // File menu: the production run's dialog (made once, kept).
+    void ProductionClick();
     void openRecentFile(const QString& path);
     void rebuildRecentMenu();
     // A configuration file was saved or loaded: first in the recent files.

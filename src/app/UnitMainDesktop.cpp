@@ -6,6 +6,7 @@
 #include "app/UnitMain.h"
 #include "app/CommandLine.h"
 #include "config/ConfigFiles.h"
+#include "app/ProductionDialog.h"
 #include "config/ConfigDocument.h"
 
 #include <QActionGroup>
@@ -71,7 +72,8 @@ void TFormMain::applyStoredChoices(const TCommandLine& cl) {
 }
 
 void TFormMain::createDesktopMenus() {
-    // File menu: ... Save as, Recent files, | Write log file, Open log folder, | Quit.
+    // File menu: ... Save as, Recent files, | Program several units, | Write log
+    // file, Open log folder, | Quit.
     RecentFilesMenu = new QMenu(this);
     RecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
     WriteLogAction = new QAction(this);
@@ -79,7 +81,11 @@ void TFormMain::createDesktopMenus() {
     WriteLogAction->setCheckable(true);
     OpenLogFolderAction = new QAction(this);
     OpenLogFolderAction->setObjectName(QStringLiteral("OpenLogFolderAction"));
+    ProductionAction = new QAction(this);
+    ProductionAction->setObjectName(QStringLiteral("ProductionAction"));
     ui.Datei->insertMenu(ui.Beenden, RecentFilesMenu);
+    ui.Datei->insertSeparator(ui.Beenden);
+    ui.Datei->insertAction(ui.Beenden, ProductionAction);
     ui.Datei->insertSeparator(ui.Beenden);
     ui.Datei->insertAction(ui.Beenden, WriteLogAction);
     ui.Datei->insertAction(ui.Beenden, OpenLogFolderAction);
@@ -94,6 +100,7 @@ void TFormMain::createDesktopMenus() {
     }
     connect(WriteLogAction, &QAction::triggered, this, [this](bool on) { WriteLogClick(on); });
     connect(OpenLogFolderAction, &QAction::triggered, this, [this] { OpenLogFolderClick(); });
+    connect(ProductionAction, &QAction::triggered, this, [this] { ProductionClick(); });
 
     // The technician's own choices are remembered (switches are not).
     connect(ui.CheckBoxEasy, &QCheckBox::clicked, this, [this](bool full) {
@@ -128,6 +135,9 @@ void TFormMain::retranslateDesktop() {
     RecentFilesMenu->setTitle(programText("txtMenuRecentFiles", "Recent files"));
     WriteLogAction->setText(programText("txtMenuWriteLog", "Write log file"));
     OpenLogFolderAction->setText(programText("txtMenuOpenLogFolder", "Open log folder"));
+    ProductionAction->setText(programText("txtMenuProduction", "Program several units…"));
+    if (productionDialog)
+        productionDialog->retranslate();
     rebuildRecentMenu();
     loadQtTranslations(languageCode);
 }
@@ -261,4 +271,12 @@ void TFormMain::OpenLogFolderClick() {
 void TFormMain::reportLogFailure(const QString& path, const QString& reason) {
     logNote_ = programText("txtLogCannotCreate", "Log file cannot be created: %1 (%2)").arg(path, reason);
     setStatus(logNote_, StatusColour::Red);
+}
+
+void TFormMain::ProductionClick() {
+    if (!productionDialog)
+        productionDialog = new TProductionDialog(*this);
+    productionDialog->show();
+    productionDialog->raise();
+    productionDialog->activateWindow();
 }

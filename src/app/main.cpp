@@ -5,10 +5,12 @@
 #include "app/Application.h"
 #include "app/UnitMain.h"
 #include "app/CommandLine.h"
+#include "app/BatchRun.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -38,6 +40,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvo-programmer: %s\n\n%s", cl.error.toLocal8Bit().constData(),
                      CommandLineUsage().toLocal8Bit().constData());
         return 2;
+    }
+
+    if (cl.action != TCommandLine::Action::None) {
+        // The command-line twin needs no display: the window stays hidden.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        TApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
+        try {
+            TFormMain form(arguments);
+            form.FormShow(); // the port list and the choice of --port
+            TBatchRun run(form, cl, stdout, stderr);
+            int exitCode = 2;
+            QObject::connect(&run, &TBatchRun::done, &app, [&exitCode](int code) {
+                exitCode = code;
+                QCoreApplication::exit(code);
+            });
+            InstallQuitSignals([&run] { run.interrupt(); });
+            QTimer::singleShot(0, &run, [&run] { run.start(); });
+            app.exec();
+            return exitCode;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tarvo-programmer: %s\n", e.what());
+            return 2;
+        }
     }
 
     TApplication app(argc, argv);

@@ -182,15 +182,15 @@ void CConfigFiles::loadClick(bool asTemplate) {
     loadFrom(dialog.fileName(), asTemplate);
 }
 
-void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
+bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
     if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
+        return false;
     const config::DocumentValues doc = config::readDocumentFile(path.toLocal8Bit().toStdString());
     // A file that loads nothing changes nothing: no control, no action
     // step, no write button.
     if (doc.status != ReadStatus::Ok) {
         reportLoadProblem(doc, path);
-        return;
+        return false;
     }
     const bool lumo = form_.lumoView;
     const auto& table = elementTable();
@@ -241,6 +241,7 @@ void CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
         }
     }
     reportLoaded(path, asTemplate);
+    return true;
 }
 
 // The load's confirmation replaces an earlier file error: the note of a
@@ -264,6 +265,12 @@ void CConfigFiles::reportLoaded(const QString& path, bool asTemplate) {
 }
 
 void CConfigFiles::reportLoadProblem(const config::DocumentValues& doc, const QString& path) {
+    const QString text = loadProblemText(doc, path);
+    if (!text.isEmpty())
+        form_.setStatus(QLatin1Char(' ') + text, StatusColour::Red);
+}
+
+QString CConfigFiles::loadProblemText(const config::DocumentValues& doc, const QString& path) const {
     QString text;
     switch (doc.status) {
     case ReadStatus::CannotRead:
@@ -294,10 +301,9 @@ void CConfigFiles::reportLoadProblem(const config::DocumentValues& doc, const QS
         text = form_.programText("txtConfigWrongRoot", "Not a configuration file, nothing loaded: %1");
         break;
     case ReadStatus::Ok:
-        return;
+        return QString();
     }
     const QString name = QFileInfo(path).fileName();
-    text = text.contains(QLatin1String("%2")) ? text.arg(name, QString::fromStdString(doc.detail))
+    return text.contains(QLatin1String("%2")) ? text.arg(name, QString::fromStdString(doc.detail))
                                               : text.arg(name);
-    form_.setStatus(QLatin1Char(' ') + text, StatusColour::Red);
 }

@@ -27,7 +27,9 @@ public:
 
     // The commands after the dialog. saveTo returns whether the file was written.
     bool saveTo(const QString& path);
-    void loadFrom(const QString& path, bool asTemplate);
+    // True when the file was read and its values applied; false when it
+    // is missing or refused (the reason is shown in red).
+    bool loadFrom(const QString& path, bool asTemplate);
 
     // The bytes a save would write now (the options word already rendered).
     std::string documentBytes() const;
@@ -35,6 +37,10 @@ public:
     // The two action steps of loading.
     void applyFeaturePackage();
     void applyOptionsWord();
+    // Why a document read from path cannot be loaded, in the window's
+    // language (empty when it can).
+    QString loadProblemText(const config::DocumentValues& doc, const QString& path) const;
+
     // The document brings an options word of its own.
     static bool loadsOptionsWord(const config::DocumentValues& doc);
 

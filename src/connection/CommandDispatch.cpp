@@ -285,6 +285,7 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
             throw;
         }
         f.setShowingAnswer(false);
+        emit answerDecoded(id);
     }
     advanceChains(id, end);
     if (end == AnswerEnd::EndTick) {

@@ -111,6 +111,7 @@ void CConnection::returnToIdle(bool zeroBuffer) {
             }
         }
     }
+    emit connectionEnded();
 }
 
 // The connection ended by itself and will not come back: Start is released,

@@ -181,6 +181,13 @@ signals:
     // confirmed groups are in progress().confirmed().
     void readAllEnded(bool complete);
     void writeAllEnded(bool complete);
+    // The answer to the command of functionId was handed to its group's
+    // decoder (the window shows it now).
+    void answerDecoded(int functionId);
+    // The connection ended (Idle again): the unit answered no more, Start
+    // was released, or the disconnect was done. With Start still down the
+    // next connect attempt follows.
+    void connectionEnded();
 
 private:
     enum class ByteEnd { Next, EndTick };

@@ -1,0 +1,102 @@
+#pragma once
+// TUnitRound: one unit from connect to disconnect, on the window's own
+// objects, as a technician would click it: Start (the connect reads
+// everything), then optionally a file loaded and written with write-all (and
+// read back when verify is on), optionally the unit's configuration saved,
+// then Start released. The command line and the production run are built on
+// it, so every write goes the one way the window's buttons go.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TFormMain;
+
+class TUnitRound : public QObject {
+    Q_OBJECT
+public:
+    // How a round ended, from the best to the worst for the unit.
+    enum class Result {
+        Done,         // read (and saved) without writing
+        Verified,     // written, and read back equal (or written, verify off)
+        VerifyFailed, // written, but the unit answers other values
+        WriteRefused, // the unit refused a group, or a value did not fit
+        UnitLost,     // the unit stopped answering after it was identified
+        NoUnit,       // no unit answered (only when not waiting for one)
+        Skipped,      // the unit was identified and not wanted (already done)
+        FileRefused,  // the file to write could not be loaded
+        ReadFailed,   // read-all did not complete
+        SaveFailed,   // the unit's configuration could not be saved
+    };
+    // What the technician sees of a unit.
+    struct Identity {
+        QString serial;         // as shown, e.g. "0012312345"
+        QString checkDigit;     // the serial number's check digit
+        QString firmware;       // e.g. "F6.04.17"
+        QString featurePackage; // hexadecimal, e.g. "F0FF"
+        bool fullView = false;  // the full view (ADVANCED) was in use
+    };
+    struct Job {
+        // Load this file (as template or configuration) and write-all it.
+        QString writePath;
+        bool asTemplate = false;
+        bool verify = true;
+        // Save the unit's configuration after the round; empty: no save.
+        // Called with the identity once it is known.
+        std::function<QString(const Identity&)> savePath;
+        // Called once the serial number is known (before anything is
+        // written): false ends the round at once as Skipped.
+        std::function<bool(const Identity&)> accept;
+        // Wait for a unit as long as it takes (production); otherwise a
+        // connect that fails once ends the round as NoUnit.
+        bool waitForUnit = false;
+    };
+
+    explicit TUnitRound(TFormMain& form, QObject* parent = nullptr);
+
+    // Starts the round (presses Start when it is up). finished() follows.
+    void start(const Job& job);
+    // Ends a running round at once: Start released, finished(UnitLost or
+    // NoUnit) follows.
+    void abort();
+    bool running() const { return m_step != Step::Off; }
+
+    Identity identity() const { return m_identity; }
+    // What went wrong, in the window's language (the red status of the end).
+    QString detail() const { return m_detail; }
+    // Seconds from the unit's first answer to the end of the round.
+    double seconds() const;
+
+    static QString resultWord(Result result);
+
+signals:
+    // A line of progress (the status bar's texts as they change).
+    void progress(const QString& text);
+    void finished(TUnitRound::Result result);
+
+private:
+    enum class Step { Off, Connecting, Reading, Writing, Verifying, Closing };
+
+    void onAnswerDecoded(int functionId);
+    void onReadAllEnded(bool complete);
+    void onWriteAllEnded(bool complete);
+    void onVerifyEnded(bool equal);
+    void onConnectionEnded();
+    void writeNow();
+    void saveAndClose(Result result);
+    void close(Result result);
+    void end(Result result);
+    Identity readIdentity() const;
+    QString redStatus() const;
+
+    TFormMain& m_form;
+    Job m_job;
+    Step m_step = Step::Off;
+    Identity m_identity;
+    bool m_identified = false;
+    Result m_result = Result::Done;
+    QString m_detail;
+    qint64 m_startMs = 0;
+    qint64 m_endMs = 0;
+};
