@@ -70,12 +70,12 @@ QString TProductionRun::csvLine(const Record& r) {
 bool TProductionRun::start(const Settings& settings) {
     m_error.clear();
     if (m_running) {
-        m_error = QStringLiteral("a production run is already under way");
+        m_error = m_form.programText("txtProdRunning", "A production run is already under way.");
         return false;
     }
     const QFileInfo templ(settings.templatePath);
     if (!templ.isFile()) {
-        m_error = QStringLiteral("template %1: no such file").arg(settings.templatePath);
+        m_error = m_form.programText("txtProdNoTemplate", "Template not found: %1").arg(settings.templatePath);
         return false;
     }
     const config::DocumentValues doc =
@@ -87,7 +87,8 @@ bool TProductionRun::start(const Settings& settings) {
         return false;
     }
     if (settings.outputDir.isEmpty() || !QDir().mkpath(settings.outputDir)) {
-        m_error = QStringLiteral("output folder %1 cannot be created").arg(settings.outputDir);
+        m_error = m_form.programText("txtProdNoOutput", "Output folder cannot be created: %1")
+                      .arg(settings.outputDir);
         return false;
     }
     m_settings = settings;
