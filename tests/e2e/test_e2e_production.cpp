@@ -1,0 +1,145 @@
+// The production run in the window, against the simulated unit: each unit
+// read, programmed from the template, saved and recorded; the same unit is not
+// programmed twice unless the technician asks.
+#include "SimFixture.h"
+#include "app/ProductionDialog.h"
+#include "config/ConfigFiles.h"
+#include "devsim/quillon_sim.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Production : public SimFixture<::testing::Test> {
+protected:
+    void openWindow(bool fullView) {
+        QStringList args{QStringLiteral("EN")};
+        if (fullView)
+            args << QStringLiteral("ADVANCED");
+        form = std::make_unique<TFormMain>(args);
+        form->portChosen = true;
+        form->ui.ComboBoxComPort->setEnabled(true);
+        form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
+        form->ui.SpeedButtonStart->setEnabled(true);
+        form->ProductionClick();
+        dialog = form->productionDialog;
+        ASSERT_NE(dialog, nullptr);
+        QObject::connect(dialog->run(), &TProductionRun::unitRecorded,
+                         [this](const TProductionRun::Record& r) { records.push_back(r); });
+        QObject::connect(dialog->run(), &TProductionRun::waitingForUnit,
+                         [this](bool same, const QString&) { turnedAway += same ? 1 : 0; });
+    }
+    // A template that sets the PIN.
+    QString templateWithPin(const char* pin) {
+        const QString path = dir.filePath(QStringLiteral("site.xml"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wurzelQUILLON>\n\t<pin value=\"") + pin +
+                "\"/>\n</wurzelQUILLON>\n");
+        return path;
+    }
+    void startRun(const QString& templ) {
+        dialog->templateEdit()->setText(templ);
+        dialog->outputEdit()->setText(out());
+        dialog->startButton()->click();
+        ASSERT_TRUE(dialog->run()->running()) << dialog->resultLabel()->text().toStdString();
+    }
+    QString out() const { return dir.filePath(QStringLiteral("done")); }
+    std::string received() const {
+        std::string all;
+        for (const std::string& l : sim->receivedLines())
+            all += l + "\n";
+        return all;
+    }
+
+    TProductionDialog* dialog = nullptr;
+    std::vector<TProductionRun::Record> records;
+    int turnedAway = 0;
+};
+
+} // namespace
+
+// One unit, both views: programmed, saved as a Save after its write would
+// save, one CSV row, shown green; left on the adapter it is turned away, and
+// "program this unit again" programs it once more.
+TEST_F(Production, ProgramsAUnitOnceUnlessAskedAgain) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full view" : "Lumo view");
+        sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{});
+        ASSERT_TRUE(sim->start()) << sim->lastError();
+        records.clear();
+        turnedAway = 0;
+        QDir(out()).removeRecursively();
+        openWindow(full);
+        if (HasFatalFailure())
+            return;
+        startRun(templateWithPin("4321"));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 1 && turnedAway > 0; }, 60000)) << received();
+        EXPECT_EQ(records[0].result, TUnitRound::Result::Verified) << records[0].detail.toStdString();
+        EXPECT_NE(received().find("c 66 0 4321 ffff\n"), std::string::npos) << received();
+        const QString serial = records[0].identity.serial;
+        const QString unitFile = out() + QLatin1Char('/') + serial + QStringLiteral(".xml");
+        EXPECT_TRUE(fileBytes(unitFile).contains("<pin value=\"4321\"/>"));
+        EXPECT_TRUE(dialog->countsLabel()->text().contains(QLatin1Char('1')));
+        ASSERT_EQ(dialog->table()->rowCount(), 1);
+        EXPECT_EQ(dialog->table()->item(0, 1)->text(), serial);
+
+        // Turned away: nothing more is written while it stays on the adapter.
+        const std::size_t seen = sim->receivedLines().size();
+        ASSERT_TRUE(runEventsUntil([&] { return sim->receivedLines().size() > seen + 3 && dialog->againButton()->isEnabled(); }, 30000));
+        const std::vector<std::string> later = sim->receivedLines();
+        for (std::size_t i = seen; i < later.size(); ++i)
+            EXPECT_FALSE(later[i].starts_with("c 66 ")) << later[i];
+        dialog->againButton()->click();
+        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 60000)) << received();
+        EXPECT_EQ(records[1].identity.serial, serial);
+
+        dialog->stopButton()->click();
+        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }, 30000));
+        const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
+        ASSERT_EQ(rows.size(), 4); // header, two units, the last line end
+        EXPECT_TRUE(rows[1].contains("," + serial.toLatin1() + ",")) << rows[1].toStdString();
+        EXPECT_TRUE(rows[1].contains(",verified,")) << rows[1].toStdString();
+        form->connection->closeConnection();
+        form.reset();
+        sim->stop();
+    }
+}
+
+// A template that cannot be loaded never starts the run.
+TEST_F(Production, ABadTemplateStartsNothing) {
+    sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{});
+    ASSERT_TRUE(sim->start()) << sim->lastError();
+    openWindow(false);
+    if (HasFatalFailure())
+        return;
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<wurzelQUILLON><pin value=\"1\"/></wurzelQUILLON><second/>");
+    f.close();
+    dialog->templateEdit()->setText(bad);
+    dialog->outputEdit()->setText(out());
+    dialog->startButton()->click();
+    EXPECT_FALSE(dialog->run()->running());
+    EXPECT_TRUE(dialog->startButton()->isEnabled());
+    EXPECT_TRUE(dialog->resultLabel()->text().contains(QStringLiteral("bad.xml")))
+        << dialog->resultLabel()->text().toStdString();
+    runEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(sim->receivedLines().empty());
+}
