@@ -5,6 +5,7 @@
 #include "devsim/unit_list.h"
 #include "sim_client.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -67,6 +68,14 @@ TEST(DevsimUnits, ListAndCountGiveDistinctUnits) {
     EXPECT_EQ(units[2].unplugAt.command, "c 66  33");
     EXPECT_EQ(units[2].unplugAt.count, 2);
     EXPECT_TRUE(units[2].silent);
+
+    // The example list in the source tree reads.
+    const char* source = std::getenv("TARVO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(devsim::readUnitListFile(std::string(source) + "/tools/devsim/scenarios/production-run.units",
+                                         SimOptions{}, units, error))
+        << error;
+    EXPECT_EQ(units.size(), 5u);
 
     // The simulator presents them in turn, each with its own serial number; so do counted units.
     const struct {
