@@ -191,12 +191,14 @@ TEST(DevsimProgram, SwapsUnitsOnCommandsAndSignals) {
     } steps[] = {
         {[&] { command("next"); }, "unit 2 of 3 (IPEI 0012300011) on the line", "r 0 0012300011"},
         {[&] { kill(c.pid, SIGUSR1); }, "unit 3 of 3 (IPEI 0012300012) on the line", "r 0 0012300012"},
-        {[&] { command("  unplug "); }, "no unit on the line: unit 3 of 3 (IPEI 0012300012) unplugged", "<none>"},
+        {[&] { command("  unplug "); }, "no unit on the line: unit 3 of 3 (IPEI 0012300012) unplugged",
+         "<none>"},
         {[&] { command("plug"); }, "unit 3 of 3 (IPEI 0012300012) on the line", "r 0 0012300012"},
         {[&] { command("unit 1"); }, "unit 1 of 3 (IPEI 0012300010) on the line", "r 0 0012300010"},
         {[&] { command("unit 4"); }, "no unit \"4\": the list has units 1 to 3", "r 0 0012300010"},
         {[&] { command("unit 0"); }, "no unit \"0\": the list has units 1 to 3", "r 0 0012300010"},
-        {[&] { command("eject"); }, "unknown command \"eject\" (next, unit K, unplug, plug)", "r 0 0012300010"},
+        {[&] { command("eject"); }, "unknown command \"eject\" (next, unit K, unplug, plug)",
+         "r 0 0012300010"},
         {[&] { command(std::string(100, 'x') + "next"); },
          "a command line of more than 64 characters was ignored", "r 0 0012300010"},
     };
@@ -224,7 +226,8 @@ TEST(DevsimProgram, RefusesAMalformedUnitList) {
         f << "# two units\npsn=00001\npsn=00002 firmware\n";
     }
     Child c = spawn({"--units", list});
-    EXPECT_EQ(readLineFrom(c.err, 5000), "quillon-sim: " + list + ":3: firmware needs a value: firmware=TEXT");
+    EXPECT_EQ(readLineFrom(c.err, 5000),
+              "quillon-sim: " + list + ":3: firmware needs a value: firmware=TEXT");
     EXPECT_EQ(waitExit(c.pid), 2);
     EXPECT_EQ(readLineFrom(c.out, 100), "") << "nothing on standard output";
     close(c.out);

@@ -153,8 +153,8 @@ TEST(DevsimUnits, MalformedListsAreRefusedWithTheirLine) {
     // The settings of the command line reach every counted unit, wherever they stand.
     devsim::CommandLine cl;
     std::string error;
-    ASSERT_TRUE(devsim::parseCommandLine({"--unit-count", "2", "--firmware", "F4.02.11", "--psn", "100"}, cl,
-                                         error))
+    ASSERT_TRUE(
+        devsim::parseCommandLine({"--unit-count", "2", "--firmware", "F4.02.11", "--psn", "100"}, cl, error))
         << error;
     ASSERT_EQ(cl.units.size(), 2u);
     EXPECT_EQ(cl.units[1].psn, 0x101u);

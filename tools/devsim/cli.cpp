@@ -126,7 +126,8 @@ std::string helpText(const std::string& program) {
       << "first line of standard output, then answers the unit's commands (\"c 67 33\" CR LF and so on)\n"
       << "until SIGINT or SIGTERM. Settings apply in the order given; later ones override earlier ones.\n"
       << "Lines on standard input swap the unit on the line (see --units): \"next\" (also SIGUSR1),\n"
-      << "\"unit K\" (K counted from 1), \"unplug\" (nothing answers) and \"plug\"; each swap is reported on\n"
+      << "\"unit K\" (K counted from 1), \"unplug\" (nothing answers) and \"plug\"; each swap is reported "
+         "on\n"
       << "standard error.\n\n"
       << "Program options:\n";
     auto line = [&s](const std::string& name, const std::string& argument, const std::string& help) {

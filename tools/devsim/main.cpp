@@ -42,7 +42,8 @@ void swapCommand(devsim::QuillonSim& sim, const std::string& line) {
         sim.plug();
     } else if (command.rfind("unit ", 0) == 0) {
         const std::string k = trimmed(command.substr(5));
-        const bool digits = !k.empty() && k.size() < 7 && k.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !k.empty() && k.size() < 7 && k.find_first_not_of("0123456789") == std::string::npos;
         const std::size_t unit = digits ? std::stoul(k) : 0;
         if (unit == 0 || !sim.present(unit - 1))
             report("no unit \"" + k + "\": the list has units 1 to " + std::to_string(sim.unitCount()));

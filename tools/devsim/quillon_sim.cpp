@@ -50,7 +50,7 @@ constexpr std::size_t kMaxPendingOutput = 64 * 1024;
 } // namespace
 
 struct QuillonSim::Impl {
-    SimOptions options;                // the port and trace settings
+    SimOptions options;                   // the port and trace settings
     std::vector<SimOptions> unitSettings; // one entry per unit of the list
 
     // Guards everything below that the simulator thread and the callers share: the units, which one
@@ -91,8 +91,7 @@ struct QuillonSim::Impl {
 
     // Puts unit pick(current) on the line (plugged in or not) and reports it; callers do not hold
     // the mutex.
-    template <class Pick>
-    void swap(Pick pick, bool plugIn) {
+    template <class Pick> void swap(Pick pick, bool plugIn) {
         std::string text;
         std::function<void(const std::string&)> report;
         {

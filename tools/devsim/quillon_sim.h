@@ -127,8 +127,9 @@ public:
     QuillonSim& operator=(const QuillonSim&) = delete;
 
     // Opens the port and starts answering. Every unit starts with the registers of its settings;
-    // the unit chosen on the line (and whether it is plugged in) stays as last set. False (with lastError()) when the port cannot be opened
-    // or the trace file cannot be created. Calling start() on a running simulator returns true.
+    // the unit chosen on the line (and whether it is plugged in) stays as last set. False (with lastError())
+    // when the port cannot be opened or the trace file cannot be created. Calling start() on a running
+    // simulator returns true.
     bool start();
     // Stops the thread and closes the port; safe to call repeatedly.
     void stop();

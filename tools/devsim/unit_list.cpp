@@ -68,7 +68,8 @@ bool applyUnitWord(const std::string& word, const std::string& folder, SimOption
             return false;
         }
         const std::filesystem::path path(value);
-        const std::string resolved = path.is_absolute() ? value : (std::filesystem::path(folder) / path).string();
+        const std::string resolved =
+            path.is_absolute() ? value : (std::filesystem::path(folder) / path).string();
         return applyScenarioFile(resolved, unit, error);
     }
     const SettingInfo* info = findSetting(name);
