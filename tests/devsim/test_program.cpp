@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -19,18 +20,28 @@ struct Child {
     pid_t pid = -1;
     int out = -1; // its standard output
     int err = -1; // its standard error
+    int in = -1;  // its standard input, when asked for
 };
 
-Child spawn(const std::vector<std::string>& args) {
+Child spawn(const std::vector<std::string>& args, bool withInput = false) {
     const char* binDir = std::getenv("TARVO_BINARY_DIR");
     EXPECT_NE(binDir, nullptr);
     const std::string program = std::string(binDir ? binDir : ".") + "/bin/quillon-sim";
     int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
+    int in[2] = {-1, -1};
+    if (withInput) {
+        EXPECT_EQ(pipe(in), 0);
+    }
     Child c;
     c.pid = fork();
     if (c.pid == 0) {
+        if (withInput) {
+            dup2(in[0], 0);
+            close(in[0]);
+            close(in[1]);
+        }
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
@@ -47,6 +58,10 @@ Child spawn(const std::vector<std::string>& args) {
     close(err[1]);
     c.out = out[0];
     c.err = err[0];
+    if (withInput) {
+        close(in[0]);
+        c.in = in[1];
+    }
     return c;
 }
 
@@ -156,4 +171,66 @@ TEST(DevsimProgram, RefusesBadOptionsWithAMessage) {
     EXPECT_EQ(waitExit(help.pid), 0);
     close(help.out);
     close(help.err);
+}
+
+// A production run by hand: swap commands on standard input and SIGUSR1, each swap reported.
+TEST(DevsimProgram, SwapsUnitsOnCommandsAndSignals) {
+    Child c = spawn({"--unit-count", "3", "--psn", "00010"}, true);
+    const std::string port = readLineFrom(c.out, 5000);
+    ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << "first line: " << port;
+    EXPECT_EQ(readLineFrom(c.err, 5000), "quillon-sim: unit 1 of 3 (IPEI 0012300010) on the line");
+    devsim_test::SimClient unit(port);
+    EXPECT_EQ(unit.ask("c 66 33 0f07 0371"), "r 0 0f07 0371");
+    auto command = [&](const std::string& line) {
+        ASSERT_EQ(write(c.in, (line + "\n").data(), line.size() + 1), static_cast<ssize_t>(line.size() + 1));
+    };
+    const struct {
+        std::function<void()> act;
+        std::string reported;
+        std::string serialAnswer; // to "c 34"
+    } steps[] = {
+        {[&] { command("next"); }, "unit 2 of 3 (IPEI 0012300011) on the line", "r 0 0012300011"},
+        {[&] { kill(c.pid, SIGUSR1); }, "unit 3 of 3 (IPEI 0012300012) on the line", "r 0 0012300012"},
+        {[&] { command("  unplug "); }, "no unit on the line: unit 3 of 3 (IPEI 0012300012) unplugged",
+         "<none>"},
+        {[&] { command("plug"); }, "unit 3 of 3 (IPEI 0012300012) on the line", "r 0 0012300012"},
+        {[&] { command("unit 1"); }, "unit 1 of 3 (IPEI 0012300010) on the line", "r 0 0012300010"},
+        {[&] { command("unit 4"); }, "no unit \"4\": the list has units 1 to 3", "r 0 0012300010"},
+        {[&] { command("unit 0"); }, "no unit \"0\": the list has units 1 to 3", "r 0 0012300010"},
+        {[&] { command("eject"); }, "unknown command \"eject\" (next, unit K, unplug, plug)",
+         "r 0 0012300010"},
+        {[&] { command(std::string(100, 'x') + "next"); },
+         "a command line of more than 64 characters was ignored", "r 0 0012300010"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(readLineFrom(c.err, 5000), "quillon-sim: " + step.reported);
+        EXPECT_EQ(unit.ask("c 34", step.serialAnswer == "<none>" ? 300 : 3000), step.serialAnswer)
+            << step.reported;
+    }
+    EXPECT_EQ(unit.ask("c 67 33"), "r 0 0f07 0371"); // unit 1 as it was left
+
+    // The end of standard input leaves the simulator running; a signal still ends it.
+    close(c.in);
+    EXPECT_EQ(unit.ask("c 1b"), "r 0 F6.04.17");
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitExit(c.pid), 0);
+    close(c.out);
+    close(c.err);
+}
+
+TEST(DevsimProgram, RefusesAMalformedUnitList) {
+    const std::string list = testing::TempDir() + "devsim_units_" + std::to_string(getpid());
+    {
+        std::ofstream f(list);
+        f << "# two units\npsn=00001\npsn=00002 firmware\n";
+    }
+    Child c = spawn({"--units", list});
+    EXPECT_EQ(readLineFrom(c.err, 5000),
+              "quillon-sim: " + list + ":3: firmware needs a value: firmware=TEXT");
+    EXPECT_EQ(waitExit(c.pid), 2);
+    EXPECT_EQ(readLineFrom(c.out, 100), "") << "nothing on standard output";
+    close(c.out);
+    close(c.err);
+    std::filesystem::remove(list);
 }

@@ -3,7 +3,9 @@
 #include "devsim/scenario_file.h"
 #include "devsim/settings.h"
 #include "devsim/sim_port.h"
+#include "devsim/unit_list.h"
 
+#include <optional>
 #include <sstream>
 
 namespace devsim {
@@ -23,6 +25,10 @@ const ProgramOption kProgramOptions[] = {
     {"port-file", "FILE", "also write the port path to FILE (removed again at exit)"},
     {"trace", "FILE", "append every received line and every answer, with a millisecond time stamp"},
     {"scenario", "FILE", "apply a scenario file (XML, see tools/devsim/scenarios/)"},
+    {"units", "FILE",
+     "the units to swap on the line, one per line as NAME=VALUE settings on top of the other options "
+     "(see the README)"},
+    {"unit-count", "N", "N units to swap, PSNs counting up from --psn, otherwise alike"},
 };
 
 const ProgramOption* findProgramOption(const std::string& name) {
@@ -35,6 +41,8 @@ const ProgramOption* findProgramOption(const std::string& name) {
 } // namespace
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    std::optional<std::string> unitsFile;
+    std::optional<std::string> unitCount;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg == "-h")
@@ -90,7 +98,22 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         } else if (name == "scenario") {
             if (!applyScenarioFile(value, out.options, error))
                 return false;
+        } else if (name == "units") {
+            unitsFile = value;
+        } else if (name == "unit-count") {
+            unitCount = value;
         }
+    }
+    if (unitsFile && unitCount) {
+        error = "--units and --unit-count exclude each other";
+        return false;
+    }
+    if (unitsFile)
+        return readUnitListFile(*unitsFile, out.options, out.units, error);
+    if (unitCount) {
+        const bool digits = !unitCount->empty() && unitCount->size() < 7 &&
+                            unitCount->find_first_not_of("0123456789") == std::string::npos;
+        return countedUnits(out.options, digits ? std::stoll(*unitCount) : -1, out.units, error);
     }
     return true;
 }
@@ -101,7 +124,11 @@ std::string helpText(const std::string& program) {
       << "Simulates a Quillon unit on a pseudo-terminal (or a real serial port): prints the port path as "
          "the\n"
       << "first line of standard output, then answers the unit's commands (\"c 67 33\" CR LF and so on)\n"
-      << "until SIGINT or SIGTERM. Settings apply in the order given; later ones override earlier ones.\n\n"
+      << "until SIGINT or SIGTERM. Settings apply in the order given; later ones override earlier ones.\n"
+      << "Lines on standard input swap the unit on the line (see --units): \"next\" (also SIGUSR1),\n"
+      << "\"unit K\" (K counted from 1), \"unplug\" (nothing answers) and \"plug\"; each swap is reported "
+         "on\n"
+      << "standard error.\n\n"
       << "Program options:\n";
     auto line = [&s](const std::string& name, const std::string& argument, const std::string& help) {
         std::string head = "  --" + name + (argument.empty() ? "" : " " + argument);

@@ -11,11 +11,15 @@ namespace devsim {
 struct CommandLine {
     SimOptions options;
     std::string portFile; // --port-file: the port path is also written there
+    // --units or --unit-count: the units to swap, each made of `options` and its own settings;
+    // empty for the one unit `options` describes.
+    std::vector<SimOptions> units;
     bool help = false;
 };
 
 // Parses the arguments (without the program name) in order, so later settings override earlier
-// ones and a --scenario file applies where it stands. "--name value" and "--name=value" both work.
+// ones and a --scenario file applies where it stands. A unit list is read after all other options:
+// its units start from them. "--name value" and "--name=value" both work.
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 
 std::string helpText(const std::string& program);

@@ -1,6 +1,7 @@
 #include "devsim/interpreter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace devsim {
 
@@ -42,9 +43,23 @@ Interpreter::Interpreter(const SimOptions& options)
     for (const QueryRepeat& q : options.queryRepeats)
         if (q.count > 0)
             repeats_.push_back({normalizeCommand(q.command), q.count});
+    if (options.unplugAt.count > 0) {
+        unplugPrefix_ = normalizeCommand(options.unplugAt.command);
+        unplugCount_ = options.unplugAt.count;
+    }
+}
+
+bool Interpreter::takePulledOut() {
+    return std::exchange(pulledOut_, false);
 }
 
 std::string Interpreter::reply(const LineAssembler::Line& line) {
+    // The cable comes out while this command is on its way: the unit neither sees nor counts it.
+    if (!unplugPrefix_.empty() && unplugSeen_ < unplugCount_ &&
+        startsWithCommand(normalizeCommand(line.text), unplugPrefix_) && ++unplugSeen_ == unplugCount_) {
+        pulledOut_ = true;
+        return {};
+    }
     ++commands_;
     if (silent_)
         return {};

@@ -38,6 +38,9 @@ public:
     std::string reply(const LineAssembler::Line& line);
 
     const DeviceModel& model() const { return model_; }
+    // True once after the line that pulls the adapter cable out (SimOptions::unplugAt) was given
+    // to reply(); that line got no answer and never reached the unit.
+    bool takePulledOut();
     int commandCount() const { return commands_; }
 
 private:
@@ -57,6 +60,10 @@ private:
     std::vector<RepeatRule> repeats_;
     int commands_ = 0;
     int wakeupsIgnored_ = 0;
+    std::string unplugPrefix_; // normalised; empty: never
+    int unplugCount_ = 0;      // the occurrence that pulls the cable out
+    int unplugSeen_ = 0;
+    bool pulledOut_ = false;
 };
 
 } // namespace devsim

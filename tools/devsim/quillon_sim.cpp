@@ -50,11 +50,18 @@ constexpr std::size_t kMaxPendingOutput = 64 * 1024;
 } // namespace
 
 struct QuillonSim::Impl {
-    SimOptions options;
+    SimOptions options;                   // the port and trace settings
+    std::vector<SimOptions> unitSettings; // one entry per unit of the list
 
+    // Guards everything below that the simulator thread and the callers share: the units, which one
+    // is on the line, the received lines and the error text.
     mutable std::mutex mutex;
     mutable std::condition_variable lineArrived;
-    DeviceValues snapshot;
+    std::vector<Interpreter> units;
+    std::size_t current = 0;
+    bool plugged = true;
+    unsigned swaps = 0; // counts swaps, so the thread notices one and drops what the old unit owed
+    std::function<void(const std::string&)> swapReport;
     std::vector<std::string> lines;
     std::string error;
 
@@ -64,6 +71,41 @@ struct QuillonSim::Impl {
     std::FILE* trace = nullptr;
     std::thread thread;
     std::atomic<bool> running{false};
+
+    void freshUnits() {
+        units.clear();
+        units.reserve(unitSettings.size());
+        for (const SimOptions& o : unitSettings)
+            units.emplace_back(o);
+    }
+
+    // Callers hold the mutex.
+    std::string describeLocked() const {
+        const SimOptions& o = unitSettings[current];
+        char ipei[16];
+        std::snprintf(ipei, sizeof ipei, "%05X%05X", o.emc & 0xFFFFFu, o.psn & 0xFFFFFu);
+        const std::string unit = "unit " + std::to_string(current + 1) + " of " +
+                                 std::to_string(units.size()) + " (IPEI " + ipei + ")";
+        return plugged ? unit + " on the line" : "no unit on the line: " + unit + " unplugged";
+    }
+
+    // Puts unit pick(current) on the line (plugged in or not) and reports it; callers do not hold
+    // the mutex.
+    template <class Pick> void swap(Pick pick, bool plugIn) {
+        std::string text;
+        std::function<void(const std::string&)> report;
+        {
+            std::lock_guard lock(mutex);
+            current = pick(current);
+            plugged = plugIn;
+            ++swaps;
+            text = describeLocked();
+            traceLine('*', text);
+            report = swapReport;
+        }
+        if (report)
+            report(text);
+    }
 
     void traceLine(char direction, std::string_view bytes) {
         if (trace == nullptr)
@@ -77,7 +119,7 @@ struct QuillonSim::Impl {
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
         std::fprintf(trace, "%s.%03d %c %s\n", stamp, static_cast<int>(ms), direction,
-                     escaped(bytes).c_str());
+                     direction == '*' ? std::string(bytes).c_str() : escaped(bytes).c_str());
         std::fflush(trace);
     }
 
@@ -85,7 +127,6 @@ struct QuillonSim::Impl {
 };
 
 void QuillonSim::Impl::run() {
-    Interpreter interpreter(options);
     LineAssembler assembler;
     struct Pending {
         Clock::time_point due;
@@ -93,27 +134,47 @@ void QuillonSim::Impl::run() {
     };
     std::deque<Pending> queue;
     std::string out; // due bytes not yet taken by the port
-    const auto delay = std::chrono::milliseconds(std::max(0, options.answerDelayMs));
     bool portTrouble = false;
+    unsigned seenSwaps = 0;
+    {
+        std::lock_guard lock(mutex);
+        seenSwaps = swaps;
+    }
+    // After a swap, what the old unit had not sent yet never leaves, and a line half received
+    // belongs to nobody. Callers hold the mutex.
+    auto forgetOldUnit = [&] {
+        if (seenSwaps == swaps)
+            return;
+        seenSwaps = swaps;
+        queue.clear();
+        out.clear();
+        assembler = LineAssembler();
+    };
 
     for (;;) {
-        const auto now = Clock::now();
-        while (!queue.empty() && queue.front().due <= now) {
-            traceLine('>', queue.front().bytes);
-            out += queue.front().bytes;
-            queue.pop_front();
-        }
-        if (out.size() > kMaxPendingOutput)
-            out.erase(0, out.size() - kMaxPendingOutput);
-        if (!out.empty()) {
-            const ssize_t n = write(port.fd, out.data(), out.size());
-            if (n > 0)
-                out.erase(0, static_cast<std::size_t>(n));
-            else if (n < 0 && errno != EAGAIN && errno != EINTR)
-                out.clear(); // the line is gone; answers to it are lost like on a real wire
+        int timeout = -1;
+        {
+            // Held while writing, so that a swap that has returned is never followed by an answer
+            // of the unit it took away.
+            std::lock_guard lock(mutex);
+            forgetOldUnit();
+            const auto now = Clock::now();
+            while (!queue.empty() && queue.front().due <= now) {
+                traceLine('>', queue.front().bytes);
+                out += queue.front().bytes;
+                queue.pop_front();
+            }
+            if (out.size() > kMaxPendingOutput)
+                out.erase(0, out.size() - kMaxPendingOutput);
+            if (!out.empty()) {
+                const ssize_t n = write(port.fd, out.data(), out.size());
+                if (n > 0)
+                    out.erase(0, static_cast<std::size_t>(n));
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    out.clear(); // the line is gone; answers to it are lost like on a real wire
+            }
         }
 
-        int timeout = -1;
         if (!queue.empty())
             timeout = std::max(
                 0,
@@ -146,29 +207,55 @@ void QuillonSim::Impl::run() {
                 portTrouble = true;
             continue;
         }
-        for (const LineAssembler::Line& line :
-             assembler.feed(std::string_view(buf, static_cast<std::size_t>(n)))) {
-            traceLine('<', line.text + (line.overlong ? "..." : ""));
-            std::string answer = interpreter.reply(line);
-            {
-                std::lock_guard lock(mutex);
+        std::string pulledOut; // the line's new state when a command pulled the cable out
+        std::function<void(const std::string&)> report;
+        {
+            std::lock_guard lock(mutex);
+            forgetOldUnit();
+            for (const LineAssembler::Line& line :
+                 assembler.feed(std::string_view(buf, static_cast<std::size_t>(n)))) {
                 lines.push_back(line.text);
-                snapshot = interpreter.model().values();
+                if (!plugged) {
+                    traceLine('<', line.text + (line.overlong ? "..." : "") + " (no unit on the line)");
+                    continue;
+                }
+                traceLine('<', line.text + (line.overlong ? "..." : ""));
+                Interpreter& unit = units[current];
+                std::string answer = unit.reply(line);
+                if (unit.takePulledOut()) {
+                    plugged = false;
+                    seenSwaps = ++swaps;
+                    queue.clear();
+                    out.clear();
+                    pulledOut = describeLocked();
+                    traceLine('*', pulledOut);
+                    report = swapReport;
+                    continue;
+                }
+                if (!answer.empty()) {
+                    const auto delay =
+                        std::chrono::milliseconds(std::max(0, unitSettings[current].answerDelayMs));
+                    auto due = Clock::now() + delay;
+                    if (!queue.empty() && queue.back().due > due)
+                        due = queue.back().due;
+                    queue.push_back({due, std::move(answer)});
+                }
             }
-            lineArrived.notify_all();
-            if (!answer.empty()) {
-                auto due = Clock::now() + delay;
-                if (!queue.empty() && queue.back().due > due)
-                    due = queue.back().due;
-                queue.push_back({due, std::move(answer)});
-            }
+            if (!pulledOut.empty())
+                assembler = LineAssembler(); // the rest of a line cut by the pull never arrives
         }
+        lineArrived.notify_all();
+        if (!pulledOut.empty() && report)
+            report(pulledOut);
     }
 }
 
-QuillonSim::QuillonSim(SimOptions options) : impl_(std::make_unique<Impl>()) {
+QuillonSim::QuillonSim(SimOptions options) : QuillonSim(std::move(options), {}) {}
+
+QuillonSim::QuillonSim(SimOptions options, std::vector<SimOptions> units) : impl_(std::make_unique<Impl>()) {
+    impl_->unitSettings = units.empty() ? std::vector<SimOptions>{options} : std::move(units);
     impl_->options = std::move(options);
-    impl_->snapshot = DeviceModel(impl_->options).values();
+    impl_->freshUnits();
 }
 
 QuillonSim::~QuillonSim() {
@@ -216,7 +303,7 @@ bool QuillonSim::start() {
         std::lock_guard lock(d.mutex);
         d.error.clear();
         d.lines.clear();
-        d.snapshot = DeviceModel(d.options).values();
+        d.freshUnits();
     }
     d.running = true;
     d.thread = std::thread([&d] { d.run(); });
@@ -256,7 +343,56 @@ std::string QuillonSim::lastError() const {
 
 DeviceValues QuillonSim::values() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->snapshot;
+    return impl_->units[impl_->current].model().values();
+}
+
+DeviceValues QuillonSim::unitValues(std::size_t index) const {
+    std::lock_guard lock(impl_->mutex);
+    return index < impl_->units.size() ? impl_->units[index].model().values() : DeviceValues::delivery();
+}
+
+std::size_t QuillonSim::unitCount() const {
+    return impl_->unitSettings.size();
+}
+
+std::size_t QuillonSim::currentUnit() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->current;
+}
+
+bool QuillonSim::plugged() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->plugged;
+}
+
+void QuillonSim::next() {
+    const std::size_t count = unitCount();
+    impl_->swap([count](std::size_t unit) { return (unit + 1) % count; }, true);
+}
+
+bool QuillonSim::present(std::size_t index) {
+    if (index >= unitCount())
+        return false;
+    impl_->swap([index](std::size_t) { return index; }, true);
+    return true;
+}
+
+void QuillonSim::unplug() {
+    impl_->swap([](std::size_t unit) { return unit; }, false);
+}
+
+void QuillonSim::plug() {
+    impl_->swap([](std::size_t unit) { return unit; }, true);
+}
+
+std::string QuillonSim::describeLine() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->describeLocked();
+}
+
+void QuillonSim::onSwap(std::function<void(const std::string&)> report) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->swapReport = std::move(report);
 }
 
 std::vector<std::string> QuillonSim::receivedLines() const {

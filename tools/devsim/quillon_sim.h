@@ -8,11 +8,21 @@
 //     if (!sim.start()) { ... sim.lastError() ... }
 //     open(sim.portPath().c_str(), ...);   // talk to it like to a unit
 //     sim.stop();
+//
+// A production run (units swapped on the adapter) gives the simulator a list of units, each with
+// its own settings and registers; the line holds one of them at a time, or none:
+//
+//     devsim::QuillonSim sim(options, {first, second, third});
+//     sim.start();           // the first unit (index 0) is on the line
+//     sim.next();            // the second one; the first keeps what was written to it
+//     sim.unplug();          // nothing answers; sim.plug() brings the same unit back
+//     sim.present(0);        // the first unit again, with its registers as they were left
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,17 +108,28 @@ struct SimOptions {
     std::string noise;            // bytes sent after every answer
     int overlongAfterCommand = 0; // the Nth command gets a line without CR LF instead
     int overlongLength = 250;     // length of that line
+
+    // The adapter cable is pulled out as the unit receives the `count`th command starting with
+    // `command` (count 0: never): that command and every one after it go unanswered until a unit
+    // is plugged in again.
+    QueryRepeat unplugAt;
 };
 
 class QuillonSim {
 public:
     explicit QuillonSim(SimOptions options = {});
+    // A list of units to swap: `units[0]` is on the line at start. The port and trace settings come
+    // from `options`; each unit's own settings (identity, registers, behaviour) from its entry.
+    // An empty list means the one unit `options` describes.
+    QuillonSim(SimOptions options, std::vector<SimOptions> units);
     ~QuillonSim(); // stops the thread and closes the port
     QuillonSim(const QuillonSim&) = delete;
     QuillonSim& operator=(const QuillonSim&) = delete;
 
-    // Opens the port and starts answering. False (with lastError()) when the port cannot be opened
-    // or the trace file cannot be created. Calling start() on a running simulator returns true.
+    // Opens the port and starts answering. Every unit starts with the registers of its settings;
+    // the unit chosen on the line (and whether it is plugged in) stays as last set. False (with lastError())
+    // when the port cannot be opened or the trace file cannot be created. Calling start() on a running
+    // simulator returns true.
     bool start();
     // Stops the thread and closes the port; safe to call repeatedly.
     void stop();
@@ -117,8 +138,32 @@ public:
     std::string portPath() const; // the pty's slave path (or the real device path) once started
     std::string lastError() const;
 
-    // Snapshot of the register model (thread-safe).
+    // Snapshot of the register model of the unit on the line (or of the one last on it while no
+    // unit is plugged in); thread-safe.
     DeviceValues values() const;
+    // Snapshot of the register model of unit `index` (0-based); delivery values for a bad index.
+    DeviceValues unitValues(std::size_t index) const;
+
+    // Swapping units (thread-safe; takes effect before the call returns: answers the old unit has
+    // not sent yet are dropped, and a command line cut by the swap is discarded).
+    std::size_t unitCount() const;
+    std::size_t currentUnit() const; // 0-based index of the unit on the line, or last on it
+    bool plugged() const;            // false while no unit is on the line
+    // The next unit of the list (after the last one the first again), plugged in.
+    void next();
+    // Unit `index` (0-based), plugged in; false (nothing changes) when there is no such unit.
+    bool present(std::size_t index);
+    // No unit on the line: received bytes are swallowed, nothing answers.
+    void unplug();
+    // The current unit answers again.
+    void plug();
+    // What is on the line, e.g. "unit 2 of 5 (IPEI 0012312346) on the line" or "no unit on the line:
+    // unit 2 of 5 (IPEI 0012312346) unplugged" (units counted from 1).
+    std::string describeLine() const;
+    // Called with describeLine() after every swap, also the ones an unplugAt setting makes; it runs
+    // on the thread that made the swap (for unplugAt the simulator's own) and must not call back
+    // into the simulator.
+    void onSwap(std::function<void(const std::string&)> report);
     // Every command line received so far, as received (without CR/LF).
     std::vector<std::string> receivedLines() const;
     // Waits until a received line starts with `prefix` (blanks collapsed, leading ones dropped);

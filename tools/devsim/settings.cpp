@@ -121,6 +121,9 @@ const std::vector<SettingInfo>& settingTable() {
          "the Nth command (counting from 1, connect commands included) gets \"r6\" CR LF instead"},
         {"silent-after-reset", "N",
          "the unit restarts after a restart or factory reset: the next N commands get no answer"},
+        {"unplug-at", "COMMAND[=N]",
+         "the adapter cable is pulled out at the Nth (default first) command starting with COMMAND: "
+         "it and all later ones go unanswered until a unit is plugged in again"},
         {"delay", "MS", "every answer leaves MS milliseconds after its command"},
         {"noise", "BYTES", "bytes sent after every answer; escapes \\r \\n \\t \\\\ \\xNN (e.g. \"\\r\\n\")"},
         {"overlong-after", "N", "the Nth command gets a line without CR LF instead of its answer"},
@@ -314,6 +317,18 @@ bool applySetting(SimOptions& o, std::string_view name, std::string_view value, 
         return positiveCount(name, value, o.r6AfterCommand, error);
     } else if (name == "silent-after-reset") {
         return positiveCount(name, value, o.silentAfterReset, error);
+    } else if (name == "unplug-at") {
+        std::string_view command = value, count = "1";
+        if (value.find('=') != std::string_view::npos && !keyValue(name, value, command, count, error))
+            return false;
+        int c = 0;
+        if (!positiveCount(name, count, c, error))
+            return false;
+        if (c == 0 || command.find_first_not_of(" \t") == std::string_view::npos) {
+            error = "--unplug-at: needs a command and a count from 1, e.g. \"c 66 33=1\"";
+            return false;
+        }
+        o.unplugAt = {std::string(command), c};
     } else if (name == "delay") {
         if (!inRange(name, value, 10, 0, 60000, n, error))
             return false;

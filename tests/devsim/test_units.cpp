@@ -1,0 +1,267 @@
+// Swapping units on the line: the unit list and counted units, next / present / unplug / plug, and
+// the cable pulled out at a given command.
+#include "devsim/cli.h"
+#include "devsim/quillon_sim.h"
+#include "devsim/unit_list.h"
+#include "sim_client.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using devsim::QuillonSim;
+using devsim::SimOptions;
+using devsim_test::SimClient;
+
+namespace {
+
+std::vector<SimOptions> listOf(const std::string& text, const std::string& folder = ".") {
+    std::vector<SimOptions> units;
+    std::string error;
+    EXPECT_TRUE(devsim::readUnitList(text, "units", folder, SimOptions{}, units, error)) << error;
+    return units;
+}
+
+std::vector<SimOptions> counted(long long count, std::uint32_t firstPsn) {
+    SimOptions base;
+    base.psn = firstPsn;
+    std::vector<SimOptions> units;
+    std::string error;
+    EXPECT_TRUE(devsim::countedUnits(base, count, units, error)) << error;
+    return units;
+}
+
+} // namespace
+
+TEST(DevsimUnits, ListAndCountGiveDistinctUnits) {
+    const std::string folder = testing::TempDir() + "devsim_units_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream f(folder + "/trivane.xml");
+        f << "<quillon-scenario><feature-package value=\"7FDF\"/><no-park/></quillon-scenario>\n";
+    }
+    // Each line starts from the base settings; comments, blank lines, quotes and scenario files.
+    std::vector<SimOptions> units;
+    std::string error;
+    SimOptions base;
+    base.firmware = "F5.00.01";
+    ASSERT_TRUE(devsim::readUnitList("# production run\n"
+                                     "psn=00001\n"
+                                     "\n"
+                                     "  psn=00002\tfirmware=F4.02.11 lacks=phrase   # an old one\r\n"
+                                     "psn=00003 scenario=trivane.xml query-first=\"c 67 33=2\" "
+                                     "unplug-at=\"c 66  33=2\" silent\n",
+                                     "units", folder, base, units, error))
+        << error;
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0].firmware, "F5.00.01");
+    EXPECT_EQ(units[1].firmware, "F4.02.11");
+    EXPECT_TRUE(units[1].lacksSpeechPhrase);
+    EXPECT_FALSE(units[0].lacksSpeechPhrase);
+    EXPECT_EQ(units[2].featurePackage, 0x7FDF);
+    EXPECT_TRUE(units[2].values.park.empty());
+    ASSERT_EQ(units[2].queryRepeats.size(), 1u);
+    EXPECT_EQ(units[2].queryRepeats[0].command, "c 67 33");
+    EXPECT_EQ(units[2].unplugAt.command, "c 66  33");
+    EXPECT_EQ(units[2].unplugAt.count, 2);
+    EXPECT_TRUE(units[2].silent);
+
+    // The example list in the source tree reads.
+    const char* source = std::getenv("TARVO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(devsim::readUnitListFile(std::string(source) + "/tools/devsim/scenarios/production-run.units",
+                                         SimOptions{}, units, error))
+        << error;
+    EXPECT_EQ(units.size(), 5u);
+
+    // The simulator presents them in turn, each with its own serial number; so do counted units.
+    const struct {
+        std::vector<SimOptions> units;
+        std::vector<std::string> serials;
+    } runs[] = {
+        {listOf("psn=00001\npsn=00002 emc=ABCDE\npsn=fffff"), {"0012300001", "ABCDE00002", "00123FFFFF"}},
+        {counted(3, 0x0000F), {"001230000F", "0012300010", "0012300011"}},
+    };
+    for (const auto& run : runs) {
+        QuillonSim sim(SimOptions{}, run.units);
+        ASSERT_TRUE(sim.start()) << sim.lastError();
+        ASSERT_EQ(sim.unitCount(), run.serials.size());
+        SimClient line(sim.portPath());
+        for (std::size_t k = 0; k <= run.serials.size(); ++k) { // once round, back to the first
+            EXPECT_EQ(sim.currentUnit(), k % run.serials.size());
+            EXPECT_EQ(line.ask("c 34"), "r 0 " + run.serials[k % run.serials.size()]) << k;
+            sim.next();
+        }
+    }
+}
+
+TEST(DevsimUnits, MalformedListsAreRefusedWithTheirLine) {
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"psn=zz", "units:1: psn: \"zz\" is not a hexadecimal number"},
+        {"psn=1\n\nfirmware", "units:3: firmware needs a value: firmware=TEXT"},
+        {"psn=1 silent=yes", "units:1: silent is a switch and takes no value"},
+        {"psn=1 colour=red", "units:1: unknown setting \"colour\""},
+        {"--psn=1", "units:1: unknown setting \"--psn\" (write the names without \"--\")"},
+        {"psn=1 device=/dev/ttyUSB0", "units:1: unknown setting \"device\""},
+        {"psn=1 query-first=\"c 67 33=2", "units:1: a double quote is not closed"},
+        {"psn=1\n# the same unit again\npsn=00001",
+         "units:3: the serial number 0012300001 is already the unit's of line 1"},
+        {"# only comments\n\n   \n", "units: lists no unit"},
+        {"", "units: lists no unit"},
+        {"psn=1 scenario=no-such-file.xml", "units:1: ./no-such-file.xml: cannot be read"},
+        {"psn=1 scenario=", "units:1: scenario needs a file"},
+        {"psn=1 unplug-at=\"c 66 33=0\"", "units:1: unplug-at: needs a command and a count from 1"},
+        {"psn=1 unplug-at==3", "units:1: unplug-at: needs a command and a count from 1"},
+        {std::string("psn=1\npsn=2\0garbage", 20), "units:2: a NUL byte"},
+    };
+    for (const auto& c : cases) {
+        std::vector<SimOptions> units(1);
+        units[0].firmware = "kept";
+        std::string error;
+        EXPECT_FALSE(devsim::readUnitList(c.text, "units", ".", SimOptions{}, units, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        ASSERT_EQ(units.size(), 1u) << "the list is left alone";
+        EXPECT_EQ(units[0].firmware, "kept");
+    }
+
+    // The command line: missing files, the two forms together, counts out of range.
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } lines[] = {
+        {{"--units", "/nonexistent/units.txt"}, "/nonexistent/units.txt: cannot be read"},
+        {{"--units", "/"}, "/: is a folder, not a unit list"},
+        {{"--units", "/dev/null", "--unit-count", "2"}, "--units and --unit-count exclude each other"},
+        {{"--unit-count", "0"}, "--unit-count: from 1 to 10000 units"},
+        {{"--unit-count", "ten"}, "--unit-count: from 1 to 10000 units"},
+        {{"--unit-count", ""}, "--unit-count: from 1 to 10000 units"},
+        {{"--psn", "ffffe", "--unit-count", "3"},
+         "--unit-count: counting up from PSN FFFFE, 3 units pass the largest PSN FFFFF"},
+    };
+    for (const auto& l : lines) {
+        devsim::CommandLine cl;
+        std::string error;
+        EXPECT_FALSE(devsim::parseCommandLine(l.args, cl, error)) << l.args[0];
+        EXPECT_EQ(error, l.error);
+    }
+    // The settings of the command line reach every counted unit, wherever they stand.
+    devsim::CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(
+        devsim::parseCommandLine({"--unit-count", "2", "--firmware", "F4.02.11", "--psn", "100"}, cl, error))
+        << error;
+    ASSERT_EQ(cl.units.size(), 2u);
+    EXPECT_EQ(cl.units[1].psn, 0x101u);
+    EXPECT_EQ(cl.units[1].firmware, "F4.02.11");
+}
+
+TEST(DevsimUnits, EachUnitKeepsWhatWasWrittenToIt) {
+    QuillonSim sim(SimOptions{}, counted(3, 1));
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    SimClient line(sim.portPath());
+    EXPECT_EQ(line.ask("c 66 33 0f07 0371"), "r 0 0f07 0371");
+    EXPECT_EQ(line.ask("c 253 7fdf"), "r 0 7fdf");
+
+    sim.next(); // a fresh unit
+    EXPECT_EQ(line.ask("c 34"), "r 0 0012300002");
+    EXPECT_EQ(line.ask("c 67 33"), "r 0 1a03 0251");
+    EXPECT_EQ(line.ask("c 254"), "r 0 f0ff");
+    EXPECT_EQ(line.ask("c 66 33 0000 0001"), "r 0 0000 0001");
+
+    EXPECT_TRUE(sim.present(0)); // the first one again, as it was left
+    EXPECT_EQ(line.ask("c 34"), "r 0 0012300001");
+    EXPECT_EQ(line.ask("c 67 33"), "r 0 0f07 0371");
+    EXPECT_EQ(line.ask("c 254"), "r 0 7fdf");
+    EXPECT_EQ(sim.values().registers.at(0x33), (devsim::RegisterWords{0x0f07, 0x0371}));
+    EXPECT_EQ(sim.unitValues(1).registers.at(0x33), (devsim::RegisterWords{0x0000, 0x0001}));
+    EXPECT_EQ(sim.unitValues(2), devsim::DeviceValues::subscribed());
+
+    EXPECT_FALSE(sim.present(3));
+    EXPECT_EQ(sim.currentUnit(), 0u);
+
+    // A new start gives every unit the registers of its settings again.
+    sim.stop();
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    EXPECT_EQ(sim.unitValues(0), devsim::DeviceValues::subscribed());
+}
+
+TEST(DevsimUnits, UnpluggedLineSwallowsEverything) {
+    SimOptions slow;
+    slow.answerDelayMs = 300;
+    QuillonSim sim(SimOptions{}, {SimOptions{}, slow});
+    std::vector<std::string> reports;
+    std::mutex reportsMutex;
+    sim.onSwap([&](const std::string& text) {
+        std::lock_guard lock(reportsMutex);
+        reports.push_back(text);
+    });
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    SimClient line(sim.portPath());
+
+    sim.unplug();
+    EXPECT_FALSE(sim.plugged());
+    line.send("c 34\r\n");
+    EXPECT_TRUE(sim.waitForLine("c 34", 3000)); // the line carries it, nobody hears it
+    EXPECT_EQ(line.readFor(300), "");
+    sim.plug();
+    EXPECT_EQ(line.ask("c 34"), "r 0 0012312345");
+
+    // An answer the unit still owed when it was pulled out never arrives.
+    sim.next();
+    EXPECT_EQ(line.ask("c 1b", 1000), "r 0 F6.04.17"); // late, like every answer of this unit
+    line.send("c 254\r\n");
+    EXPECT_TRUE(sim.waitForLine("c 254", 3000));
+    sim.unplug();
+    EXPECT_EQ(line.readFor(600), "");
+
+    std::lock_guard lock(reportsMutex);
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "no unit on the line: unit 1 of 2 (IPEI 0012312345) unplugged",
+                           "unit 1 of 2 (IPEI 0012312345) on the line",
+                           "unit 2 of 2 (IPEI 0012312345) on the line",
+                           "no unit on the line: unit 2 of 2 (IPEI 0012312345) unplugged",
+                       }));
+}
+
+// The cable pulled out in the middle of a write-all: the chosen write never reaches the unit.
+TEST(DevsimUnits, UnplugAtPullsTheCableAtTheChosenCommand) {
+    SimOptions pulled;
+    pulled.psn = 2;
+    pulled.unplugAt = {"c 66 33", 2};
+    SimOptions first;
+    first.psn = 1;
+    QuillonSim sim(SimOptions{}, {first, pulled});
+    std::vector<std::string> reports;
+    std::mutex reportsMutex;
+    sim.onSwap([&](const std::string& text) {
+        std::lock_guard lock(reportsMutex);
+        reports.push_back(text);
+    });
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    SimClient line(sim.portPath());
+    EXPECT_EQ(line.ask("c 66 33 0000 0001"), "r 0 0000 0001"); // another unit: not counted
+    sim.next();
+    EXPECT_EQ(line.ask("c 66 33 0000 0002"), "r 0 0000 0002");
+    EXPECT_EQ(line.ask("c 66 2c 0a06 0005"), "r 0 0a06 0005");
+    line.send("c 66 33 0f07 0371\r\nc 66 39 0000 0001\r\n");
+    EXPECT_TRUE(sim.waitForLine("c 66 39", 3000));
+    EXPECT_EQ(line.readFor(300), "");
+    EXPECT_FALSE(sim.plugged());
+    EXPECT_EQ(sim.values().registers.at(0x33), (devsim::RegisterWords{0x0000, 0x0002}));
+    EXPECT_EQ(sim.values().registers.at(0x39), devsim::DeviceValues::delivery().registers.at(0x39));
+    {
+        std::lock_guard lock(reportsMutex);
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[1], "no unit on the line: unit 2 of 2 (IPEI 0012300002) unplugged");
+    }
+
+    sim.plug(); // plugged in again, the unit takes the write: it pulls the cable out once only
+    EXPECT_EQ(line.ask("c 66 33 0f07 0371"), "r 0 0f07 0371");
+    EXPECT_TRUE(sim.plugged());
+}
