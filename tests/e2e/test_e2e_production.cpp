@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 
 #include <string>
@@ -142,4 +143,86 @@ TEST_F(Production, ABadTemplateStartsNothing) {
         << dialog->resultLabel()->text().toStdString();
     runEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(sim->receivedLines().empty());
+}
+
+namespace {
+
+// Ten units with their own serial numbers; unit `lost` (if any) loses its
+// cable at its first write.
+std::vector<devsim::SimOptions> tenUnits(int lost = -1) {
+    std::vector<devsim::SimOptions> units;
+    for (int i = 0; i < 10; ++i) {
+        devsim::SimOptions o;
+        o.psn = 0x12345 + static_cast<std::uint32_t>(i);
+        if (i == lost)
+            o.unplugAt = devsim::QueryRepeat{"c 66", 1};
+        units.push_back(o);
+    }
+    return units;
+}
+
+} // namespace
+
+// Ten different units in one run, in both views: ten files, each with its own
+// serial number and the template's PIN, ten CSV rows.
+TEST_F(Production, TenUnitsInOneRun) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full view" : "Lumo view");
+        sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{}, tenUnits());
+        ASSERT_TRUE(sim->start()) << sim->lastError();
+        records.clear();
+        QDir(out()).removeRecursively();
+        openWindow(full);
+        if (HasFatalFailure())
+            return;
+        // The technician swaps the unit once its result is shown.
+        QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+        startRun(templateWithPin("1357"));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 10; }, 240000)) << records.size();
+        dialog->stopButton()->click();
+        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }, 60000));
+
+        QSet<QString> serials;
+        for (const auto& r : records) {
+            EXPECT_EQ(r.result, TUnitRound::Result::Verified) << r.detail.toStdString();
+            serials.insert(r.identity.serial);
+            const QByteArray saved = fileBytes(out() + QLatin1Char('/') + r.identity.serial + QStringLiteral(".xml"));
+            EXPECT_TRUE(saved.contains("<pin value=\"1357\"/>")) << r.identity.serial.toStdString();
+            EXPECT_TRUE(saved.contains("<serialnumber value=\"" + r.identity.serial.toLatin1() + "\"/>"));
+        }
+        EXPECT_EQ(serials.size(), 10);
+        for (std::size_t k = 0; k < sim->unitCount(); ++k)
+            EXPECT_EQ(sim->unitValues(k).registers.at(0x0).first, 0x1357) << k;
+        const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
+        EXPECT_EQ(rows.size(), 12); // header, ten units, the last line end
+        form->connection->closeConnection();
+        form.reset();
+        sim->stop();
+    }
+}
+
+// A unit pulled out in the middle of its write is recorded as lost, never as
+// done; the next unit is programmed.
+TEST_F(Production, AUnitPulledOutMidWriteIsRecordedLost) {
+    sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{}, tenUnits(0));
+    ASSERT_TRUE(sim->start()) << sim->lastError();
+    openWindow(false);
+    if (HasFatalFailure())
+        return;
+    QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+    startRun(templateWithPin("1357"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 120000)) << records.size();
+    dialog->stopButton()->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }, 60000));
+    EXPECT_EQ(records[0].result, TUnitRound::Result::UnitLost);
+    EXPECT_EQ(records[1].result, TUnitRound::Result::Verified) << records[1].detail.toStdString();
+    EXPECT_NE(records[0].identity.serial, records[1].identity.serial);
+    EXPECT_EQ(dialog->run()->counts().lost, 1);
+    EXPECT_EQ(dialog->run()->counts().verified, 1);
+    const QByteArray csv = fileBytes(out() + QStringLiteral("/production.csv"));
+    EXPECT_TRUE(csv.contains(",unit lost,")) << csv.toStdString();
 }
