@@ -70,7 +70,8 @@ void TFormMain::applyStoredChoices(const TCommandLine& cl) {
 }
 
 void TFormMain::createDesktopMenus() {
-    // File menu: ... Save as, Recent files, | Write log file, Open log folder, | Quit.
+    // File menu: ... Save as, Recent files, | Write log file, Open log folder,
+    // Open backups folder, | Quit.
     RecentFilesMenu = new QMenu(this);
     RecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
     WriteLogAction = new QAction(this);
@@ -78,10 +79,13 @@ void TFormMain::createDesktopMenus() {
     WriteLogAction->setCheckable(true);
     OpenLogFolderAction = new QAction(this);
     OpenLogFolderAction->setObjectName(QStringLiteral("OpenLogFolderAction"));
+    OpenBackupsFolderAction = new QAction(this);
+    OpenBackupsFolderAction->setObjectName(QStringLiteral("OpenBackupsFolderAction"));
     ui.Datei->insertMenu(ui.Beenden, RecentFilesMenu);
     ui.Datei->insertSeparator(ui.Beenden);
     ui.Datei->insertAction(ui.Beenden, WriteLogAction);
     ui.Datei->insertAction(ui.Beenden, OpenLogFolderAction);
+    ui.Datei->insertAction(ui.Beenden, OpenBackupsFolderAction);
     ui.Datei->insertSeparator(ui.Beenden);
     // The separator the window definition puts above Quit is now doubled.
     const QList<QAction*> items = ui.Datei->actions();
@@ -93,6 +97,7 @@ void TFormMain::createDesktopMenus() {
     }
     connect(WriteLogAction, &QAction::triggered, this, [this](bool on) { WriteLogClick(on); });
     connect(OpenLogFolderAction, &QAction::triggered, this, [this] { OpenLogFolderClick(); });
+    connect(OpenBackupsFolderAction, &QAction::triggered, this, [this] { OpenBackupsFolderClick(); });
 
     // The technician's own choices are remembered (switches are not).
     connect(ui.CheckBoxEasy, &QCheckBox::clicked, this, [this](bool full) {
@@ -127,6 +132,7 @@ void TFormMain::retranslateDesktop() {
     RecentFilesMenu->setTitle(programText("txtMenuRecentFiles", "Recent files"));
     WriteLogAction->setText(programText("txtMenuWriteLog", "Write log file"));
     OpenLogFolderAction->setText(programText("txtMenuOpenLogFolder", "Open log folder"));
+    OpenBackupsFolderAction->setText(programText("txtMenuOpenBackupsFolder", "Open backups folder"));
     rebuildRecentMenu();
     loadQtTranslations(languageCode);
 }
