@@ -184,8 +184,9 @@ TEST(BackupNames, NewestByTimeThenNumber) {
         std::string stamp;
         int number = 0;
         EXPECT_EQ(config::parseBackupFileName(r.name, stamp, number), r.isBackup) << r.name;
-        if (r.isBackup)
+        if (r.isBackup) {
             EXPECT_EQ(number, r.number) << r.name;
+        }
     }
     EXPECT_EQ(config::backupFileName(0, 1).size(), std::string("1970-01-01_00-00-00.xml").size());
     EXPECT_TRUE(config::backupFileName(0, 3).ends_with("_3.xml"));
