@@ -4,7 +4,6 @@
 // window with changes not written asks first.
 #include "SimFixture.h"
 
-#include "app/DebugLog.h"
 #include "config/ConfigFiles.h"
 #include "config/UnitBackups.h"
 #include "connection/ChainProgress.h"
@@ -20,7 +19,6 @@
 #include <QRadioButton>
 #include <QUrl>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,7 +116,7 @@ TEST_P(BackupAfterReadAll, HoldsWhatASaveWouldWrite) {
     const QString path = unitFolder() + QLatin1Char('/') + made[0];
     const std::string expected = form->findChild<CConfigFiles*>()->documentBytes();
     EXPECT_EQ(bytesOf(path).toStdString(), expected);
-    EXPECT_EQ(expected.find("<wurzelQUILLON>") != std::string::npos, true);
+    EXPECT_NE(expected.find("<wurzelQUILLON>"), std::string::npos);
 
     EXPECT_EQ(backupLabel()->text(), form->programText("txtBackupSaved", "Backup saved"));
     EXPECT_TRUE(backupLabel()->isVisibleTo(form.get()));
