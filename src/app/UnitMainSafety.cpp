@@ -75,9 +75,11 @@ bool TFormMain::confirmFactoryReset(int kind) {
     // Only a Ready unit takes the reset; otherwise nothing goes out anyway.
     if (connection->state() != Conn::Ready)
         return true;
-    if (!confirmReset)
+    if (!confirmReset || !confirmReset(resetQuestion(kind)))
         return false;
-    return confirmReset(resetQuestion(kind));
+    // The ticks ran while the question was open: a unit that is no longer
+    // Ready would not take the reset, and the window keeps what it shows.
+    return connection->state() == Conn::Ready;
 }
 
 // ------------------------------------------------------------------ closing
@@ -118,6 +120,11 @@ bool TFormMain::mayClose() {
         return false;
     case TUnwrittenChoice::WriteAll:
         break;
+    }
+    if (connection->state() == Conn::Idle) {
+        // The connection ended while the question was open: said in red.
+        connection->writeAllClick();
+        return false;
     }
     if (connection->state() != Conn::Ready) {
         // A command (or read-all) is under way: write-all cannot start now.
