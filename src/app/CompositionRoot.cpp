@@ -9,6 +9,7 @@
 // change rules are connected when it sets the controls.
 #include "app/UnitMain.h"
 #include "config/ConfigFiles.h"
+#include "config/UnitBackups.h"
 #include "connection/Connection.h"
 #include "connection/ConnectionWindow.h"
 #include "params/AudioGroup.h"
@@ -101,6 +102,10 @@ void TFormMain::createSubsystems() {
     new CServiceGroup(*this, *connection);
     // Configuration files.
     new CConfigFiles(*this);
+    // The automatic backup after read-all, and the questions before a reset
+    // and before closing with changes not written.
+    backups = new CUnitBackups(*this, *connection);
+    createSafetyQuestions();
     // Last: the controller watches the write buttons after every group's own
     // click handler, to know which single write it waits to see confirmed.
     connection->watchWriteButtons();

@@ -101,4 +101,13 @@ std::string manualLine(std::string_view text) {
 std::string closedByUser() {
     return "closed by user (ButtonCloseClick)!\r\n";
 }
+std::string backupSaved(int32_t time, std::string_view path) {
+    return join(format("%d[-]: backup saved: ", time), path);
+}
+std::string backupFailed(int32_t time, std::string_view path, std::string_view reason) {
+    std::string text = format("%d[-]: backup failed: ", time);
+    text.append(path);
+    text.append(" (");
+    return join(std::move(text), reason, ")\n");
+}
 } // namespace LogLine

@@ -46,4 +46,8 @@ std::string resetNotReady(int32_t time, int ticks, int state, int pendingFunctio
 std::string batteryCounters(int readAllStep, int writeAllStepsLeft);
 std::string manualLine(std::string_view text); // the text and LF (commands and answers)
 std::string closedByUser();                    // ends in CR LF: CR CR LF on disk
+// The automatic backup after read-all: "%d[-]: backup saved: <path>", or
+// "%d[-]: backup failed: <path> (<reason>)".
+std::string backupSaved(int32_t time, std::string_view path);
+std::string backupFailed(int32_t time, std::string_view path, std::string_view reason);
 } // namespace LogLine

@@ -25,6 +25,10 @@ QString logFolderPath() {
     return xdgFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/%1/logs").arg(QLatin1String(kProgramFolder));
 }
 
+QString backupFolderPath() {
+    return xdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/%1/backups").arg(QLatin1String(kProgramFolder));
+}
+
 bool placeFitsScreens(const QRect& frame, const QList<QRect>& availableAreas) {
     if (!frame.isValid())
         return false;

@@ -4,8 +4,10 @@
 // The settings file is $XDG_CONFIG_HOME/tarvo-programmer/tarvo-programmer.conf
 // (~/.config when the variable is unset), an INI file that QSettings reads and
 // writes. Log files go to $XDG_STATE_HOME/tarvo-programmer/logs
-// (~/.local/state). Both places are looked up again at each use, so a test can
-// point them elsewhere with the environment.
+// (~/.local/state), the backups of the units read to
+// $XDG_DATA_HOME/tarvo-programmer/backups (~/.local/share). These places
+// are looked up again at each use, so a test can point them elsewhere with
+// the environment.
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +22,8 @@
 QString settingsFilePath();
 // The folder of the log files (not created here).
 QString logFolderPath();
+// The folder of the automatic backups, one subfolder per unit (not created here).
+QString backupFolderPath();
 
 // The remembered window: its normal (not maximised) frame and whether it was
 // maximised.

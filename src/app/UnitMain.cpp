@@ -249,6 +249,10 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     rememberDesktop();
     FormClose();
     event->accept();

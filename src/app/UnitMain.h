@@ -10,6 +10,7 @@
 #include "app/FileDialogSpec.h"
 #include "app/LanguageFile.h"
 #include "app/ProgramSettings.h"
+#include "app/SafetyQuestions.h"
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
 #include "ui_UnitMain.h"
@@ -27,6 +28,7 @@
 class CConnection;
 struct TCommandLine;
 class TCommandHistory;
+class CUnitBackups;
 class QMenu;
 class THelpWindow;
 class TProductionDialog;
@@ -132,6 +134,24 @@ public:
     // A configuration file was saved or loaded: first in the recent files.
     void rememberConfigFile(const QString& path);
 
+    // ------------------------------------------------------------ backups and safety questions
+    // The automatic backups after read-all, created by the composition root.
+    CUnitBackups* backups = nullptr;
+    QAction* OpenBackupsFolderAction = nullptr; // File menu: open backups folder
+    void OpenBackupsFolderClick();
+    // Asked before a factory reset goes out; true sends it. By default a
+    // modal dialog whose default button is Cancel; tests replace it.
+    std::function<bool(const TResetQuestion&)> confirmReset;
+    // Asked when the window closes while connected with changes that were
+    // not written; tests replace it.
+    std::function<TUnwrittenChoice(const TUnwrittenQuestion&)> askUnwritten;
+    // The factory reset of kind (0 factory, 1 parameters, 2 complete) may be
+    // sent: while the unit is Ready (only then would it go out) confirmReset
+    // is asked; false means nothing is done.
+    bool confirmFactoryReset(int kind);
+    // The question of that reset: the unit, what it erases, its last backup.
+    TResetQuestion resetQuestion(int kind) const;
+
     // ------------------------------------------------------------ subsystems
     // The connection controller, created by the composition root
     // (createSubsystems) and owned by the window as a child object.
@@ -223,6 +243,14 @@ protected:
 
 private:
     void createSubsystems();
+    // The dialogs of the safety questions, and closing after the write-all
+    // that the unwritten-changes question started.
+    void createSafetyQuestions();
+    // closeEvent: false keeps the window open (Cancel, or a write-all that
+    // runs first).
+    bool mayClose();
+    bool closeAfterWriteAll_ = false; // Write all was chosen on closing
+    bool closeConfirmed_ = false;     // that write-all ended: close without asking
     void connectControls();
     void applyCommandLine(const TCommandLine& cl);
     QAction* languageItem(const QString& code) const;

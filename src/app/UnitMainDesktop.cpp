@@ -73,7 +73,7 @@ void TFormMain::applyStoredChoices(const TCommandLine& cl) {
 
 void TFormMain::createDesktopMenus() {
     // File menu: ... Save as, Recent files, | Program several units, | Write log
-    // file, Open log folder, | Quit.
+    // file, Open log folder, Open backups folder, | Quit.
     RecentFilesMenu = new QMenu(this);
     RecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
     WriteLogAction = new QAction(this);
@@ -83,12 +83,15 @@ void TFormMain::createDesktopMenus() {
     OpenLogFolderAction->setObjectName(QStringLiteral("OpenLogFolderAction"));
     ProductionAction = new QAction(this);
     ProductionAction->setObjectName(QStringLiteral("ProductionAction"));
+    OpenBackupsFolderAction = new QAction(this);
+    OpenBackupsFolderAction->setObjectName(QStringLiteral("OpenBackupsFolderAction"));
     ui.Datei->insertMenu(ui.Beenden, RecentFilesMenu);
     ui.Datei->insertSeparator(ui.Beenden);
     ui.Datei->insertAction(ui.Beenden, ProductionAction);
     ui.Datei->insertSeparator(ui.Beenden);
     ui.Datei->insertAction(ui.Beenden, WriteLogAction);
     ui.Datei->insertAction(ui.Beenden, OpenLogFolderAction);
+    ui.Datei->insertAction(ui.Beenden, OpenBackupsFolderAction);
     ui.Datei->insertSeparator(ui.Beenden);
     // The separator the window definition puts above Quit is now doubled.
     const QList<QAction*> items = ui.Datei->actions();
@@ -101,6 +104,7 @@ void TFormMain::createDesktopMenus() {
     connect(WriteLogAction, &QAction::triggered, this, [this](bool on) { WriteLogClick(on); });
     connect(OpenLogFolderAction, &QAction::triggered, this, [this] { OpenLogFolderClick(); });
     connect(ProductionAction, &QAction::triggered, this, [this] { ProductionClick(); });
+    connect(OpenBackupsFolderAction, &QAction::triggered, this, [this] { OpenBackupsFolderClick(); });
 
     // The technician's own choices are remembered (switches are not).
     connect(ui.CheckBoxEasy, &QCheckBox::clicked, this, [this](bool full) {
@@ -138,6 +142,7 @@ void TFormMain::retranslateDesktop() {
     ProductionAction->setText(programText("txtMenuProduction", "Program several units…"));
     if (productionDialog)
         productionDialog->retranslate();
+    OpenBackupsFolderAction->setText(programText("txtMenuOpenBackupsFolder", "Open backups folder"));
     rebuildRecentMenu();
     loadQtTranslations(languageCode);
 }

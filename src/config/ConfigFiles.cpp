@@ -146,9 +146,13 @@ std::string CConfigFiles::documentBytes() const {
     return config::buildDocument(values, form_.lumoView);
 }
 
-bool CConfigFiles::saveTo(const QString& path) {
+std::string CConfigFiles::bytesToSave() {
     form_.ui.EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
-    const int code = config::writeFileAtomically(path.toLocal8Bit().toStdString(), documentBytes());
+    return documentBytes();
+}
+
+bool CConfigFiles::saveTo(const QString& path) {
+    const int code = config::writeFileAtomically(path.toLocal8Bit().toStdString(), bytesToSave());
     if (code != config::SaveOk) {
         reportSaveFailure(code);
         return false;

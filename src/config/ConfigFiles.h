@@ -33,6 +33,9 @@ public:
 
     // The bytes a save would write now (the options word already rendered).
     std::string documentBytes() const;
+    // What a save writes: renders the options word into EditOptionsBronda,
+    // then documentBytes(). The automatic backup writes the same.
+    std::string bytesToSave();
 
     // The two action steps of loading.
     void applyFeaturePackage();

@@ -163,6 +163,25 @@ void CConnection::writeAllClick() {
     }
 }
 
+QList<int> CConnection::pendingWrites() const {
+    const auto enabled = [this](int id) {
+        const QAbstractButton* button = writeButton(id);
+        return button != nullptr && button->isEnabled();
+    };
+    QList<int> ids;
+    std::size_t count = 0;
+    const WriteAllStep* order = writeAllOrder(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(order[i].fullViewOnly && m_window.lumoView()) && enabled(order[i].id)) {
+            ids << order[i].id;
+        }
+    }
+    if (enabled(writeAllLast())) {
+        ids << writeAllLast();
+    }
+    return ids;
+}
+
 void CConnection::writeAllStep() {
     auto& f = m_window;
     while (m_writeAllStepsLeft > 0) {

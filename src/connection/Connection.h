@@ -31,6 +31,7 @@
 #include "connection/AnswerLine.h"
 #include "connection/ConnectionState.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -146,6 +147,9 @@ public:
     // Runs the next enabled write of the write-all table (or, when none is
     // left, the busy-numbers write that ends write-all).
     void writeAllStep();
+    // The groups whose write button (of the current view) is enabled, in
+    // the order write-all writes them: the changes not yet written.
+    QList<int> pendingWrites() const;
     // The progress display of the two chains.
     CChainProgress& progress() { return *m_progress; }
 

@@ -102,6 +102,8 @@ void CIdentification::serialNumberEditChange() {
 void CIdentification::factoryResetClick(int which) {
     static constexpr std::string_view commands[] = {cmd::FactoryResetTag, cmd::FactoryResetParam,
                                                     cmd::FactoryResetComplete};
+    if (!m_form.confirmFactoryReset(which))
+        return;
     m_form.ViewSetup();
     m_connection.submitCommand(commands[which], FnFactoryReset);
 }

@@ -66,6 +66,8 @@ protected:
         form->portChosen = true;
         form->ui.ComboBoxComPort->setEnabled(true);
         form->ui.SpeedButtonStart->setEnabled(true);
+        // The technician confirms every factory reset (no modal dialog in tests).
+        form->confirmReset = [](const TResetQuestion&) { return true; };
     }
     void usePort(const devsim::QuillonSim& s) {
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(s.portPath()));

@@ -144,6 +144,8 @@ void ConnTest::makeForm(const QStringList& args) {
     form->ui.ComboBoxComPort->setEnabled(true);
     form->ui.ComboBoxComPort->setEditText(QString::fromStdString(unit->path()));
     form->ui.SpeedButtonStart->setEnabled(true);
+    // The technician confirms every factory reset (no modal dialog in tests).
+    form->confirmReset = [](const TResetQuestion&) { return true; };
 }
 
 bool ConnTest::waitReceived(std::size_t n, int ms) {
