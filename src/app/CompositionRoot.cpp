@@ -90,7 +90,7 @@ private:
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(std::make_unique<ConnectionWindow>(*this), this);
-    new CIdentification(*this, *connection);
+    new CIdentificationGroup(*this, *connection);
     // Parameter groups.
     new CSubscriptionGroup(*this, *connection);
     new CCallNumbersGroup(*this, *connection);

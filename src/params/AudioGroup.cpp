@@ -1,6 +1,7 @@
 #include "params/AudioGroup.h"
 
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Audio.h"
@@ -19,10 +20,10 @@ std::string std8(const QString& text) {
 }
 } // namespace
 
-CAudioGroup::CAudioGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
     setObjectName(QStringLiteral("CAudioGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
     connection.registerDecoder(FnVolumes, [this](const AnswerLine& l) { return audioAnswer(l); });
     connection.registerDecoder(FnRingType, [this](const AnswerLine& l) { return ringAnswer(l); });
     connection.registerReader(FnVolumes, [this] { audioReadClick(); });
@@ -46,7 +47,7 @@ CAudioGroup::CAudioGroup(TFormMain& form, CConnection& connection)
 // ------------------------------------------------------------------ change rules
 
 void CAudioGroup::connectAudioRules() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     // The one-character edits: a valid digit moves the scroll bar and turns the
     // edit white, anything else empties the edit (the bar keeps its position).
     struct DigitPair {
@@ -64,7 +65,7 @@ void CAudioGroup::connectAudioRules() {
     for (const DigitPair& p : pairs) {
         connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
             if (const auto pos = p.position(std8(text))) {
-                m_form.setBackground(p.edit, StatusColour::White);
+                m_window.setBackground(p.edit, StatusColour::White);
                 p.bar->setValue(*pos);
             } else {
                 p.edit->clear();
@@ -82,13 +83,13 @@ void CAudioGroup::connectAudioRules() {
     // red on the field, and the write refuses it.
     connect(ui.EditMic, &QLineEdit::textChanged, this, [this](const QString& text) {
         const std::string t = std8(text);
-        m_form.setBackground(m_form.ui.EditMic,
+        m_window.setBackground(m_window.controls().EditMic,
                              t.empty() || isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-        m_form.ui.ScrollBarMic->setValue(micPosition(t));
+        m_window.controls().ScrollBarMic->setValue(micPosition(t));
         enableAudioButtons();
     });
     connect(ui.ScrollBarMic, &QScrollBar::valueChanged, this, [this](int position) {
-        m_form.ui.EditMic->setText(QString::fromStdString(micText(position)));
+        m_window.controls().EditMic->setText(QString::fromStdString(micText(position)));
         enableAudioButtons();
     });
 
@@ -97,13 +98,13 @@ void CAudioGroup::connectAudioRules() {
 }
 
 void CAudioGroup::enableAudioButtons() {
-    m_form.ui.ButtonLsVol_R->setEnabled(true);
-    m_form.ui.ButtonLsVol_W->setEnabled(true);
+    m_window.controls().ButtonLsVol_R->setEnabled(true);
+    m_window.controls().ButtonLsVol_W->setEnabled(true);
 }
 
 void CAudioGroup::enableRingButtons() {
-    m_form.ui.ButtonGroupRing_R->setEnabled(true);
-    m_form.ui.ButtonGroupRing_W->setEnabled(true);
+    m_window.controls().ButtonGroupRing_R->setEnabled(true);
+    m_window.controls().ButtonGroupRing_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ buttons
@@ -113,7 +114,7 @@ void CAudioGroup::audioReadClick() {
 }
 
 void CAudioGroup::audioWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const bool levelEnabled = ui.EditNiveau->isEnabledTo(ui.EditNiveau->parentWidget());
 
     // Each edit must show a value of its field: the scroll bars behind an
@@ -133,7 +134,7 @@ void CAudioGroup::audioWriteClick() {
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            m_form.reportRefusal(m_form
+            m_window.reportRefusal(m_window
                        .programText("txtAudioValueRefused",
                                     "%1: no valid value - the audio settings were not written")
                        .arg(fieldName(c.label)));
@@ -156,11 +157,11 @@ void CAudioGroup::ringReadClick() {
 }
 
 void CAudioGroup::ringWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
                                           ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
-        m_form.reportRefusal(m_form
+        m_window.reportRefusal(m_window
                    .programText("txtRingTypeMissing",
                                 "%1: no ring type selected - the ring settings were not written")
                    .arg(fieldName(ui.LabelRingType)));
@@ -182,7 +183,7 @@ QString CAudioGroup::fieldName(const QLabel* label) {
 AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const AudioRegister reg = decodeAudio(line);
     const AudioTexts t = audioTexts(reg);
     // Each assignment runs the edit's change rule, which moves its scroll bar.
@@ -203,7 +204,7 @@ AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
                                      ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
     if (line.isSuccess()) {

@@ -12,13 +12,13 @@
 class CConnection;
 class QLabel;
 class QLineEdit;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CAudioGroup : public QObject {
     Q_OBJECT
 public:
-    CAudioGroup(TFormMain& form, CConnection& connection);
+    CAudioGroup(IGroupWindow& window, CConnection& connection);
 
     // Decoders (function ids 7 and 39).
     AnswerEnd audioAnswer(const conn::AnswerLine& line);
@@ -37,6 +37,6 @@ private:
     // A field's name for messages: its label's caption without the colon.
     static QString fieldName(const QLabel* label);
 
-    TFormMain& m_form;
+    IGroupWindow& m_window;
     CConnection& m_connection;
 };

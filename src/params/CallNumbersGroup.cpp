@@ -1,6 +1,7 @@
 #include "params/CallNumbersGroup.h"
 
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/CallNumbers.h"
@@ -21,7 +22,7 @@ std::string toStd(const QString& text) {
 }
 
 // Shows a number read from an answer; an empty one gets the hint labelStatus9.
-void showNumber(TFormMain& form, QLineEdit* edit, const std::string& number) {
+void showNumber(IGroupWindow& form, QLineEdit* edit, const std::string& number) {
     edit->setText(QString::fromLatin1(number));
     if (number.empty())
         edit->setToolTip(form.text(TextKey::labelStatus9));
@@ -29,10 +30,10 @@ void showNumber(TFormMain& form, QLineEdit* edit, const std::string& number) {
 
 } // namespace
 
-CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
     setObjectName(QStringLiteral("CCallNumbersGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
 
     connection.registerDecoder(FnAlarmNr, [this](const AnswerLine& l) { return alarmNrAnswer(l); });
     connection.registerDecoder(FnPin, [this](const AnswerLine& l) { return pinAnswer(l); });
@@ -103,50 +104,50 @@ CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
 // ------------------------------------------------------------------ controls of the current view
 
 QLineEdit* CCallNumbersGroup::alarmEdit() const {
-    return m_form.lumoView ? m_form.ui.EditAlarmNrLumo : m_form.ui.EditAlarmNr;
+    return m_window.isLumoView() ? m_window.controls().EditAlarmNrLumo : m_window.controls().EditAlarmNr;
 }
 
 QCheckBox* CCallNumbersGroup::alarmCheckBox() const {
-    return m_form.lumoView ? m_form.ui.CheckBoxAlarmNrLumo : m_form.ui.CheckBoxAlarmNr;
+    return m_window.isLumoView() ? m_window.controls().CheckBoxAlarmNrLumo : m_window.controls().CheckBoxAlarmNr;
 }
 
 std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
-    auto& ui = m_form.ui;
-    if (m_form.lumoView)
+    auto& ui = m_window.controls();
+    if (m_window.isLumoView())
         return {ui.EditBusyNoOneLumo, ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo};
     return {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour};
 }
 
 QPushButton* CCallNumbersGroup::busyReadButton() const {
-    return m_form.lumoView ? m_form.ui.ButtonBusyNoLumo_R : m_form.ui.ButtonBusyNo_R;
+    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_R : m_window.controls().ButtonBusyNo_R;
 }
 
 QPushButton* CCallNumbersGroup::busyWriteButton() const {
-    return m_form.lumoView ? m_form.ui.ButtonBusyNoLumo_W : m_form.ui.ButtonBusyNo_W;
+    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_W : m_window.controls().ButtonBusyNo_W;
 }
 
 bool CCallNumbersGroup::alarmNumberFits() {
     QLineEdit* edit = alarmEdit();
     if (params::numberFits(RecordKind::AlarmNumber, toStd(edit->text())))
         return true;
-    m_form.refuseField(edit, edit->text());
+    m_window.refuseField(edit, edit->text());
     return false;
 }
 
 bool CCallNumbersGroup::busyNumbersFit() {
     for (QLineEdit* edit : busyEdits()) {
         if (!params::numberFits(RecordKind::BusyNumber, toStd(edit->text()))) {
-            m_form.refuseField(edit, edit->text());
+            m_window.refuseField(edit, edit->text());
             return false;
         }
     }
-    if (m_form.lumoView) // the chain ends with the alarm-number write
+    if (m_window.isLumoView()) // the chain ends with the alarm-number write
         return alarmNumberFits();
     // The chain ends with the busy timer. An empty timer field means the
     // group was never read or loaded: the scroll bar's start position would
     // be written as a value nobody saw.
-    if (m_form.ui.EditBusyTimer->text().isEmpty()) {
-        m_form.refuseNotANumber(m_form.ui.EditBusyTimer, QString());
+    if (m_window.controls().EditBusyTimer->text().isEmpty()) {
+        m_window.refuseNotANumber(m_window.controls().EditBusyTimer, QString());
         return false;
     }
     return true;
@@ -170,10 +171,10 @@ void CCallNumbersGroup::pinReadClick() {
 }
 
 void CCallNumbersGroup::pinWriteClick() {
-    QLineEdit* edit = m_form.ui.EditPin;
+    QLineEdit* edit = m_window.controls().EditPin;
     const std::string pin = toStd(edit->text());
     if (!params::pinFits(pin)) {
-        m_form.refuseField(edit, edit->text());
+        m_window.refuseField(edit, edit->text());
         return;
     }
     m_connection.submitCommand(params::pinWriteCommand(pin), FnPin);
@@ -184,10 +185,10 @@ void CCallNumbersGroup::pcNrReadClick() {
 }
 
 void CCallNumbersGroup::pcNrWriteClick() {
-    QLineEdit* edit = m_form.ui.EditPCNummer;
+    QLineEdit* edit = m_window.controls().EditPCNummer;
     const std::string number = toStd(edit->text());
     if (!params::numberFits(RecordKind::PcNumber, number)) {
-        m_form.refuseField(edit, edit->text());
+        m_window.refuseField(edit, edit->text());
         return;
     }
     m_connection.submitCommand(params::pcNumberWriteCommand(number), FnPcNumber);
@@ -211,7 +212,7 @@ void CCallNumbersGroup::offHookReadClick() {
 }
 
 void CCallNumbersGroup::offHookWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     int mode = -1;
     const QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                                     ui.RadioButtonOffHook_3};
@@ -220,13 +221,13 @@ void CCallNumbersGroup::offHookWriteClick() {
             mode = i;
     if (mode < 0) {
         // Without a chosen mode the write would send a mode nobody chose.
-        m_form.reportRefusal(
-            m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
+        m_window.reportRefusal(
+            m_window.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
     const auto time = params::onHookValue(toStd(ui.EditOnHook->text()));
     if (!time) {
-        m_form.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
+        m_window.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
         return;
     }
     m_connection.submitCommand(params::offHookWriteCommand(mode, *time), FnOffHook);
@@ -237,48 +238,48 @@ void CCallNumbersGroup::dialPauseReadClick() {
 }
 
 void CCallNumbersGroup::dialPauseWriteClick() {
-    if (m_form.lumoView)
+    if (m_window.isLumoView())
         return;
     // The command carries the unit's pause time along with the switch. Before
     // it was read from this unit the word is a start value (or another
     // unit's): writing it would overwrite the unit's pause time.
-    if (m_dialPauseUnit != m_form.deviceSerialNumber) {
-        m_form.reportRefusal(
-            m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
-                .arg(m_form.fieldCaption(m_form.ui.CheckBoxDialPause)));
+    if (m_dialPauseUnit != m_window.unitSerialNumber()) {
+        m_window.reportRefusal(
+            m_window.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
+                .arg(m_window.fieldCaption(m_window.controls().CheckBoxDialPause)));
         return;
     }
     m_connection.submitCommand(
-        params::dialPauseWriteCommand(m_form.ui.CheckBoxDialPause->isChecked(), dialPauseWord), FnDialPause);
+        params::dialPauseWriteCommand(m_window.controls().CheckBoxDialPause->isChecked(), dialPauseWord), FnDialPause);
 }
 
 // ------------------------------------------------------------------ change rules
 
 void CCallNumbersGroup::alarmEditChange() {
-    auto& ui = m_form.ui;
-    if (m_form.lumoView) {
-        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
+    auto& ui = m_window.controls();
+    if (m_window.isLumoView()) {
+        m_window.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
         ui.ButtonBusyNoLumo_R->setEnabled(true);
     } else {
-        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
+        m_window.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
         ui.ButtonAlarmNr_R->setEnabled(true);
     }
     confirmationRule();
 }
 
 void CCallNumbersGroup::alarmCheckClick() {
-    auto& ui = m_form.ui;
-    if (m_form.lumoView) {
-        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
+    auto& ui = m_window.controls();
+    if (m_window.isLumoView()) {
+        m_window.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
         ui.ButtonBusyNoLumo_R->setEnabled(true);
     } else {
-        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
+        m_window.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
         ui.ButtonAlarmNr_R->setEnabled(true);
     }
 }
 
 void CCallNumbersGroup::busyEditChange(QLineEdit* edit) {
-    m_form.updateWriteButton(edit, 0, busyWriteButton());
+    m_window.updateWriteButton(edit, 0, busyWriteButton());
     busyReadButton()->setEnabled(true);
     confirmationRule();
 }
@@ -289,21 +290,21 @@ void CCallNumbersGroup::confirmationRule() {
     for (QLineEdit* e : busyEdits())
         if (!e->text().isEmpty())
             return;
-    m_form.ui.CheckBoxConfirmation->setChecked(false);
+    m_window.controls().CheckBoxConfirmation->setChecked(false);
 }
 
 void CCallNumbersGroup::pinEditChange() {
-    m_form.updateWriteButton(m_form.ui.EditPin, 4, m_form.ui.ButtonPin_W);
-    m_form.ui.ButtonPin_R->setEnabled(true);
+    m_window.updateWriteButton(m_window.controls().EditPin, 4, m_window.controls().ButtonPin_W);
+    m_window.controls().ButtonPin_R->setEnabled(true);
 }
 
 void CCallNumbersGroup::pcNrEditChange() {
-    m_form.updateWriteButton(m_form.ui.EditPCNummer, 0, m_form.ui.ButtonPCNr_W);
-    m_form.ui.ButtonPCNr_R->setEnabled(true);
+    m_window.updateWriteButton(m_window.controls().EditPCNummer, 0, m_window.controls().ButtonPCNr_W);
+    m_window.controls().ButtonPCNr_R->setEnabled(true);
 }
 
 void CCallNumbersGroup::busyTimerEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const QString text = ui.EditBusyTimer->text();
     if (text.isEmpty())
         return;
@@ -311,22 +312,22 @@ void CCallNumbersGroup::busyTimerEditChange() {
 }
 
 void CCallNumbersGroup::busyTimerScrollChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
     ui.ButtonBusyNo_R->setEnabled(true);
     ui.ButtonBusyNo_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::confirmationClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     ui.ButtonBusyNo_R->setEnabled(true);
     ui.ButtonBusyNo_W->setEnabled(true);
-    if (ui.CheckBoxConfirmation->isChecked() && !m_form.showingAnswer)
+    if (ui.CheckBoxConfirmation->isChecked() && !m_window.isShowingAnswer())
         ui.CheckBoxPersonalAlarmQL->setChecked(false);
 }
 
 void CCallNumbersGroup::confirmationEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const QString text = ui.EditConfirmation->text();
     if (!text.isEmpty() && decToInt(toStd(text)) > 2)
         ui.EditConfirmation->setText(QStringLiteral("2")); // runs this rule again
@@ -343,12 +344,12 @@ void CCallNumbersGroup::confirmationEditChange() {
 }
 
 void CCallNumbersGroup::offHookRadioClick() {
-    m_form.ui.ButtonOffHook_R->setEnabled(true);
-    m_form.ui.ButtonOffHook_W->setEnabled(true);
+    m_window.controls().ButtonOffHook_R->setEnabled(true);
+    m_window.controls().ButtonOffHook_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::onHookEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const QString text = ui.EditOnHook->text();
     if (!text.isEmpty() && decToInt(toStd(text)) > 255)
         ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
@@ -357,10 +358,10 @@ void CCallNumbersGroup::onHookEditChange() {
 }
 
 void CCallNumbersGroup::dialPauseClick() {
-    if (m_form.lumoView)
+    if (m_window.isLumoView())
         return;
-    m_form.ui.ButtonDialPause_R->setEnabled(true);
-    m_form.ui.ButtonDialPause_W->setEnabled(true);
+    m_window.controls().ButtonDialPause_R->setEnabled(true);
+    m_window.controls().ButtonDialPause_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ answers
@@ -368,10 +369,10 @@ void CCallNumbersGroup::dialPauseClick() {
 AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     alarmCheckBox()->setChecked(params::alarmFlagFromAnswer(line));
-    showNumber(m_form, alarmEdit(), params::numberFromAnswer(line, 5));
-    if (m_form.lumoView) {
+    showNumber(m_window, alarmEdit(), params::numberFromAnswer(line, 5));
+    if (m_window.isLumoView()) {
         ui.ButtonBusyNoLumo_R->setEnabled(false);
         ui.ButtonBusyNoLumo_W->setEnabled(false);
     } else {
@@ -388,7 +389,7 @@ AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     ui.EditPin->setText(QString::fromLatin1(params::pinFromAnswer(line)));
     ui.ButtonPin_R->setEnabled(false);
     ui.ButtonPin_W->setEnabled(false);
@@ -398,8 +399,8 @@ AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
-    showNumber(m_form, ui.EditPCNummer, params::numberFromAnswer(line, 4));
+    auto& ui = m_window.controls();
+    showNumber(m_window, ui.EditPCNummer, params::numberFromAnswer(line, 4));
     ui.ButtonPCNr_R->setEnabled(false);
     ui.ButtonPCNr_W->setEnabled(false);
     return AnswerEnd::Done;
@@ -413,7 +414,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     const char k = line.at(4);
     const int shown = (k == '0' || k == '1' || k == '2') ? k - '0' : 3;
     const auto edits = busyEdits();
-    showNumber(m_form, edits[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
+    showNumber(m_window, edits[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
 
     bool sent = false;
     if (shown < 3) {
@@ -430,7 +431,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
             return AnswerEnd::Done; // a single answer outside a chain
         }
     } else if (m_connection.groupWriting()) {
-        if (m_form.lumoView) {
+        if (m_window.isLumoView()) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(
@@ -438,8 +439,8 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
                 FnAlarmNr);
         } else {
             sent = m_connection.submitCommand(
-                params::busyTimerWriteCommand(m_form.ui.CheckBoxConfirmation->isChecked(),
-                                              m_form.ui.ScrollBarBusyTimer->value()),
+                params::busyTimerWriteCommand(m_window.controls().CheckBoxConfirmation->isChecked(),
+                                              m_window.controls().ScrollBarBusyTimer->value()),
                 FnBusyTimer);
         }
     } else if (m_connection.groupReading()) {
@@ -454,7 +455,7 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     m_connection.endGroupCommands();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const params::BusyTimer timer = params::busyTimerFromAnswer(line);
     ui.ScrollBarBusyTimer->setValue(timer.position);
     ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
@@ -462,7 +463,7 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     ui.CheckBoxConfirmation->setChecked(timer.confirmation);
     ui.ButtonBusyNo_R->setEnabled(false);
     ui.ButtonBusyNo_W->setEnabled(false);
-    if (m_form.lumoView) {
+    if (m_window.isLumoView()) {
         // The Lumo busy numbers shown by this chain enabled the Lumo pair.
         ui.ButtonBusyNoLumo_R->setEnabled(false);
         ui.ButtonBusyNoLumo_W->setEnabled(false);
@@ -473,7 +474,7 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const params::OffHook o = params::offHookFromAnswer(line);
     QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                               ui.RadioButtonOffHook_3};
@@ -487,10 +488,10 @@ AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const params::DialPause d = params::dialPauseFromAnswer(line);
     dialPauseWord = d.word;
-    m_dialPauseUnit = m_form.deviceSerialNumber;
+    m_dialPauseUnit = m_window.unitSerialNumber();
     ui.CheckBoxDialPause->setChecked(d.on);
     ui.ButtonDialPause_R->setEnabled(false);
     ui.ButtonDialPause_W->setEnabled(false);

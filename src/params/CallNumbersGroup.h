@@ -16,13 +16,13 @@ class CConnection;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CCallNumbersGroup : public QObject {
     Q_OBJECT
 public:
-    CCallNumbersGroup(TFormMain& form, CConnection& connection);
+    CCallNumbersGroup(IGroupWindow& window, CConnection& connection);
 
     // Handlers of the buttons.
     void alarmNrReadClick();
@@ -77,7 +77,7 @@ private:
     void onHookEditChange();
     void dialPauseClick();
 
-    TFormMain& m_form;
+    IGroupWindow& m_window;
     CConnection& m_connection;
     // The unit (its serial number) whose dial-pause register dialPauseWord
     // holds; none before the first read.

@@ -1,6 +1,7 @@
 #include "params/DtmfGroup.h"
 
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Dtmf.h"
@@ -40,10 +41,10 @@ QString fieldName(const QLabel* label) {
 }
 } // namespace
 
-CDtmfGroup::CDtmfGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
     setObjectName(QStringLiteral("CDtmfGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
     connection.registerDecoder(FnAlarmProtocol, [this](const AnswerLine& l) { return protocolAnswer(l); });
     connection.registerDecoder(FnDtmf, [this](const AnswerLine& l) { return dtmfAnswer(l); });
     connection.registerReader(FnAlarmProtocol, [this] { readClick(); });
@@ -55,7 +56,7 @@ CDtmfGroup::CDtmfGroup(TFormMain& form, CConnection& connection)
     // The protocol switch: the parameters can be changed only while it is on.
     connect(ui.CheckBoxTVProtokoll, &QAbstractButton::toggled, this, [this](bool checked) {
         enableButtons();
-        m_form.ui.GroupBoxTV->setEnabled(checked);
+        m_window.controls().GroupBoxTV->setEnabled(checked);
     });
 
     // The edits follow their bars; decoders and loading write the edits,
@@ -70,23 +71,23 @@ CDtmfGroup::CDtmfGroup(TFormMain& form, CConnection& connection)
             // An emptied edit holds no value: the bar is left alone, so that the
             // edit is not filled again with a value nobody read or chose.
             if (t.empty()) {
-                m_form.setBackground(p.edit, StatusColour::White);
+                m_window.setBackground(p.edit, StatusColour::White);
                 return;
             }
             // A text that is no number is marked on the field; the write refuses it.
-            m_form.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
+            m_window.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
             p.bar->setValue(p.position(t));
         });
     }
 }
 
 void CDtmfGroup::enableButtons() {
-    m_form.ui.ButtonTV_R->setEnabled(true);
-    m_form.ui.ButtonTV_W->setEnabled(true);
+    m_window.controls().ButtonTV_R->setEnabled(true);
+    m_window.controls().ButtonTV_W->setEnabled(true);
 }
 
 bool CDtmfGroup::holdsNoValues() const {
-    for (const ValuePair& p : valuePairs(m_form.ui))
+    for (const ValuePair& p : valuePairs(m_window.controls()))
         if (!p.edit->text().trimmed().isEmpty())
             return false;
     return true;
@@ -112,9 +113,9 @@ void CDtmfGroup::writeAllStep() {
     // The view setup leaves the write button enabled; a group that was never
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
-        m_form.debugLog(
-            QString::asprintf("%d[%d]: ", m_form.logTime(), m_connection.ticks()).toStdString() +
-            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
+        m_window.debugLog(
+            QString::asprintf("%d[%d]: ", m_window.logTime(), m_connection.ticks()).toStdString() +
+            m_window.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
                 .toLocal8Bit()
                 .toStdString() +
             "\n");
@@ -124,17 +125,17 @@ void CDtmfGroup::writeAllStep() {
 }
 
 void CDtmfGroup::writeClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     if (holdsNoValues()) {
-        m_form.reportRefusal(
-            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
+        m_window.reportRefusal(
+            m_window.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
         return;
     }
     // Both commands are checked before the first is sent: the bars write what
     // the edits show only while every edit holds a number.
     for (const ValuePair& p : valuePairs(ui)) {
         if (!isDecimalNumber(p.edit->text().toStdString())) {
-            m_form.reportRefusal(m_form
+            m_window.reportRefusal(m_window
                        .programText("txtDtmfValueRefused",
                                     "%1: no valid value - the DTMF protocol was not written")
                        .arg(fieldName(p.label)));
@@ -158,7 +159,7 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
         endChain();
         return AnswerEnd::Stop;
     }
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const ProtocolAnswer a = decodeProtocol(line);
     if (a.active) {
         ui.CheckBoxTVProtokoll->setChecked(true);
@@ -192,7 +193,7 @@ AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
     endChain();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const DtmfAnswer a = decodeDtmf(line);
     ui.EditTV_DTMF_On->setText(QString::fromStdString(timingText(a.pulseMs)));
     ui.EditTV_DTMF_Off->setText(QString::fromStdString(timingText(a.pauseMs)));

@@ -1,6 +1,7 @@
 #include "params/OptionsGroup.h"
 
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 
@@ -38,9 +39,9 @@ std::string latin(const QString& text) {
 
 } // namespace
 
-COptionsGroup::COptionsGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
-    Ui::TFormMain& ui = form.ui;
+COptionsGroup::COptionsGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    Ui::TFormMain& ui = window.controls();
     connect(ui.ButtonOptionsBronda_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
     connect(ui.ButtonOptionsBronda_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
     connect(ui.ButtonOptions_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
@@ -69,7 +70,7 @@ void COptionsGroup::optionsReadClick() {
 }
 
 void COptionsGroup::optionsWriteClick() {
-    const OptionBoxes boxes = boxesOfWindow(m_form);
+    const OptionBoxes boxes = boxesOfWindow(m_window);
     if (m_connection.submitCommand(params::optionsWriteCommand(boxes), conn::FnOptions))
         optionsWord = params::optionsWordFromBoxes(boxes);
 }
@@ -79,48 +80,48 @@ AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
     if (!word)
         return AnswerEnd::Stop;
     optionsWord = *word;
-    showBoxes(m_form, params::boxesFromOptionsWord(*word));
-    m_form.ui.ButtonOptionsBronda_R->setEnabled(false);
-    m_form.ui.ButtonOptionsBronda_W->setEnabled(false);
+    showBoxes(m_window, params::boxesFromOptionsWord(*word));
+    m_window.controls().ButtonOptionsBronda_R->setEnabled(false);
+    m_window.controls().ButtonOptionsBronda_W->setEnabled(false);
     return AnswerEnd::Done;
 }
 
-OptionBoxes COptionsGroup::boxesOfWindow(const TFormMain& form) {
+OptionBoxes COptionsGroup::boxesOfWindow(const IGroupWindow& window) {
     OptionBoxes boxes;
     for (const BoxOfFlag& b : kBoxOrder)
-        boxes.*b.flag = (form.ui.*b.box)->isChecked();
+        boxes.*b.flag = (window.controls().*b.box)->isChecked();
     return boxes;
 }
 
-void COptionsGroup::showBoxes(TFormMain& form, const OptionBoxes& boxes) {
+void COptionsGroup::showBoxes(IGroupWindow& window, const OptionBoxes& boxes) {
     for (const BoxOfFlag& b : kBoxOrder)
-        (form.ui.*b.box)->setChecked(boxes.*b.flag);
+        (window.controls().*b.box)->setChecked(boxes.*b.flag);
 }
 
-QString COptionsGroup::optionsWordTextOfWindow(const TFormMain& form) {
-    return QString::fromStdString(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(form))));
+QString COptionsGroup::optionsWordTextOfWindow(const IGroupWindow& window) {
+    return QString::fromStdString(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
 }
 
-bool COptionsGroup::applyOptionsWordText(TFormMain& form, const QString& text) {
+bool COptionsGroup::applyOptionsWordText(IGroupWindow& window, const QString& text) {
     const std::optional<uint16_t> word = params::optionsWordFromText(latin(text));
     if (!word)
         return false;
-    showBoxes(form, params::boxesFromOptionsWord(*word));
+    showBoxes(window, params::boxesFromOptionsWord(*word));
     return true;
 }
 
 void COptionsGroup::enableOptionButtons() {
-    m_form.ui.ButtonOptionsBronda_R->setEnabled(true);
-    m_form.ui.ButtonOptionsBronda_W->setEnabled(true);
+    m_window.controls().ButtonOptionsBronda_R->setEnabled(true);
+    m_window.controls().ButtonOptionsBronda_W->setEnabled(true);
 }
 
 void COptionsGroup::enableOldOptionButtons() {
-    m_form.ui.ButtonOptions_R->setEnabled(true);
-    m_form.ui.ButtonOptions_W->setEnabled(true);
+    m_window.controls().ButtonOptions_R->setEnabled(true);
+    m_window.controls().ButtonOptions_W->setEnabled(true);
 }
 
 void COptionsGroup::connectOptionRules() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     for (QCheckBox* box :
          {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
           ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
@@ -130,7 +131,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxHospitalTarvoSoS, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
         if (checked) {
-            if (!m_form.showingAnswer) {
+            if (!m_window.isShowingAnswer()) {
                 for (QCheckBox* sensor :
                      {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
                     sensor->setChecked(false);
@@ -145,7 +146,7 @@ void COptionsGroup::connectOptionRules() {
     // also excludes the confirmation.
     connect(ui.CheckBoxPersonalAlarmQL, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
-        if (checked && !m_form.showingAnswer) {
+        if (checked && !m_window.isShowingAnswer()) {
             ui.CheckBoxQuickAlarm->setChecked(false);
             ui.CheckBoxConfirmation->setChecked(false);
         }
@@ -153,7 +154,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxQuickAlarm, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         if (ui.EditPhrase->isEnabled())
             enableOptionButtons();
-        if (checked && !m_form.showingAnswer)
+        if (checked && !m_window.isShowingAnswer())
             ui.CheckBoxPersonalAlarmQL->setChecked(false);
     });
     connect(ui.CheckBoxMicDelay, &QCheckBox::toggled, this, [this, &ui] {
@@ -200,13 +201,13 @@ void COptionsGroup::rangeReadClick() {
 }
 
 void COptionsGroup::rangeWriteClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     const QString value = ui.EditRangeAl->text();
     const QString rssi = ui.EditRangeRssi->text();
     const params::RangeWrite w =
         params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), latin(value), latin(rssi));
     if (w.bad == params::RangeField::Value) {
-        const QString why = m_form
+        const QString why = m_window
                                 .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
                                                                   "from 0 to 255")
                                 .arg(value);
@@ -215,7 +216,7 @@ void COptionsGroup::rangeWriteClick() {
         return;
     }
     if (w.bad == params::RangeField::Rssi) {
-        const QString why = m_form
+        const QString why = m_window
                                 .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not a number "
                                                                     "from 0 to 63")
                                 .arg(rssi);
@@ -230,7 +231,7 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
     const std::optional<params::RangeAlarm> range = params::rangeAlarmFromAnswer(line);
     if (!range)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     ui.EditRangeAl->setText(QString::fromStdString(params::rangeValueText(range->value)));
     ui.CheckBoxRangeOff->setChecked(range->value == 0);
     ui.EditRangeRssi->setText(QString::fromStdString(params::rangeRssiText(range->rssi)));
@@ -240,14 +241,14 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
 }
 
 void COptionsGroup::connectRangeRules() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     connect(ui.CheckBoxRangeOff, &QCheckBox::toggled, this, [this] { rangeOffClick(); });
     connect(ui.EditRangeAl, &QLineEdit::textChanged, this, [this] { rangeValueChange(); });
     connect(ui.EditRangeRssi, &QLineEdit::textChanged, this, [this] { rangeRssiChange(); });
 }
 
 void COptionsGroup::rangeOffClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     const bool off = ui.CheckBoxRangeOff->isChecked();
     ui.EditRangeAl->setEnabled(!off);
     ui.EditRangeRssi->setEnabled(!off);
@@ -256,7 +257,7 @@ void COptionsGroup::rangeOffClick() {
 }
 
 void COptionsGroup::rangeValueChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.CheckBoxRangeOff->isChecked())
         ui.CheckBoxRangeOff->setChecked(false);
     const QString text = ui.EditRangeAl->text();
@@ -266,9 +267,9 @@ void COptionsGroup::rangeValueChange() {
             // Not a number: marked here and refused when written (the write
             // button says the group was edited, so write-all reports it). No
             // message box: the same rule runs while a configuration file loads.
-            m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+            m_window.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
             ui.ButtonRangeAl_R->setEnabled(true);
-            markField(ui.EditRangeAl, m_form
+            markField(ui.EditRangeAl, m_window
                                           .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
                                                                             "a number from 0 to 255")
                                           .arg(text));
@@ -282,20 +283,20 @@ void COptionsGroup::rangeValueChange() {
     } else {
         unmarkField(ui.EditRangeAl);
     }
-    m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+    m_window.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
     ui.ButtonRangeAl_R->setEnabled(true);
 }
 
 void COptionsGroup::rangeRssiChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     const QString text = ui.EditRangeRssi->text();
     if (!text.isEmpty()) {
         const std::optional<int> value = params::decimalFromText(latin(text));
         if (!value) {
-            m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+            m_window.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
             ui.ButtonRangeAl_R->setEnabled(true);
             markField(ui.EditRangeRssi,
-                      m_form
+                      m_window
                           .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "
                                                               "a number from 0 to 63")
                           .arg(text));
@@ -307,13 +308,13 @@ void COptionsGroup::rangeRssiChange() {
     } else {
         unmarkField(ui.EditRangeRssi);
     }
-    m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+    m_window.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
     ui.ButtonRangeAl_R->setEnabled(true);
 }
 
 void COptionsGroup::markField(QLineEdit* edit, const QString& why) {
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, m_form.colourOf(StatusColour::Red));
+    p.setColor(QPalette::Base, m_window.colourOf(StatusColour::Red));
     edit->setPalette(p);
     edit->setToolTip(why);
     edit->setProperty("tarvoInvalid", true);
@@ -328,5 +329,5 @@ void COptionsGroup::unmarkField(QLineEdit* edit) {
 }
 
 void COptionsGroup::refuse(const QString& message) {
-    m_form.reportRefusal(m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
+    m_window.reportRefusal(m_window.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
 }

@@ -1,6 +1,7 @@
 #include "params/SensorsGroup.h"
 
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/NumberText.h"
@@ -23,9 +24,9 @@ int decimalOf(const QLineEdit* edit) {
 
 } // namespace
 
-CSensorsGroup::CSensorsGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
-    Ui::TFormMain& ui = form.ui;
+CSensorsGroup::CSensorsGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    Ui::TFormMain& ui = window.controls();
     for (QPushButton* b : {ui.ButtonShocksBronda_R, ui.ButtonShocks_R})
         connect(b, &QPushButton::clicked, this, [this] { readClick(); });
     for (QPushButton* b : {ui.ButtonShocksBronda_W, ui.ButtonShocks_W})
@@ -51,13 +52,13 @@ void CSensorsGroup::readClick() {
 }
 
 bool CSensorsGroup::timesHeld() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     // The chain writes all three times. The view setup empties their edits
     // while the bars keep a position nobody read, typed or loaded for this
     // unit, so a time whose edit holds no number refuses the whole group.
     for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
         if (!isDecimalNumber(edit->text().toStdString())) {
-            m_form.refuseNotANumber(edit, edit->text());
+            m_window.refuseNotANumber(edit, edit->text());
             return false;
         }
     }
@@ -65,7 +66,7 @@ bool CSensorsGroup::timesHeld() {
 }
 
 void CSensorsGroup::writeClick() {
-    const Ui::TFormMain& ui = m_form.ui;
+    const Ui::TFormMain& ui = m_window.controls();
     if (!timesHeld())
         return;
     if (m_connection.submitGroupWrite(
@@ -81,7 +82,7 @@ void CSensorsGroup::endChain() {
 }
 
 AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (line.isRefusal()) {
         // The unit has no shock sensor: the group's buttons go grey, so that
         // read-all and write-all leave it alone, and the chains go on.
@@ -132,7 +133,7 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
     const std::optional<PreAlarmAnswer> a = preAlarmFromAnswer(line);
     if (!a)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     m_showingUnit = true;
     ui.ScrollBarPreAlarm->setValue(a->preAlarm);
     ui.ScrollBarHorizontalSec->setValue(a->horizontalSeconds);
@@ -167,7 +168,7 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
 // ---------------------------------------------------------------- editing rules
 
 void CSensorsGroup::connectRules() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     connect(ui.CheckBoxShocks1, &QCheckBox::toggled, this, [this] { shocks1Click(); });
     connect(ui.CheckBoxShocks2, &QCheckBox::toggled, this, [this] { shocks2Click(); });
     connect(ui.CheckBoxHorizontal, &QCheckBox::toggled, this, [this] { horizontalClick(); });
@@ -188,14 +189,14 @@ void CSensorsGroup::connectRules() {
 // unit's own combination (hospital mode with a sensor, say) is shown as it
 // is, and no other group is changed or marked for writing by a read.
 bool CSensorsGroup::excludesOthers() const {
-    return !m_form.showingAnswer;
+    return !m_window.isShowingAnswer();
 }
 
 void CSensorsGroup::enableButtons() {
-    if (m_form.showingAnswer)
+    if (m_window.isShowingAnswer())
         return;
-    m_form.ui.ButtonShocksBronda_R->setEnabled(true);
-    m_form.ui.ButtonShocksBronda_W->setEnabled(true);
+    m_window.controls().ButtonShocksBronda_R->setEnabled(true);
+    m_window.controls().ButtonShocksBronda_W->setEnabled(true);
 }
 
 namespace {
@@ -224,7 +225,7 @@ void dropShockTime(Ui::TFormMain& ui) {
 // other off; a box switched off leaves the other alone (else switching one on
 // would, through the other's rule, switch itself off again).
 void CSensorsGroup::shocks1Click() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.CheckBoxShocks1->isChecked()) {
         useShockTime(ui);
         if (excludesOthers()) {
@@ -240,7 +241,7 @@ void CSensorsGroup::shocks1Click() {
 }
 
 void CSensorsGroup::shocks2Click() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.CheckBoxShocks2->isChecked()) {
         useShockTime(ui);
         if (excludesOthers()) {
@@ -258,7 +259,7 @@ void CSensorsGroup::shocks2Click() {
 // alone: otherwise checking either of them, whose rules switch this box off,
 // would switch itself off again.
 void CSensorsGroup::horizontalClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     const bool on = ui.CheckBoxHorizontal->isChecked();
     if (on) {
         if (excludesOthers()) {
@@ -276,7 +277,7 @@ void CSensorsGroup::horizontalClick() {
 }
 
 void CSensorsGroup::accelerometerClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.CheckBoxAccelerometer->isChecked() && excludesOthers()) {
         ui.CheckBoxHospitalTarvoSoS->setChecked(false);
         ui.CheckBoxShocks1->setChecked(false);
@@ -285,7 +286,7 @@ void CSensorsGroup::accelerometerClick() {
 }
 
 void CSensorsGroup::shockBarChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
     if (!m_showingUnit && !ui.CheckBoxShocks1->isChecked() && !ui.CheckBoxShocks2->isChecked()) {
         ui.CheckBoxShocks2->setChecked(true);
@@ -295,7 +296,7 @@ void CSensorsGroup::shockBarChange() {
 }
 
 void CSensorsGroup::shockEditChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.EditShocksSecBronda->text().isEmpty())
         return;
     ui.ScrollBarShocksSecBronda->setValue(
@@ -303,7 +304,7 @@ void CSensorsGroup::shockEditChange() {
 }
 
 void CSensorsGroup::horizontalBarChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
     if (!m_showingUnit && !ui.CheckBoxHorizontal->isChecked())
         ui.CheckBoxHorizontal->setChecked(true);
@@ -311,7 +312,7 @@ void CSensorsGroup::horizontalBarChange() {
 }
 
 void CSensorsGroup::horizontalEditChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.EditHorizontalSec->text().isEmpty())
         return;
     ui.ScrollBarHorizontalSec->setValue(
@@ -319,13 +320,13 @@ void CSensorsGroup::horizontalEditChange() {
 }
 
 void CSensorsGroup::preAlarmBarChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
     enableButtons();
 }
 
 void CSensorsGroup::preAlarmEditChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_window.controls();
     if (ui.EditPreAlarm->text().isEmpty())
         return;
     const int v = decimalOf(ui.EditPreAlarm);

@@ -8,13 +8,13 @@
 #include <QObject>
 
 class CConnection;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CSensorsGroup : public QObject {
     Q_OBJECT
 public:
-    CSensorsGroup(TFormMain& form, CConnection& connection);
+    CSensorsGroup(IGroupWindow& window, CConnection& connection);
 
     // Handlers of the read and write buttons (both groups of the window).
     void readClick();
@@ -41,7 +41,7 @@ private:
     void endChain();
     bool timesHeld();
 
-    TFormMain& m_form;
+    IGroupWindow& m_window;
     CConnection& m_connection;
     // Set while a decoder shows the unit's times: the bars then only show
     // them and switch no sensor on.

@@ -1,7 +1,8 @@
 #include "params/ServiceGroup.h"
 
 #include "app/LanguageFile.h"
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Service.h"
@@ -20,7 +21,7 @@ std::string latin(const QString& s) {
 
 // The colour of a battery band on the battery edit (green is the dark
 // green of the level display, not the status bar's lime).
-void paintBattery(TFormMain& form, QWidget* edit, BatteryBand band) {
+void paintBattery(IGroupWindow& form, QWidget* edit, BatteryBand band) {
     switch (band) {
     case BatteryBand::Good: {
         QPalette pal = edit->palette();
@@ -75,10 +76,10 @@ void showHint(QWidget* w, const QString& hint) {
 
 } // namespace
 
-CServiceGroup::CServiceGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CServiceGroup::CServiceGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
     setObjectName(QStringLiteral("CServiceGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
 
     connection.registerDecoder(FnFirmware, [this](const AnswerLine& l) { return firmwareAnswer(l); });
     connection.registerDecoder(FnBattery, [this](const AnswerLine& l) { return batteryAnswer(l); });
@@ -125,8 +126,8 @@ void CServiceGroup::phraseReadClick() {
 }
 
 bool CServiceGroup::phraseWriteClick() {
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     const QString typed = ui.EditPhrase->text();
     // An empty field holds no phrase of this unit (the view was just set up,
     // or the phrase was never read): writing "none" would wipe the unit's.
@@ -151,8 +152,8 @@ bool CServiceGroup::phraseWriteClick() {
 }
 
 void CServiceGroup::markPhraseField(bool wrong) {
-    auto& f = m_form;
-    QLineEdit* edit = f.ui.EditPhrase;
+    auto& f = m_window;
+    QLineEdit* edit = f.controls().EditPhrase;
     if (wrong) {
         f.setBackground(edit, StatusColour::Red);
         m_phraseMarked = true;
@@ -163,8 +164,8 @@ void CServiceGroup::markPhraseField(bool wrong) {
 }
 
 void CServiceGroup::phraseEditChange() {
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     const QString text = ui.EditPhrase->text();
     switch (checkPhraseEdit(latin(text))) {
     case PhraseEdit::Clamp:
@@ -198,14 +199,14 @@ void CServiceGroup::testLoopClick() {
 // ------------------------------------------------------------------ answers
 
 AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     const auto firmware = firmwareText(line);
     if (!firmware)
         return AnswerEnd::Stop;
-    QLineEdit* edit = f.lumoView ? ui.EditFirmwareLumo : ui.EditFirmware;
+    QLineEdit* edit = f.isLumoView() ? ui.EditFirmwareLumo : ui.EditFirmware;
     edit->setText(QString::fromLocal8Bit(firmware->c_str()));
-    (f.lumoView ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R)->setEnabled(false);
+    (f.isLumoView() ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R)->setEnabled(false);
     if (!isSupportedFirmware(latin(edit->text()))) {
         f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Red);
         return AnswerEnd::EndTick;
@@ -219,8 +220,8 @@ AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     const auto reading = decodeBattery(line);
@@ -228,7 +229,7 @@ AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
         return AnswerEnd::Done; // no level in the line: the display keeps the last one
     const QString level = f.text(levelText(reading->band));
     const QString shown = QString::fromLatin1(reading->shown.c_str());
-    if (f.lumoView) {
+    if (f.isLumoView()) {
         ui.LabelBatteryLumo->setText(ui.LabelBattery->text() + QLatin1Char(' ') + level);
         paintBattery(f, ui.EditBatteryLumo, reading->band);
         ui.EditBatteryLumo->setText(shown);
@@ -244,17 +245,17 @@ AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
 
 AnswerEnd CServiceGroup::temperatureAnswer(const AnswerLine& line) {
     if (const auto text = temperatureText(line))
-        m_form.ui.EditTemperature->setText(QString::fromLatin1(text->c_str()));
+        m_window.controls().EditTemperature->setText(QString::fromLatin1(text->c_str()));
     return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
 }
 
 AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     if (const auto number = phraseNumber(line)) {
         if (m_phraseRefused)
             restorePhraseControls();
-        if (f.lumoView) {
+        if (f.isLumoView()) {
             ui.EditPhraseLumo->setText(f.text(languageText(phraseLanguage(*number))));
         } else {
             ui.EditPhrase->setText(QString::number(*number)); // its change rule runs
@@ -267,7 +268,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
         return AnswerEnd::Stop;
     // The unit has no speech phrases.
     const QString hint = QString::fromLatin1(kNotAvailableHint);
-    if (f.lumoView) {
+    if (f.isLumoView()) {
         ui.LabelPhraseLumo->setEnabled(false);
         showHint(ui.LabelPhraseLumo, hint);
         ui.EditPhraseLumo->setEnabled(false);
@@ -289,7 +290,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
 // disabled work again (the view setup enables push buttons only). The
 // personal-alarm box stays off while the hospital option locks it.
 void CServiceGroup::restorePhraseControls() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     for (QWidget* w : {static_cast<QWidget*>(ui.LabelPhrase), static_cast<QWidget*>(ui.LabelPhraseLumo)}) {
         w->setEnabled(true);
         if (w->toolTip() == QLatin1String(kNotAvailableHint))
@@ -323,10 +324,10 @@ AnswerEnd CServiceGroup::testLoopStopAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CServiceGroup::testLoopEndAnswer(const AnswerLine& line) {
-    auto& f = m_form;
+    auto& f = m_window;
     m_connection.setGroupReading(false);
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    f.ui.ButtonTestLoop->setText(QStringLiteral("Aktiv"));
+    f.controls().ButtonTestLoop->setText(QStringLiteral("Aktiv"));
     return AnswerEnd::Done;
 }

@@ -1,6 +1,7 @@
 #include "params/SubscriptionGroup.h"
 
-#include "app/UnitMain.h"
+#include "params/GroupWindow.h"
+#include "ui_UnitMain.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Subscription.h"
@@ -36,10 +37,10 @@ void paintBackground(QWidget* w, const QColor& colour) {
 
 // ------------------------------------------------------------------ the group
 
-CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
     setObjectName(QStringLiteral("CSubscriptionGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
 
     connection.registerDecoder(FnAc, [this](const AnswerLine& l) { return acAnswer(l); });
     connection.registerDecoder(FnPark, [this](const AnswerLine& l) { return parkAnswer(l); });
@@ -67,14 +68,14 @@ CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
 // ------------------------------------------------------------------ buttons
 
 void CSubscriptionGroup::acReadClick() {
-    m_connection.submitCommand(params::acReadCommand(m_form.ui.CheckBoxACFactory->isChecked()), FnAc);
+    m_connection.submitCommand(params::acReadCommand(m_window.controls().CheckBoxACFactory->isChecked()), FnAc);
 }
 
 void CSubscriptionGroup::acWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const std::string ac = toStd(ui.EditAc->text());
     if (!params::acFits(ac)) {
-        m_form.refuseField(ui.EditAc, ui.EditAc->text());
+        m_window.refuseField(ui.EditAc, ui.EditAc->text());
         return;
     }
     m_connection.submitCommand(params::acWriteCommand(ui.CheckBoxACFactory->isChecked(), ac), FnAc);
@@ -89,14 +90,14 @@ void CSubscriptionGroup::sariReadClick() {
 }
 
 void CSubscriptionGroup::sariWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     const bool off = ui.CheckBoxSariOff->isChecked();
     const std::string shown = toStd(ui.ShowSARI->text());
     if (!params::sariFits(off, shown)) {
         // An empty SARI with the SARI on would be written as SARI 0; the field
         // that is refused is then the typed entry.
         QLineEdit* field = shown.empty() ? ui.EditSari : ui.ShowSARI;
-        m_form.refuseField(field, field->text());
+        m_window.refuseField(field, field->text());
         return;
     }
     m_connection.submitCommand(params::sariWriteCommand(off, shown), FnSari);
@@ -105,26 +106,26 @@ void CSubscriptionGroup::sariWriteClick() {
 // ------------------------------------------------------------------ change rules
 
 void CSubscriptionGroup::acEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     if (ui.EditAc->text().size() <= 8)
         ui.ButtonAc_W->setEnabled(true);
     ui.ButtonAc_R->setEnabled(true);
 }
 
 void CSubscriptionGroup::acFactoryClick() {
-    m_form.ui.ButtonAc_R->setEnabled(true);
-    m_form.ui.ButtonAc_W->setEnabled(true);
+    m_window.controls().ButtonAc_R->setEnabled(true);
+    m_window.controls().ButtonAc_W->setEnabled(true);
 }
 
 void CSubscriptionGroup::parkEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     ui.ButtonPark_R->setEnabled(true);
     ui.EditParkCS->setText(QString::fromStdString(params::parkCheckDigit(toStd(ui.EditPark->text()))));
 }
 
 void CSubscriptionGroup::sariEditChange() {
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     const QString text = ui.EditSari->text();
     const qsizetype n = text.size();
     if (n == 0) {
@@ -160,7 +161,7 @@ void CSubscriptionGroup::sariEditChange() {
 }
 
 void CSubscriptionGroup::sariOffClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     ui.ButtonSari_R->setEnabled(true);
     ui.ButtonSari_W->setEnabled(true);
     ui.EditSari->clear();
@@ -174,7 +175,7 @@ void CSubscriptionGroup::sariOffClick() {
 // file is a value the group now holds, so the group can be written (alone or
 // by write-all); the decoder disables the pair again after showing the unit's.
 void CSubscriptionGroup::shownSariChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     if (ui.ShowSARI->text().isEmpty() || !ui.SpeedButtonStart->isChecked())
         return;
     ui.ButtonSari_R->setEnabled(true);
@@ -186,7 +187,7 @@ void CSubscriptionGroup::shownSariChange() {
 AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     ui.EditAc->setText(QString::fromLatin1(params::acFromAnswer(line)));
     ui.ButtonAc_R->setEnabled(false);
     ui.ButtonAc_W->setEnabled(false);
@@ -196,8 +197,8 @@ AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
 AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& f = m_form;
-    auto& ui = f.ui;
+    auto& f = m_window;
+    auto& ui = f.controls();
     const bool full = ui.CheckBoxEasy->isChecked();
     const params::ParkAnswer park = params::parkFromAnswer(line);
     QWidget* page = ui.PageControlMain->currentWidget();
@@ -233,7 +234,7 @@ AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
 AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_window.controls();
     if (const auto shown = params::sariFromAnswer(line)) {
         // The unit holds a SARI, so it is not off: a box still checked from an
         // earlier read or a file would switch it off at the next write.
