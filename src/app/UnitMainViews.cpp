@@ -2,6 +2,8 @@
 // hidden navigation controls.
 #include "app/UnitMain.h"
 #include "connection/Identification.h"
+#include "params/CallNumbers.h"
+#include "params/Sensors.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,10 +96,10 @@ void TFormMain::ViewSetup() {
     ui.EditShocksSecBronda->clear();
     ui.EditHorizontalSec->clear();
     ui.ScrollBarHorizontalSec->setEnabled(false);
-    ui.ScrollBarHorizontalSec->setRange(20, 85);
+    ui.ScrollBarHorizontalSec->setRange(params::kHorizontalSecondsMin, params::kHorizontalSecondsMax);
     ui.EditBusyTimer->clear();
     ui.ScrollBarBusyTimer->setEnabled(false);
-    ui.ScrollBarBusyTimer->setRange(25, 1280);
+    ui.ScrollBarBusyTimer->setRange(params::kBusyTimerMin, params::kBusyTimerMax);
     ui.ButtonOffHook_W->setEnabled(false);
 
     ui.EditParkLen->setText(QStringLiteral("31"));

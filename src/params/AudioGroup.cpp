@@ -1,10 +1,11 @@
 #include "params/AudioGroup.h"
 
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Audio.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,11 +15,8 @@
 using namespace conn;
 using namespace params;
 
-namespace {
-std::string std8(const QString& text) {
-    return text.toStdString();
-}
-} // namespace
+using groupkit::deviceText;
+using groupkit::fromDeviceText;
 
 CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
     : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
@@ -53,45 +51,50 @@ void CAudioGroup::connectAudioRules() {
     struct DigitPair {
         QLineEdit* edit;
         QScrollBar* bar;
+        groupkit::ValueRange range;
         std::optional<int> (*position)(std::string_view);
         std::string (*text)(int);
     };
     const DigitPair pairs[] = {
-        {ui.EditLsVol, ui.ScrollBarLSVol, lsVolPosition, lsVolText},
-        {ui.EditSigVol, ui.ScrollBarSigVol, sigVolPosition, sigVolText},
-        {ui.EditBeep, ui.ScrollBarBeep, beepPosition, beepText},
-        {ui.EditNiveau, ui.ScrollBarNiveau, niveauPosition, niveauText},
+        {ui.EditLsVol, ui.ScrollBarLSVol, {kLsVolMin, kLsVolMax}, lsVolPosition, lsVolText},
+        {ui.EditSigVol, ui.ScrollBarSigVol, {kSigVolMin, kSigVolMax}, sigVolPosition, sigVolText},
+        {ui.EditBeep, ui.ScrollBarBeep, {kBeepMin, kBeepMax}, beepPosition, beepText},
+        {ui.EditNiveau, ui.ScrollBarNiveau, {kLevelMin, kLevelMax}, niveauPosition, niveauText},
     };
     for (const DigitPair& p : pairs) {
-        connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
-            if (const auto pos = p.position(std8(text))) {
-                m_window.setBackground(p.edit, StatusColour::White);
-                p.bar->setValue(*pos);
-            } else {
-                p.edit->clear();
-            }
-            enableAudioButtons();
-        });
-        connect(p.bar, &QScrollBar::valueChanged, this, [this, p](int position) {
-            p.edit->setText(QString::fromStdString(p.text(position)));
-            enableAudioButtons();
-        });
+        groupkit::bindEditBar(
+            this, p.edit, p.bar,
+            {.range = p.range,
+             .text = [p](int position) { return fromDeviceText(p.text(position)); },
+             .position =
+                 [this, p](const QString& text) {
+                     const std::optional<int> position = p.position(deviceText(text));
+                     if (position)
+                         m_window.setBackground(p.edit, StatusColour::White);
+                     else
+                         p.edit->clear();
+                     return position;
+                 },
+             .barMoved = [this](int) { enableAudioButtons(); },
+             .edited = [this] { enableAudioButtons(); }});
     }
 
     // The microphone edit counts the gain twice; whatever it holds moves the
     // bar (an empty or invalid text as 0). A text that is no number is marked
     // red on the field, and the write refuses it.
-    connect(ui.EditMic, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const std::string t = std8(text);
-        m_window.setBackground(m_window.controls().EditMic,
-                             t.empty() || isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-        m_window.controls().ScrollBarMic->setValue(micPosition(t));
-        enableAudioButtons();
-    });
-    connect(ui.ScrollBarMic, &QScrollBar::valueChanged, this, [this](int position) {
-        m_window.controls().EditMic->setText(QString::fromStdString(micText(position)));
-        enableAudioButtons();
-    });
+    groupkit::bindEditBar(
+        this, ui.EditMic, ui.ScrollBarMic,
+        {.range = {kMicGainMin, kMicGainMax},
+         .text = [](int position) { return fromDeviceText(micText(position)); },
+         .position =
+             [this](const QString& text) -> std::optional<int> {
+                 const std::string t = deviceText(text);
+                 m_window.setBackground(m_window.controls().EditMic,
+                                        t.empty() || isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
+                 return micPosition(t);
+             },
+         .barMoved = [this](int) { enableAudioButtons(); },
+         .edited = [this] { enableAudioButtons(); }});
 
     // Automatic gain has no button of its own: a change is written with the register.
     connect(ui.CheckBoxMic, &QAbstractButton::toggled, this, [this] { enableAudioButtons(); });
@@ -121,23 +124,22 @@ void CAudioGroup::audioWriteClick() {
     // emptied or invalid edit hold a value the technician does not see.
     struct Check {
         QLineEdit* edit;
-        QLabel* label;
         bool ok;
     };
     const Check checks[] = {
-        {ui.EditLsVol, ui.LabelLsVol, lsVolPosition(std8(ui.EditLsVol->text())).has_value()},
-        {ui.EditSigVol, ui.LabelSigVol, sigVolPosition(std8(ui.EditSigVol->text())).has_value()},
-        {ui.EditBeep, ui.LabelBeep, beepPosition(std8(ui.EditBeep->text())).has_value()},
-        {ui.EditMic, ui.LabelMic, isDecimalNumber(std8(ui.EditMic->text()))},
-        {ui.EditNiveau, ui.LabelNiveau,
-         !levelEnabled || niveauPosition(std8(ui.EditNiveau->text())).has_value()},
+        {ui.EditLsVol, lsVolPosition(deviceText(ui.EditLsVol->text())).has_value()},
+        {ui.EditSigVol, sigVolPosition(deviceText(ui.EditSigVol->text())).has_value()},
+        {ui.EditBeep, beepPosition(deviceText(ui.EditBeep->text())).has_value()},
+        {ui.EditMic, isDecimalNumber(deviceText(ui.EditMic->text()))},
+        {ui.EditNiveau,
+         !levelEnabled || niveauPosition(deviceText(ui.EditNiveau->text())).has_value()},
     };
     for (const Check& c : checks) {
         if (!c.ok) {
             m_window.reportRefusal(m_window
-                       .programText("txtAudioValueRefused",
-                                    "%1: no valid value - the audio settings were not written")
-                       .arg(fieldName(c.label)));
+                                       .programText("txtAudioValueRefused",
+                                                    "%1: no valid value - the audio settings were not written")
+                                       .arg(m_window.fieldCaption(c.edit)));
             return;
         }
     }
@@ -162,20 +164,12 @@ void CAudioGroup::ringWriteClick() {
                                           ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
         m_window.reportRefusal(m_window
-                   .programText("txtRingTypeMissing",
-                                "%1: no ring type selected - the ring settings were not written")
-                   .arg(fieldName(ui.LabelRingType)));
+                                   .programText("txtRingTypeMissing",
+                                                "%1: no ring type selected - the ring settings were not written")
+                                   .arg(m_window.fieldCaption(ui.ComboBoxRingType)));
         return;
     }
     m_connection.submitCommand(*command, FnRingType);
-}
-
-
-QString CAudioGroup::fieldName(const QLabel* label) {
-    QString name = label->text().trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name;
 }
 
 // ------------------------------------------------------------------ decoders
@@ -188,19 +182,17 @@ AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
     const AudioTexts t = audioTexts(reg);
     // Each assignment runs the edit's change rule, which moves its scroll bar.
     ui.CheckBoxMic->setChecked(reg.micAutoGain);
-    ui.EditMic->setText(QString::fromStdString(t.mic));
-    ui.EditLsVol->setText(QString::fromStdString(t.lsVol));
-    ui.EditBeep->setText(QString::fromStdString(t.beep));
+    ui.EditMic->setText(fromDeviceText(t.mic));
+    ui.EditLsVol->setText(fromDeviceText(t.lsVol));
+    ui.EditBeep->setText(fromDeviceText(t.beep));
     const bool hasLevel = reg.level != 0;
     for (QWidget* w : {static_cast<QWidget*>(ui.EditNiveau), static_cast<QWidget*>(ui.ScrollBarNiveau),
                        static_cast<QWidget*>(ui.LabelNiveau), static_cast<QWidget*>(ui.LabelNiveauMin),
                        static_cast<QWidget*>(ui.LabelNiveauMax)})
         w->setEnabled(hasLevel);
-    ui.EditNiveau->setText(QString::fromStdString(t.niveau));
-    ui.EditSigVol->setText(QString::fromStdString(t.sigVol));
-    ui.ButtonLsVol_R->setEnabled(false);
-    ui.ButtonLsVol_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditNiveau->setText(fromDeviceText(t.niveau));
+    ui.EditSigVol->setText(fromDeviceText(t.sigVol));
+    return groupkit::valueShown(ui.ButtonLsVol_R, ui.ButtonLsVol_W);
 }
 
 AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
@@ -216,9 +208,7 @@ AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
         const RingValues v = decodeRing(line, ui.ComboBoxRingType->count());
         ui.CheckBoxGroupRing->setChecked(v.groupRing);
         ui.ComboBoxRingType->setCurrentIndex(v.ringType);
-        ui.ButtonGroupRing_R->setEnabled(false);
-        ui.ButtonGroupRing_W->setEnabled(false);
-        return AnswerEnd::Done;
+        return groupkit::valueShown(ui.ButtonGroupRing_R, ui.ButtonGroupRing_W);
     }
     if (isRingRefusal(line)) {
         // The unit lacks ring settings: the group is disabled, so read-all and

@@ -10,7 +10,6 @@
 #include <QString>
 
 class CConnection;
-class QLabel;
 class QLineEdit;
 class IGroupWindow;
 enum class AnswerEnd;
@@ -34,8 +33,6 @@ private:
     void connectAudioRules();
     void enableAudioButtons();
     void enableRingButtons();
-    // A field's name for messages: its label's caption without the colon.
-    static QString fieldName(const QLabel* label);
 
     IGroupWindow& m_window;
     CConnection& m_connection;

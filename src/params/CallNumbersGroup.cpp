@@ -1,10 +1,11 @@
 #include "params/CallNumbersGroup.h"
 
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/CallNumbers.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,13 +18,9 @@ using params::RecordKind;
 
 namespace {
 
-std::string toStd(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 // Shows a number read from an answer; an empty one gets the hint labelStatus9.
 void showNumber(IGroupWindow& form, QLineEdit* edit, const std::string& number) {
-    edit->setText(QString::fromLatin1(number));
+    edit->setText(groupkit::fromDeviceText(number));
     if (number.empty())
         edit->setToolTip(form.text(TextKey::labelStatus9));
 }
@@ -87,8 +84,9 @@ CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connecti
         connect(e, &QLineEdit::textChanged, this, [this, e] { busyEditChange(e); });
     connect(ui.EditPin, &QLineEdit::textChanged, this, [this] { pinEditChange(); });
     connect(ui.EditPCNummer, &QLineEdit::textChanged, this, [this] { pcNrEditChange(); });
-    connect(ui.EditBusyTimer, &QLineEdit::textChanged, this, [this] { busyTimerEditChange(); });
-    connect(ui.ScrollBarBusyTimer, &QScrollBar::valueChanged, this, [this] { busyTimerScrollChange(); });
+    groupkit::bindEditBar(this, ui.EditBusyTimer, ui.ScrollBarBusyTimer,
+                          {.range = {params::kBusyTimerMin, params::kBusyTimerMax},
+                           .barMoved = [this](int) { enableBusyButtons(); }});
     connect(ui.CheckBoxConfirmation, &QCheckBox::toggled, this, [this] { confirmationClick(); });
     connect(ui.EditConfirmation, &QLineEdit::textChanged, this, [this] { confirmationEditChange(); });
     for (QRadioButton* r :
@@ -128,7 +126,7 @@ QPushButton* CCallNumbersGroup::busyWriteButton() const {
 
 bool CCallNumbersGroup::alarmNumberFits() {
     QLineEdit* edit = alarmEdit();
-    if (params::numberFits(RecordKind::AlarmNumber, toStd(edit->text())))
+    if (params::numberFits(RecordKind::AlarmNumber, groupkit::deviceText(edit->text())))
         return true;
     m_window.refuseField(edit, edit->text());
     return false;
@@ -136,7 +134,7 @@ bool CCallNumbersGroup::alarmNumberFits() {
 
 bool CCallNumbersGroup::busyNumbersFit() {
     for (QLineEdit* edit : busyEdits()) {
-        if (!params::numberFits(RecordKind::BusyNumber, toStd(edit->text()))) {
+        if (!params::numberFits(RecordKind::BusyNumber, groupkit::deviceText(edit->text()))) {
             m_window.refuseField(edit, edit->text());
             return false;
         }
@@ -163,7 +161,7 @@ void CCallNumbersGroup::alarmNrWriteClick() {
     if (!alarmNumberFits())
         return;
     m_connection.submitCommand(
-        params::alarmNumberWriteCommand(toStd(alarmEdit()->text()), alarmCheckBox()->isChecked()), FnAlarmNr);
+        params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()), alarmCheckBox()->isChecked()), FnAlarmNr);
 }
 
 void CCallNumbersGroup::pinReadClick() {
@@ -172,7 +170,7 @@ void CCallNumbersGroup::pinReadClick() {
 
 void CCallNumbersGroup::pinWriteClick() {
     QLineEdit* edit = m_window.controls().EditPin;
-    const std::string pin = toStd(edit->text());
+    const std::string pin = groupkit::deviceText(edit->text());
     if (!params::pinFits(pin)) {
         m_window.refuseField(edit, edit->text());
         return;
@@ -186,7 +184,7 @@ void CCallNumbersGroup::pcNrReadClick() {
 
 void CCallNumbersGroup::pcNrWriteClick() {
     QLineEdit* edit = m_window.controls().EditPCNummer;
-    const std::string number = toStd(edit->text());
+    const std::string number = groupkit::deviceText(edit->text());
     if (!params::numberFits(RecordKind::PcNumber, number)) {
         m_window.refuseField(edit, edit->text());
         return;
@@ -203,7 +201,7 @@ void CCallNumbersGroup::busyNoWriteClick() {
     // refused one never leaves the unit with half the group written.
     if (!busyNumbersFit())
         return;
-    m_connection.submitGroupWrite(params::busyNumberWriteCommand(0, toStd(busyEdits()[0]->text())),
+    m_connection.submitGroupWrite(params::busyNumberWriteCommand(0, groupkit::deviceText(busyEdits()[0]->text())),
                                   FnBusyNumbers);
 }
 
@@ -225,7 +223,7 @@ void CCallNumbersGroup::offHookWriteClick() {
             m_window.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
-    const auto time = params::onHookValue(toStd(ui.EditOnHook->text()));
+    const auto time = params::onHookValue(groupkit::deviceText(ui.EditOnHook->text()));
     if (!time) {
         m_window.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
         return;
@@ -303,25 +301,14 @@ void CCallNumbersGroup::pcNrEditChange() {
     m_window.controls().ButtonPCNr_R->setEnabled(true);
 }
 
-void CCallNumbersGroup::busyTimerEditChange() {
-    auto& ui = m_window.controls();
-    const QString text = ui.EditBusyTimer->text();
-    if (text.isEmpty())
-        return;
-    ui.ScrollBarBusyTimer->setValue(params::clampBusyTimer(decToInt(toStd(text))));
-}
-
-void CCallNumbersGroup::busyTimerScrollChange() {
-    auto& ui = m_window.controls();
-    ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
-    ui.ButtonBusyNo_R->setEnabled(true);
-    ui.ButtonBusyNo_W->setEnabled(true);
+void CCallNumbersGroup::enableBusyButtons() {
+    m_window.controls().ButtonBusyNo_R->setEnabled(true);
+    m_window.controls().ButtonBusyNo_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::confirmationClick() {
     auto& ui = m_window.controls();
-    ui.ButtonBusyNo_R->setEnabled(true);
-    ui.ButtonBusyNo_W->setEnabled(true);
+    enableBusyButtons();
     if (ui.CheckBoxConfirmation->isChecked() && !m_window.isShowingAnswer())
         ui.CheckBoxPersonalAlarmQL->setChecked(false);
 }
@@ -329,7 +316,7 @@ void CCallNumbersGroup::confirmationClick() {
 void CCallNumbersGroup::confirmationEditChange() {
     auto& ui = m_window.controls();
     const QString text = ui.EditConfirmation->text();
-    if (!text.isEmpty() && decToInt(toStd(text)) > 2)
+    if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 2)
         ui.EditConfirmation->setText(QStringLiteral("2")); // runs this rule again
     // The field belongs to no command; it enables the write only when the
     // busy group shows values (read, typed or loaded): the view setup sets it
@@ -351,7 +338,7 @@ void CCallNumbersGroup::offHookRadioClick() {
 void CCallNumbersGroup::onHookEditChange() {
     auto& ui = m_window.controls();
     const QString text = ui.EditOnHook->text();
-    if (!text.isEmpty() && decToInt(toStd(text)) > 255)
+    if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 255)
         ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
     ui.ButtonOffHook_R->setEnabled(true);
     ui.ButtonOffHook_W->setEnabled(true);
@@ -373,11 +360,9 @@ AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
     alarmCheckBox()->setChecked(params::alarmFlagFromAnswer(line));
     showNumber(m_window, alarmEdit(), params::numberFromAnswer(line, 5));
     if (m_window.isLumoView()) {
-        ui.ButtonBusyNoLumo_R->setEnabled(false);
-        ui.ButtonBusyNoLumo_W->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
     } else {
-        ui.ButtonAlarmNr_R->setEnabled(false);
-        ui.ButtonAlarmNr_W->setEnabled(false);
+        groupkit::valueShown(ui.ButtonAlarmNr_R, ui.ButtonAlarmNr_W);
     }
     if (m_connection.groupWriting()) {
         // The alarm-number write that ends a busy-number write in the Lumo view.
@@ -390,10 +375,8 @@ AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     auto& ui = m_window.controls();
-    ui.EditPin->setText(QString::fromLatin1(params::pinFromAnswer(line)));
-    ui.ButtonPin_R->setEnabled(false);
-    ui.ButtonPin_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditPin->setText(groupkit::fromDeviceText(params::pinFromAnswer(line)));
+    return groupkit::valueShown(ui.ButtonPin_R, ui.ButtonPin_W);
 }
 
 AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
@@ -401,9 +384,7 @@ AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
         return AnswerEnd::Stop;
     auto& ui = m_window.controls();
     showNumber(m_window, ui.EditPCNummer, params::numberFromAnswer(line, 4));
-    ui.ButtonPCNr_R->setEnabled(false);
-    ui.ButtonPCNr_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonPCNr_R, ui.ButtonPCNr_W);
 }
 
 AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
@@ -420,7 +401,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     if (shown < 3) {
         const int next = shown + 1;
         if (m_connection.groupWriting()) {
-            const std::string number = toStd(edits[static_cast<std::size_t>(next)]->text());
+            const std::string number = groupkit::deviceText(edits[static_cast<std::size_t>(next)]->text());
             // Checked again: the technician may have typed while the chain ran.
             if (!busyNumbersFit())
                 return AnswerEnd::Stop;
@@ -435,7 +416,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(
-                params::alarmNumberWriteCommand(toStd(alarmEdit()->text()), alarmCheckBox()->isChecked()),
+                params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()), alarmCheckBox()->isChecked()),
                 FnAlarmNr);
         } else {
             sent = m_connection.submitCommand(
@@ -461,12 +442,10 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
     ui.ScrollBarBusyTimer->setEnabled(true);
     ui.CheckBoxConfirmation->setChecked(timer.confirmation);
-    ui.ButtonBusyNo_R->setEnabled(false);
-    ui.ButtonBusyNo_W->setEnabled(false);
+    groupkit::valueShown(ui.ButtonBusyNo_R, ui.ButtonBusyNo_W);
     if (m_window.isLumoView()) {
         // The Lumo busy numbers shown by this chain enabled the Lumo pair.
-        ui.ButtonBusyNoLumo_R->setEnabled(false);
-        ui.ButtonBusyNoLumo_W->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
     }
     return AnswerEnd::Done;
 }
@@ -480,9 +459,7 @@ AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
                               ui.RadioButtonOffHook_3};
     radios[o.mode]->setChecked(true);
     ui.EditOnHook->setText(QString::number(o.onHookTime));
-    ui.ButtonOffHook_R->setEnabled(false);
-    ui.ButtonOffHook_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonOffHook_R, ui.ButtonOffHook_W);
 }
 
 AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
@@ -493,7 +470,5 @@ AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     dialPauseWord = d.word;
     m_dialPauseUnit = m_window.unitSerialNumber();
     ui.CheckBoxDialPause->setChecked(d.on);
-    ui.ButtonDialPause_R->setEnabled(false);
-    ui.ButtonDialPause_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonDialPause_R, ui.ButtonDialPause_W);
 }

@@ -69,8 +69,7 @@ private:
     void confirmationRule();
     void pinEditChange();
     void pcNrEditChange();
-    void busyTimerEditChange();
-    void busyTimerScrollChange();
+    void enableBusyButtons();
     void confirmationClick();
     void confirmationEditChange();
     void offHookRadioClick();

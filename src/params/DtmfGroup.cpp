@@ -1,13 +1,13 @@
 #include "params/DtmfGroup.h"
 
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Dtmf.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/NumberText.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -15,29 +15,23 @@ using namespace conn;
 using namespace params;
 
 namespace {
-// The edit and scroll bar of each value, with the edit's rule.
+// The edit and scroll bar of each value, with the codec's range and the
+// edit's rule.
 struct ValuePair {
     QLineEdit* edit;
     QScrollBar* bar;
-    QLabel* label;
+    groupkit::ValueRange range;
     int (*position)(const std::string&);
 };
 
 std::array<ValuePair, 5> valuePairs(Ui::TFormMain& ui) {
     return {{
-        {ui.EditTV_BS_Anzahl, ui.ScrollBarTV_BS_Anzahl, ui.LabelTV_BS_Anzahl, baseStationsPosition},
-        {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, ui.LabelTV_BS_Laenge, parkLengthPosition},
-        {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, ui.LabelTV_DTMF_On, timingPosition},
-        {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, ui.LabelTV_DTMF_Off, timingPosition},
-        {ui.EditTV_DTMF_Vol, ui.ScrollBarTV_DTMF_Vol, ui.LabelTV_DTMF_Vol, volumePosition},
+        {ui.EditTV_BS_Anzahl, ui.ScrollBarTV_BS_Anzahl, {kBaseStationsMin, kBaseStationsMax}, baseStationsPosition},
+        {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, {kParkLengthMin, kParkLengthMax}, parkLengthPosition},
+        {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, {kTimingMinMs, kTimingMaxMs}, timingPosition},
+        {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, {kTimingMinMs, kTimingMaxMs}, timingPosition},
+        {ui.EditTV_DTMF_Vol, ui.ScrollBarTV_DTMF_Vol, {kDtmfVolumeMin, kDtmfVolumeMax}, volumePosition},
     }};
-}
-
-QString fieldName(const QLabel* label) {
-    QString name = label->text().trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name;
 }
 } // namespace
 
@@ -62,22 +56,23 @@ CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
     // The edits follow their bars; decoders and loading write the edits,
     // whose rules move the bars (with the clamps of each value).
     for (const ValuePair& p : valuePairs(ui)) {
-        connect(p.bar, &QScrollBar::valueChanged, this, [this, p](int position) {
-            p.edit->setText(QString::number(position));
-            enableButtons();
-        });
-        connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
-            const std::string t = text.toStdString();
-            // An emptied edit holds no value: the bar is left alone, so that the
-            // edit is not filled again with a value nobody read or chose.
-            if (t.empty()) {
-                m_window.setBackground(p.edit, StatusColour::White);
-                return;
-            }
-            // A text that is no number is marked on the field; the write refuses it.
-            m_window.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-            p.bar->setValue(p.position(t));
-        });
+        groupkit::bindEditBar(
+            this, p.edit, p.bar,
+            {.range = p.range,
+             .position =
+                 [this, p](const QString& text) -> std::optional<int> {
+                     const std::string t = groupkit::deviceText(text);
+                     // An emptied edit holds no value: the bar is left alone, so that the
+                     // edit is not filled again with a value nobody read or chose.
+                     if (t.empty()) {
+                         m_window.setBackground(p.edit, StatusColour::White);
+                         return std::nullopt;
+                     }
+                     // A text that is no number is marked on the field; the write refuses it.
+                     m_window.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
+                     return p.position(t);
+                 },
+             .barMoved = [this](int) { enableButtons(); }});
     }
 }
 
@@ -114,10 +109,9 @@ void CDtmfGroup::writeAllStep() {
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
         m_window.debugLog(
-            QString::asprintf("%d[%d]: ", m_window.logTime(), m_connection.ticks()).toStdString() +
-            m_window.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
-                .toLocal8Bit()
-                .toStdString() +
+            groupkit::deviceText(QString::asprintf("%d[%d]: ", m_window.logTime(), m_connection.ticks()) +
+                                 m_window.programText("txtDtmfNoValues",
+                                                      "DTMF protocol: no values read or loaded - not written")) +
             "\n");
         return;
     }
@@ -134,11 +128,11 @@ void CDtmfGroup::writeClick() {
     // Both commands are checked before the first is sent: the bars write what
     // the edits show only while every edit holds a number.
     for (const ValuePair& p : valuePairs(ui)) {
-        if (!isDecimalNumber(p.edit->text().toStdString())) {
+        if (!isDecimalNumber(groupkit::deviceText(p.edit->text()))) {
             m_window.reportRefusal(m_window
                        .programText("txtDtmfValueRefused",
                                     "%1: no valid value - the DTMF protocol was not written")
-                       .arg(fieldName(p.label)));
+                       .arg(m_window.fieldCaption(p.edit)));
             return;
         }
     }
@@ -168,8 +162,8 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
     } else {
         ui.CheckBoxTVProtokoll->setChecked(false);
     }
-    ui.EditTV_BS_Anzahl->setText(QString::fromStdString(a.baseStations));
-    ui.EditTV_BS_Laenge->setText(QString::fromStdString(a.parkLength));
+    ui.EditTV_BS_Anzahl->setText(groupkit::fromDeviceText(a.baseStations));
+    ui.EditTV_BS_Laenge->setText(groupkit::fromDeviceText(a.parkLength));
 
     // The second command follows only for the chain this group started and
     // while its flag is still set.
@@ -195,10 +189,8 @@ AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
         return AnswerEnd::Stop;
     auto& ui = m_window.controls();
     const DtmfAnswer a = decodeDtmf(line);
-    ui.EditTV_DTMF_On->setText(QString::fromStdString(timingText(a.pulseMs)));
-    ui.EditTV_DTMF_Off->setText(QString::fromStdString(timingText(a.pauseMs)));
-    ui.EditTV_DTMF_Vol->setText(QString::fromStdString(volumeText(a.volume)));
-    ui.ButtonTV_R->setEnabled(false);
-    ui.ButtonTV_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditTV_DTMF_On->setText(groupkit::fromDeviceText(timingText(a.pulseMs)));
+    ui.EditTV_DTMF_Off->setText(groupkit::fromDeviceText(timingText(a.pauseMs)));
+    ui.EditTV_DTMF_Vol->setText(groupkit::fromDeviceText(volumeText(a.volume)));
+    return groupkit::valueShown(ui.ButtonTV_R, ui.ButtonTV_W);
 }

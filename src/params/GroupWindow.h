@@ -2,7 +2,7 @@
 // controls of the window definition, the few facts of the session a rule
 // depends on (view, unit, variant), the texts of the current language, the
 // refusal messages, the write-button rule and the debug log. The window
-// implements it (TFormMain, src/app/UnitMain.h); the groups never see the
+// implements it (TFormMain, the main window); the groups never see the
 // window class itself, so src/params does not depend on src/app's window.
 #pragma once
 

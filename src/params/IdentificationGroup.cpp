@@ -1,12 +1,13 @@
 #include "params/IdentificationGroup.h"
 
 #include "app/DebugLog.h"
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/CommandFormat.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "connection/Identification.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 using namespace conn;
 
@@ -58,9 +59,7 @@ void CIdentificationGroup::featurePackReadClick() {
 
 void CIdentificationGroup::featurePackWriteClick() {
     auto& ui = m_window.controls();
-    const QByteArray typed = ui.EditFeaturePack->text().toLocal8Bit();
-    const int32_t value =
-        hexToInt(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+    const int32_t value = hexToInt(groupkit::deviceText(ui.EditFeaturePack->text()));
     // The package is a 16-bit register: larger or negative numbers are not sent.
     if ((value & 1) != 0 && value != m_window.unitFeaturePackage() && value >= 0 && value <= 0xFFFF) {
         m_connection.submitCommand(formatCommand(cmd::FeaturePackWrite, {value}), FnFeaturePack);
@@ -71,8 +70,9 @@ void CIdentificationGroup::featurePackWriteClick() {
 void CIdentificationGroup::featurePackComboChange() {
     auto& f = m_window;
     const int32_t value = packageValueForItem(
-        f.controls().ComboBoxFeaturePack->currentText().toStdString(), f.text(TextKey::TabSheetTrivane).toStdString(),
-        f.text(TextKey::labelMerida).toStdString(), f.text(TextKey::labelZEPRA).toStdString());
+        groupkit::deviceText(f.controls().ComboBoxFeaturePack->currentText()),
+        groupkit::deviceText(f.text(TextKey::TabSheetTrivane)), groupkit::deviceText(f.text(TextKey::labelMerida)),
+        groupkit::deviceText(f.text(TextKey::labelZEPRA)));
     f.controls().EditFeaturePack->setText(QString::asprintf("%04X", value));
 }
 
@@ -91,9 +91,7 @@ void CIdentificationGroup::featurePackEditChange() {
 
 void CIdentificationGroup::serialNumberEditChange() {
     auto& ui = m_window.controls();
-    const QByteArray text = ui.EditSerialNumber->text().toLocal8Bit();
-    const auto digit =
-        ipeiCheckDigit(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const auto digit = ipeiCheckDigit(groupkit::deviceText(ui.EditSerialNumber->text()));
     ui.EditIPEICs->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
 }
 
@@ -170,11 +168,9 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
             ui.ButtonTestLoop->setText(QStringLiteral("Test starten"));
         }
     }
-    field->setText(QString::fromLatin1(serialText(sn).c_str()));
-    readButton->setEnabled(false);
-    const QByteArray shown = field->text().toLocal8Bit();
-    const auto digit =
-        ipeiCheckDigit(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
+    field->setText(groupkit::fromDeviceText(serialText(sn)));
+    groupkit::valueShown(readButton, nullptr);
+    const auto digit = ipeiCheckDigit(groupkit::deviceText(field->text()));
     checkField->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
     f.setBackground(field, sn.emc == m_connection.makerEmc ? StatusColour::White : StatusColour::Red);
     return AnswerEnd::Done;
@@ -194,7 +190,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     }
     // The package text (the edit's change rule runs; the edition's view,
     // applied last, locks the package controls again).
-    ui.EditFeaturePack->setText(QString::fromLatin1(line.field(4, 4).c_str()));
+    ui.EditFeaturePack->setText(groupkit::fromDeviceText(line.field(4, 4)));
     // The package list and what the package stands for.
     ui.ComboBoxFeaturePack->clear();
     const int32_t value = line.hexAt(4);
@@ -230,7 +226,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
         const int index = packageListIndex(kind);
         if (index >= 0) {
             const std::string_view name = packageVariantName(kind);
-            f.setVariant(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+            f.setVariant(groupkit::fromDeviceText(name));
         }
         ui.ComboBoxFeaturePack->setCurrentIndex(index);
         break;

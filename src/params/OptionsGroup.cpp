@@ -1,9 +1,10 @@
 #include "params/OptionsGroup.h"
 
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,10 +33,6 @@ constexpr BoxOfFlag kBoxOrder[] = {
     {&Ui::TFormMain::CheckBoxSilentAlarmTarvoSoS, &OptionBoxes::silentAlarm},
     {&Ui::TFormMain::CheckBoxMicDelay, &OptionBoxes::micDelay},
 };
-
-std::string latin(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 
 } // namespace
 
@@ -81,9 +78,8 @@ AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
         return AnswerEnd::Stop;
     optionsWord = *word;
     showBoxes(m_window, params::boxesFromOptionsWord(*word));
-    m_window.controls().ButtonOptionsBronda_R->setEnabled(false);
-    m_window.controls().ButtonOptionsBronda_W->setEnabled(false);
-    return AnswerEnd::Done;
+    Ui::TFormMain& ui = m_window.controls();
+    return groupkit::valueShown(ui.ButtonOptionsBronda_R, ui.ButtonOptionsBronda_W);
 }
 
 OptionBoxes COptionsGroup::boxesOfWindow(const IGroupWindow& window) {
@@ -99,11 +95,11 @@ void COptionsGroup::showBoxes(IGroupWindow& window, const OptionBoxes& boxes) {
 }
 
 QString COptionsGroup::optionsWordTextOfWindow(const IGroupWindow& window) {
-    return QString::fromStdString(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
+    return groupkit::fromDeviceText(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
 }
 
 bool COptionsGroup::applyOptionsWordText(IGroupWindow& window, const QString& text) {
-    const std::optional<uint16_t> word = params::optionsWordFromText(latin(text));
+    const std::optional<uint16_t> word = params::optionsWordFromText(groupkit::deviceText(text));
     if (!word)
         return false;
     showBoxes(window, params::boxesFromOptionsWord(*word));
@@ -205,7 +201,7 @@ void COptionsGroup::rangeWriteClick() {
     const QString value = ui.EditRangeAl->text();
     const QString rssi = ui.EditRangeRssi->text();
     const params::RangeWrite w =
-        params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), latin(value), latin(rssi));
+        params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), groupkit::deviceText(value), groupkit::deviceText(rssi));
     if (w.bad == params::RangeField::Value) {
         const QString why = m_window
                                 .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
@@ -232,12 +228,10 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
     if (!range)
         return AnswerEnd::Stop;
     Ui::TFormMain& ui = m_window.controls();
-    ui.EditRangeAl->setText(QString::fromStdString(params::rangeValueText(range->value)));
+    ui.EditRangeAl->setText(groupkit::fromDeviceText(params::rangeValueText(range->value)));
     ui.CheckBoxRangeOff->setChecked(range->value == 0);
-    ui.EditRangeRssi->setText(QString::fromStdString(params::rangeRssiText(range->rssi)));
-    ui.ButtonRangeAl_R->setEnabled(false);
-    ui.ButtonRangeAl_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditRangeRssi->setText(groupkit::fromDeviceText(params::rangeRssiText(range->rssi)));
+    return groupkit::valueShown(ui.ButtonRangeAl_R, ui.ButtonRangeAl_W);
 }
 
 void COptionsGroup::connectRangeRules() {
@@ -262,7 +256,7 @@ void COptionsGroup::rangeValueChange() {
         ui.CheckBoxRangeOff->setChecked(false);
     const QString text = ui.EditRangeAl->text();
     if (!text.isEmpty()) {
-        const std::optional<int> value = params::decimalFromText(latin(text));
+        const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
         if (!value) {
             // Not a number: marked here and refused when written (the write
             // button says the group was edited, so write-all reports it). No
@@ -291,7 +285,7 @@ void COptionsGroup::rangeRssiChange() {
     Ui::TFormMain& ui = m_window.controls();
     const QString text = ui.EditRangeRssi->text();
     if (!text.isEmpty()) {
-        const std::optional<int> value = params::decimalFromText(latin(text));
+        const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
         if (!value) {
             m_window.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
             ui.ButtonRangeAl_R->setEnabled(true);

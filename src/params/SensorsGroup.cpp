@@ -1,9 +1,10 @@
 #include "params/SensorsGroup.h"
 
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/NumberText.h"
 #include "params/Sensors.h"
 
@@ -12,17 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include <algorithm>
-
 using namespace params;
-
-namespace {
-
-int decimalOf(const QLineEdit* edit) {
-    return conn::decToInt(edit->text().toLatin1().toStdString());
-}
-
-} // namespace
 
 CSensorsGroup::CSensorsGroup(IGroupWindow& window, CConnection& connection)
     : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
@@ -57,7 +48,7 @@ bool CSensorsGroup::timesHeld() {
     // while the bars keep a position nobody read, typed or loaded for this
     // unit, so a time whose edit holds no number refuses the whole group.
     for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
-        if (!isDecimalNumber(edit->text().toStdString())) {
+        if (!isDecimalNumber(groupkit::deviceText(edit->text()))) {
             m_window.refuseNotANumber(edit, edit->text());
             return false;
         }
@@ -160,9 +151,7 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
         ui.EditHorizontalSec->setEnabled(false);
         ui.ScrollBarHorizontalSec->setEnabled(false);
     }
-    ui.ButtonShocksBronda_W->setEnabled(false);
-    ui.ButtonShocksBronda_R->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonShocksBronda_R, ui.ButtonShocksBronda_W);
 }
 
 // ---------------------------------------------------------------- editing rules
@@ -173,15 +162,28 @@ void CSensorsGroup::connectRules() {
     connect(ui.CheckBoxShocks2, &QCheckBox::toggled, this, [this] { shocks2Click(); });
     connect(ui.CheckBoxHorizontal, &QCheckBox::toggled, this, [this] { horizontalClick(); });
     connect(ui.CheckBoxAccelerometer, &QCheckBox::toggled, this, [this] { accelerometerClick(); });
+    // The three times: each edit and its bar follow each other within the
+    // codec's limits; moving a bar also switches its sensor on.
+    groupkit::bindEditBar(this, ui.EditShocksSecBronda, ui.ScrollBarShocksSecBronda,
+                          {.range = {kShockSecondsMin, kShockSecondsMax},
+                           .barMoved = [this](int) { shockBarMoved(); }});
+    groupkit::bindEditBar(this, ui.EditHorizontalSec, ui.ScrollBarHorizontalSec,
+                          {.range = {kHorizontalSecondsMin, kHorizontalSecondsMax},
+                           .barMoved = [this](int) { horizontalBarMoved(); }});
+    groupkit::bindEditBar(this, ui.EditPreAlarm, ui.ScrollBarPreAlarm,
+                          {.range = {kPreAlarmMin, kPreAlarmMax}, .barMoved = [this](int) { enableButtons(); }});
     // The older shock group's bar and edit run the same rules on the BRONDA controls.
-    for (QScrollBar* bar : {ui.ScrollBarShocksSecBronda, ui.ScrollShocksSec})
-        connect(bar, &QScrollBar::valueChanged, this, [this] { shockBarChange(); });
-    for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditShocksSec})
-        connect(edit, &QLineEdit::textChanged, this, [this] { shockEditChange(); });
-    connect(ui.ScrollBarHorizontalSec, &QScrollBar::valueChanged, this, [this] { horizontalBarChange(); });
-    connect(ui.EditHorizontalSec, &QLineEdit::textChanged, this, [this] { horizontalEditChange(); });
-    connect(ui.ScrollBarPreAlarm, &QScrollBar::valueChanged, this, [this] { preAlarmBarChange(); });
-    connect(ui.EditPreAlarm, &QLineEdit::textChanged, this, [this] { preAlarmEditChange(); });
+    connect(ui.ScrollShocksSec, &QScrollBar::valueChanged, this, [this] {
+        Ui::TFormMain& ui = m_window.controls();
+        ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
+        shockBarMoved();
+    });
+    connect(ui.EditShocksSec, &QLineEdit::textChanged, this, [this] {
+        Ui::TFormMain& ui = m_window.controls();
+        if (const auto position = groupkit::decimalPosition(ui.EditShocksSecBronda->text(),
+                                                            {kShockSecondsMin, kShockSecondsMax}))
+            ui.ScrollBarShocksSecBronda->setValue(*position);
+    });
 }
 
 // The rules that switch other boxes off act on the technician's clicks and
@@ -285,9 +287,10 @@ void CSensorsGroup::accelerometerClick() {
     enableButtons();
 }
 
-void CSensorsGroup::shockBarChange() {
+// A bar moved by the technician (not while the unit's times are shown)
+// switches its sensor on.
+void CSensorsGroup::shockBarMoved() {
     Ui::TFormMain& ui = m_window.controls();
-    ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
     if (!m_showingUnit && !ui.CheckBoxShocks1->isChecked() && !ui.CheckBoxShocks2->isChecked()) {
         ui.CheckBoxShocks2->setChecked(true);
         ui.CheckBoxHospital->setChecked(false);
@@ -295,40 +298,9 @@ void CSensorsGroup::shockBarChange() {
     enableButtons();
 }
 
-void CSensorsGroup::shockEditChange() {
+void CSensorsGroup::horizontalBarMoved() {
     Ui::TFormMain& ui = m_window.controls();
-    if (ui.EditShocksSecBronda->text().isEmpty())
-        return;
-    ui.ScrollBarShocksSecBronda->setValue(
-        std::clamp(decimalOf(ui.EditShocksSecBronda), kShockSecondsMin, kShockSecondsMax));
-}
-
-void CSensorsGroup::horizontalBarChange() {
-    Ui::TFormMain& ui = m_window.controls();
-    ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
     if (!m_showingUnit && !ui.CheckBoxHorizontal->isChecked())
         ui.CheckBoxHorizontal->setChecked(true);
     enableButtons();
-}
-
-void CSensorsGroup::horizontalEditChange() {
-    Ui::TFormMain& ui = m_window.controls();
-    if (ui.EditHorizontalSec->text().isEmpty())
-        return;
-    ui.ScrollBarHorizontalSec->setValue(
-        std::clamp(decimalOf(ui.EditHorizontalSec), kHorizontalSecondsMin, kHorizontalSecondsMax));
-}
-
-void CSensorsGroup::preAlarmBarChange() {
-    Ui::TFormMain& ui = m_window.controls();
-    ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
-    enableButtons();
-}
-
-void CSensorsGroup::preAlarmEditChange() {
-    Ui::TFormMain& ui = m_window.controls();
-    if (ui.EditPreAlarm->text().isEmpty())
-        return;
-    const int v = decimalOf(ui.EditPreAlarm);
-    ui.ScrollBarPreAlarm->setValue(v < 255 ? v : kPreAlarmMax);
 }

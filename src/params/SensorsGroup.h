@@ -32,12 +32,8 @@ private:
     void shocks2Click();
     void horizontalClick();
     void accelerometerClick();
-    void shockBarChange();
-    void shockEditChange();
-    void horizontalBarChange();
-    void horizontalEditChange();
-    void preAlarmBarChange();
-    void preAlarmEditChange();
+    void shockBarMoved();
+    void horizontalBarMoved();
     void endChain();
     bool timesHeld();
 

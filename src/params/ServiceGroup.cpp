@@ -1,10 +1,11 @@
 #include "params/ServiceGroup.h"
 
 #include "app/LanguageFile.h"
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/Service.h"
 
 
@@ -14,10 +15,6 @@ using namespace params::service;
 namespace {
 
 const char* const kNotAvailableHint = "Not available!";
-
-std::string latin(const QString& s) {
-    return s.toLocal8Bit().toStdString();
-}
 
 // The colour of a battery band on the battery edit (green is the dark
 // green of the level display, not the status bar's lime).
@@ -135,15 +132,12 @@ bool CServiceGroup::phraseWriteClick() {
         ui.ButtonPhrase_W->setEnabled(false);
         return false;
     }
-    const auto command = phraseWriteCommand(latin(typed));
+    const auto command = phraseWriteCommand(groupkit::deviceText(typed));
     if (!command) {
-        QString field = ui.LabelPhrase->text();
-        if (field.isEmpty())
-            field = QStringLiteral("EditPhrase");
         const QString message =
             f.programText("txtPhraseNotANumber", "%1: \"%2\" is not a speech phrase number from 0 to 255; "
                                                  "nothing was written.")
-                .arg(field, typed);
+                .arg(f.fieldCaption(ui.EditPhrase), typed);
         markPhraseField(true);
         f.reportRefusal(message);
         return false;
@@ -167,7 +161,7 @@ void CServiceGroup::phraseEditChange() {
     auto& f = m_window;
     auto& ui = f.controls();
     const QString text = ui.EditPhrase->text();
-    switch (checkPhraseEdit(latin(text))) {
+    switch (checkPhraseEdit(groupkit::deviceText(text))) {
     case PhraseEdit::Clamp:
         ui.EditPhrase->setText(QStringLiteral("255")); // runs this rule again
         return;
@@ -205,13 +199,13 @@ AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
     if (!firmware)
         return AnswerEnd::Stop;
     QLineEdit* edit = f.isLumoView() ? ui.EditFirmwareLumo : ui.EditFirmware;
-    edit->setText(QString::fromLocal8Bit(firmware->c_str()));
-    (f.isLumoView() ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R)->setEnabled(false);
-    if (!isSupportedFirmware(latin(edit->text()))) {
+    edit->setText(groupkit::fromDeviceText(*firmware));
+    groupkit::valueShown(f.isLumoView() ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R, nullptr);
+    if (!isSupportedFirmware(groupkit::deviceText(edit->text()))) {
         f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Red);
         return AnswerEnd::EndTick;
     }
-    if (isF4Firmware(latin(ui.EditFirmware->text()))) {
+    if (isF4Firmware(groupkit::deviceText(ui.EditFirmware->text()))) {
         ui.CheckBoxDECTinChargeBronda->setVisible(false);
         ui.CheckBoxDECTinChargeBronda->setEnabled(false);
         ui.CheckBoxHospitalTarvoSoS->setEnabled(false);
@@ -228,24 +222,24 @@ AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
     if (!reading)
         return AnswerEnd::Done; // no level in the line: the display keeps the last one
     const QString level = f.text(levelText(reading->band));
-    const QString shown = QString::fromLatin1(reading->shown.c_str());
+    const QString shown = groupkit::fromDeviceText(reading->shown);
     if (f.isLumoView()) {
         ui.LabelBatteryLumo->setText(ui.LabelBattery->text() + QLatin1Char(' ') + level);
         paintBattery(f, ui.EditBatteryLumo, reading->band);
         ui.EditBatteryLumo->setText(shown);
-        ui.ButtonBatteryLumo_R->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBatteryLumo_R, nullptr);
     } else {
         ui.LabelBatteryLevel->setText(level);
         paintBattery(f, ui.EditBattery, reading->band);
         ui.EditBattery->setText(shown);
-        ui.ButtonBattery_R->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBattery_R, nullptr);
     }
     return AnswerEnd::Done;
 }
 
 AnswerEnd CServiceGroup::temperatureAnswer(const AnswerLine& line) {
     if (const auto text = temperatureText(line))
-        m_window.controls().EditTemperature->setText(QString::fromLatin1(text->c_str()));
+        m_window.controls().EditTemperature->setText(groupkit::fromDeviceText(*text));
     return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
 }
 
@@ -259,8 +253,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
             ui.EditPhraseLumo->setText(f.text(languageText(phraseLanguage(*number))));
         } else {
             ui.EditPhrase->setText(QString::number(*number)); // its change rule runs
-            ui.ButtonPhrase_R->setEnabled(false);
-            ui.ButtonPhrase_W->setEnabled(false);
+            groupkit::valueShown(ui.ButtonPhrase_R, ui.ButtonPhrase_W);
         }
         return AnswerEnd::Done;
     }

@@ -1,9 +1,10 @@
 #include "params/SubscriptionGroup.h"
 
-#include "params/GroupWindow.h"
-#include "ui_UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/Subscription.h"
 
 #include <QCheckBox>
@@ -13,15 +14,6 @@
 #include <QPushButton>
 
 using namespace conn;
-
-namespace {
-
-std::string toStd(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-} // namespace
-
 
 namespace {
 
@@ -73,7 +65,7 @@ void CSubscriptionGroup::acReadClick() {
 
 void CSubscriptionGroup::acWriteClick() {
     auto& ui = m_window.controls();
-    const std::string ac = toStd(ui.EditAc->text());
+    const std::string ac = groupkit::deviceText(ui.EditAc->text());
     if (!params::acFits(ac)) {
         m_window.refuseField(ui.EditAc, ui.EditAc->text());
         return;
@@ -92,7 +84,7 @@ void CSubscriptionGroup::sariReadClick() {
 void CSubscriptionGroup::sariWriteClick() {
     auto& ui = m_window.controls();
     const bool off = ui.CheckBoxSariOff->isChecked();
-    const std::string shown = toStd(ui.ShowSARI->text());
+    const std::string shown = groupkit::deviceText(ui.ShowSARI->text());
     if (!params::sariFits(off, shown)) {
         // An empty SARI with the SARI on would be written as SARI 0; the field
         // that is refused is then the typed entry.
@@ -120,7 +112,7 @@ void CSubscriptionGroup::acFactoryClick() {
 void CSubscriptionGroup::parkEditChange() {
     auto& ui = m_window.controls();
     ui.ButtonPark_R->setEnabled(true);
-    ui.EditParkCS->setText(QString::fromStdString(params::parkCheckDigit(toStd(ui.EditPark->text()))));
+    ui.EditParkCS->setText(groupkit::fromDeviceText(params::parkCheckDigit(groupkit::deviceText(ui.EditPark->text()))));
 }
 
 void CSubscriptionGroup::sariEditChange() {
@@ -143,17 +135,15 @@ void CSubscriptionGroup::sariEditChange() {
         f.setBackground(ui.EditSari, StatusColour::White);
         return;
     }
-    // Characters are taken as Latin-1 so that one typed character is one position.
-    const QByteArray typed = text.toLatin1();
-    const auto entry =
-        params::sariEntry(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
-    ui.EditSariLen->setText(QString::fromLatin1(entry->length));
-    ui.ShowSARI->setText(QString::fromLatin1(entry->digits));
+    // One typed character is one position of the entry.
+    const auto entry = params::sariEntry(groupkit::onePerCharacter(text));
+    ui.EditSariLen->setText(groupkit::fromOnePerCharacter(entry->length));
+    ui.ShowSARI->setText(groupkit::fromOnePerCharacter(entry->digits));
     if (!entry->checkComputed) {
         ui.EditSariCS->clear();
         return;
     }
-    ui.EditSariCS->setText(QString::fromLatin1(entry->check));
+    ui.EditSariCS->setText(groupkit::fromOnePerCharacter(entry->check));
     if (entry->mismatch) {
         f.setBackground(ui.EditSari, StatusColour::Red);
         paintBackground(ui.EditSariCS, QColor(0, 128, 0));
@@ -188,10 +178,8 @@ AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     auto& ui = m_window.controls();
-    ui.EditAc->setText(QString::fromLatin1(params::acFromAnswer(line)));
-    ui.ButtonAc_R->setEnabled(false);
-    ui.ButtonAc_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditAc->setText(groupkit::fromDeviceText(params::acFromAnswer(line)));
+    return groupkit::valueShown(ui.ButtonAc_R, ui.ButtonAc_W);
 }
 
 AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
@@ -214,7 +202,7 @@ AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
             ui.ButtonTagRes->setEnabled(true);
         }
     } else {
-        const QString hex = QString::fromLatin1(park.hex);
+        const QString hex = groupkit::fromDeviceText(park.hex);
         ui.EditParkHex->setText(hex);
         if (!full) {
             ui.EditParkHexLumo->setText(hex);
@@ -224,11 +212,9 @@ AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
                 ui.PageControlMain->setCurrentWidget(ui.TabSheetConfiguration_1);
             ui.ButtonTagRes->setEnabled(false);
         }
-        ui.EditPark->setText(QString::fromLatin1(park.octal));
+        ui.EditPark->setText(groupkit::fromDeviceText(park.octal));
     }
-    ui.ButtonPark_R->setEnabled(false);
-    ui.ButtonPark_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonPark_R, ui.ButtonPark_W);
 }
 
 AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
@@ -240,8 +226,8 @@ AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
         // earlier read or a file would switch it off at the next write.
         if (ui.CheckBoxSariOff->isChecked())
             ui.CheckBoxSariOff->setChecked(false); // its click rule empties the fields
-        ui.ShowSARI->setText(QString::fromLatin1(*shown));
-        ui.EditSariCS->setText(QString::fromLatin1(params::sariShownCheckDigit(*shown)));
+        ui.ShowSARI->setText(groupkit::fromDeviceText(*shown));
+        ui.EditSariCS->setText(groupkit::fromDeviceText(params::sariShownCheckDigit(*shown)));
         ui.EditSariLen->setText(QStringLiteral("31"));
     } else {
         ui.CheckBoxSariOff->setChecked(true);
@@ -251,7 +237,5 @@ AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
         ui.EditSariLen->clear();
     }
     ui.EditSari->clear();
-    ui.ButtonSari_R->setEnabled(false);
-    ui.ButtonSari_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonSari_R, ui.ButtonSari_W);
 }
