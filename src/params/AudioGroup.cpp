@@ -62,39 +62,37 @@ void CAudioGroup::connectAudioRules() {
         {ui.EditNiveau, ui.ScrollBarNiveau, {kLevelMin, kLevelMax}, niveauPosition, niveauText},
     };
     for (const DigitPair& p : pairs) {
-        groupkit::bindEditBar(
-            this, p.edit, p.bar,
-            {.range = p.range,
-             .text = [p](int position) { return fromDeviceText(p.text(position)); },
-             .position =
-                 [this, p](const QString& text) {
-                     const std::optional<int> position = p.position(deviceText(text));
-                     if (position)
-                         m_window.setBackground(p.edit, StatusColour::White);
-                     else
-                         p.edit->clear();
-                     return position;
-                 },
-             .barMoved = [this](int) { enableAudioButtons(); },
-             .edited = [this] { enableAudioButtons(); }});
+        groupkit::bindEditBar(this, p.edit, p.bar,
+                              {.range = p.range,
+                               .text = [p](int position) { return fromDeviceText(p.text(position)); },
+                               .position =
+                                   [this, p](const QString& text) {
+                                       const std::optional<int> position = p.position(deviceText(text));
+                                       if (position)
+                                           m_window.setBackground(p.edit, StatusColour::White);
+                                       else
+                                           p.edit->clear();
+                                       return position;
+                                   },
+                               .barMoved = [this](int) { enableAudioButtons(); },
+                               .edited = [this] { enableAudioButtons(); }});
     }
 
     // The microphone edit counts the gain twice; whatever it holds moves the
     // bar (an empty or invalid text as 0). A text that is no number is marked
     // red on the field, and the write refuses it.
-    groupkit::bindEditBar(
-        this, ui.EditMic, ui.ScrollBarMic,
-        {.range = {kMicGainMin, kMicGainMax},
-         .text = [](int position) { return fromDeviceText(micText(position)); },
-         .position =
-             [this](const QString& text) -> std::optional<int> {
-                 const std::string t = deviceText(text);
-                 m_window.setBackground(m_window.controls().EditMic,
-                                        t.empty() || isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-                 return micPosition(t);
-             },
-         .barMoved = [this](int) { enableAudioButtons(); },
-         .edited = [this] { enableAudioButtons(); }});
+    groupkit::bindEditBar(this, ui.EditMic, ui.ScrollBarMic,
+                          {.range = {kMicGainMin, kMicGainMax},
+                           .text = [](int position) { return fromDeviceText(micText(position)); },
+                           .position = [this](const QString& text) -> std::optional<int> {
+                               const std::string t = deviceText(text);
+                               m_window.setBackground(m_window.controls().EditMic,
+                                                      t.empty() || isDecimalNumber(t) ? StatusColour::White
+                                                                                      : StatusColour::Red);
+                               return micPosition(t);
+                           },
+                           .barMoved = [this](int) { enableAudioButtons(); },
+                           .edited = [this] { enableAudioButtons(); }});
 
     // Automatic gain has no button of its own: a change is written with the register.
     connect(ui.CheckBoxMic, &QAbstractButton::toggled, this, [this] { enableAudioButtons(); });
@@ -131,15 +129,15 @@ void CAudioGroup::audioWriteClick() {
         {ui.EditSigVol, sigVolPosition(deviceText(ui.EditSigVol->text())).has_value()},
         {ui.EditBeep, beepPosition(deviceText(ui.EditBeep->text())).has_value()},
         {ui.EditMic, isDecimalNumber(deviceText(ui.EditMic->text()))},
-        {ui.EditNiveau,
-         !levelEnabled || niveauPosition(deviceText(ui.EditNiveau->text())).has_value()},
+        {ui.EditNiveau, !levelEnabled || niveauPosition(deviceText(ui.EditNiveau->text())).has_value()},
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            m_window.reportRefusal(m_window
-                                       .programText("txtAudioValueRefused",
-                                                    "%1: no valid value - the audio settings were not written")
-                                       .arg(m_window.fieldCaption(c.edit)));
+            m_window.reportRefusal(
+                m_window
+                    .programText("txtAudioValueRefused",
+                                 "%1: no valid value - the audio settings were not written")
+                    .arg(m_window.fieldCaption(c.edit)));
             return;
         }
     }
@@ -163,10 +161,11 @@ void CAudioGroup::ringWriteClick() {
     const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
                                           ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
-        m_window.reportRefusal(m_window
-                                   .programText("txtRingTypeMissing",
-                                                "%1: no ring type selected - the ring settings were not written")
-                                   .arg(m_window.fieldCaption(ui.ComboBoxRingType)));
+        m_window.reportRefusal(
+            m_window
+                .programText("txtRingTypeMissing",
+                             "%1: no ring type selected - the ring settings were not written")
+                .arg(m_window.fieldCaption(ui.ComboBoxRingType)));
         return;
     }
     m_connection.submitCommand(*command, FnRingType);

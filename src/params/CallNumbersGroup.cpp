@@ -106,7 +106,8 @@ QLineEdit* CCallNumbersGroup::alarmEdit() const {
 }
 
 QCheckBox* CCallNumbersGroup::alarmCheckBox() const {
-    return m_window.isLumoView() ? m_window.controls().CheckBoxAlarmNrLumo : m_window.controls().CheckBoxAlarmNr;
+    return m_window.isLumoView() ? m_window.controls().CheckBoxAlarmNrLumo
+                                 : m_window.controls().CheckBoxAlarmNr;
 }
 
 std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
@@ -117,11 +118,13 @@ std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
 }
 
 QPushButton* CCallNumbersGroup::busyReadButton() const {
-    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_R : m_window.controls().ButtonBusyNo_R;
+    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_R
+                                 : m_window.controls().ButtonBusyNo_R;
 }
 
 QPushButton* CCallNumbersGroup::busyWriteButton() const {
-    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_W : m_window.controls().ButtonBusyNo_W;
+    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_W
+                                 : m_window.controls().ButtonBusyNo_W;
 }
 
 bool CCallNumbersGroup::alarmNumberFits() {
@@ -160,8 +163,9 @@ void CCallNumbersGroup::alarmNrReadClick() {
 void CCallNumbersGroup::alarmNrWriteClick() {
     if (!alarmNumberFits())
         return;
-    m_connection.submitCommand(
-        params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()), alarmCheckBox()->isChecked()), FnAlarmNr);
+    m_connection.submitCommand(params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()),
+                                                               alarmCheckBox()->isChecked()),
+                               FnAlarmNr);
 }
 
 void CCallNumbersGroup::pinReadClick() {
@@ -201,8 +205,8 @@ void CCallNumbersGroup::busyNoWriteClick() {
     // refused one never leaves the unit with half the group written.
     if (!busyNumbersFit())
         return;
-    m_connection.submitGroupWrite(params::busyNumberWriteCommand(0, groupkit::deviceText(busyEdits()[0]->text())),
-                                  FnBusyNumbers);
+    m_connection.submitGroupWrite(
+        params::busyNumberWriteCommand(0, groupkit::deviceText(busyEdits()[0]->text())), FnBusyNumbers);
 }
 
 void CCallNumbersGroup::offHookReadClick() {
@@ -248,7 +252,8 @@ void CCallNumbersGroup::dialPauseWriteClick() {
         return;
     }
     m_connection.submitCommand(
-        params::dialPauseWriteCommand(m_window.controls().CheckBoxDialPause->isChecked(), dialPauseWord), FnDialPause);
+        params::dialPauseWriteCommand(m_window.controls().CheckBoxDialPause->isChecked(), dialPauseWord),
+        FnDialPause);
 }
 
 // ------------------------------------------------------------------ change rules
@@ -416,7 +421,8 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(
-                params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()), alarmCheckBox()->isChecked()),
+                params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()),
+                                                alarmCheckBox()->isChecked()),
                 FnAlarmNr);
         } else {
             sent = m_connection.submitCommand(

@@ -26,7 +26,10 @@ struct ValuePair {
 
 std::array<ValuePair, 5> valuePairs(Ui::TFormMain& ui) {
     return {{
-        {ui.EditTV_BS_Anzahl, ui.ScrollBarTV_BS_Anzahl, {kBaseStationsMin, kBaseStationsMax}, baseStationsPosition},
+        {ui.EditTV_BS_Anzahl,
+         ui.ScrollBarTV_BS_Anzahl,
+         {kBaseStationsMin, kBaseStationsMax},
+         baseStationsPosition},
         {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, {kParkLengthMin, kParkLengthMax}, parkLengthPosition},
         {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, {kTimingMinMs, kTimingMaxMs}, timingPosition},
         {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, {kTimingMinMs, kTimingMaxMs}, timingPosition},
@@ -56,23 +59,22 @@ CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
     // The edits follow their bars; decoders and loading write the edits,
     // whose rules move the bars (with the clamps of each value).
     for (const ValuePair& p : valuePairs(ui)) {
-        groupkit::bindEditBar(
-            this, p.edit, p.bar,
-            {.range = p.range,
-             .position =
-                 [this, p](const QString& text) -> std::optional<int> {
-                     const std::string t = groupkit::deviceText(text);
-                     // An emptied edit holds no value: the bar is left alone, so that the
-                     // edit is not filled again with a value nobody read or chose.
-                     if (t.empty()) {
-                         m_window.setBackground(p.edit, StatusColour::White);
-                         return std::nullopt;
-                     }
-                     // A text that is no number is marked on the field; the write refuses it.
-                     m_window.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-                     return p.position(t);
-                 },
-             .barMoved = [this](int) { enableButtons(); }});
+        groupkit::bindEditBar(this, p.edit, p.bar,
+                              {.range = p.range,
+                               .position = [this, p](const QString& text) -> std::optional<int> {
+                                   const std::string t = groupkit::deviceText(text);
+                                   // An emptied edit holds no value: the bar is left alone, so that the
+                                   // edit is not filled again with a value nobody read or chose.
+                                   if (t.empty()) {
+                                       m_window.setBackground(p.edit, StatusColour::White);
+                                       return std::nullopt;
+                                   }
+                                   // A text that is no number is marked on the field; the write refuses it.
+                                   m_window.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White
+                                                                                     : StatusColour::Red);
+                                   return p.position(t);
+                               },
+                               .barMoved = [this](int) { enableButtons(); }});
     }
 }
 
@@ -108,11 +110,11 @@ void CDtmfGroup::writeAllStep() {
     // The view setup leaves the write button enabled; a group that was never
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
-        m_window.debugLog(
-            groupkit::deviceText(QString::asprintf("%d[%d]: ", m_window.logTime(), m_connection.ticks()) +
-                                 m_window.programText("txtDtmfNoValues",
-                                                      "DTMF protocol: no values read or loaded - not written")) +
-            "\n");
+        m_window.debugLog(groupkit::deviceText(
+                              QString::asprintf("%d[%d]: ", m_window.logTime(), m_connection.ticks()) +
+                              m_window.programText("txtDtmfNoValues",
+                                                   "DTMF protocol: no values read or loaded - not written")) +
+                          "\n");
         return;
     }
     writeClick();
@@ -130,9 +132,9 @@ void CDtmfGroup::writeClick() {
     for (const ValuePair& p : valuePairs(ui)) {
         if (!isDecimalNumber(groupkit::deviceText(p.edit->text()))) {
             m_window.reportRefusal(m_window
-                       .programText("txtDtmfValueRefused",
-                                    "%1: no valid value - the DTMF protocol was not written")
-                       .arg(m_window.fieldCaption(p.edit)));
+                                       .programText("txtDtmfValueRefused",
+                                                    "%1: no valid value - the DTMF protocol was not written")
+                                       .arg(m_window.fieldCaption(p.edit)));
             return;
         }
     }

@@ -69,10 +69,11 @@ void CIdentificationGroup::featurePackWriteClick() {
 
 void CIdentificationGroup::featurePackComboChange() {
     auto& f = m_window;
-    const int32_t value = packageValueForItem(
-        groupkit::deviceText(f.controls().ComboBoxFeaturePack->currentText()),
-        groupkit::deviceText(f.text(TextKey::TabSheetTrivane)), groupkit::deviceText(f.text(TextKey::labelMerida)),
-        groupkit::deviceText(f.text(TextKey::labelZEPRA)));
+    const int32_t value =
+        packageValueForItem(groupkit::deviceText(f.controls().ComboBoxFeaturePack->currentText()),
+                            groupkit::deviceText(f.text(TextKey::TabSheetTrivane)),
+                            groupkit::deviceText(f.text(TextKey::labelMerida)),
+                            groupkit::deviceText(f.text(TextKey::labelZEPRA)));
     f.controls().EditFeaturePack->setText(QString::asprintf("%04X", value));
 }
 
@@ -153,8 +154,8 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
     if (m_connection.state() == Conn::Connecting) {
         if (sn.psn != f.unitSerialNumber()) {
             f.windowWidget().setWindowTitle(f.text(TextKey::labelTitel) + QStringLiteral("        ") +
-                             f.text(TextKey::labelTAGnr) + QStringLiteral(" ") +
-                             QString::asprintf("%7d", sn.psn));
+                                            f.text(TextKey::labelTAGnr) + QStringLiteral(" ") +
+                                            QString::asprintf("%7d", sn.psn));
             f.setUnitSerialNumber(sn.psn);
             f.ViewSetup();
         } else {
@@ -179,7 +180,7 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
 void CIdentificationGroup::addSelectableList() {
     auto& f = m_window;
     f.controls().ComboBoxFeaturePack->addItems({QStringLiteral("GAP"), f.text(TextKey::TabSheetTrivane),
-                                        f.text(TextKey::labelMerida), f.text(TextKey::labelZEPRA)});
+                                                f.text(TextKey::labelMerida), f.text(TextKey::labelZEPRA)});
 }
 
 AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {

@@ -95,7 +95,8 @@ void COptionsGroup::showBoxes(IGroupWindow& window, const OptionBoxes& boxes) {
 }
 
 QString COptionsGroup::optionsWordTextOfWindow(const IGroupWindow& window) {
-    return groupkit::fromDeviceText(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
+    return groupkit::fromDeviceText(
+        params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
 }
 
 bool COptionsGroup::applyOptionsWordText(IGroupWindow& window, const QString& text) {
@@ -200,8 +201,8 @@ void COptionsGroup::rangeWriteClick() {
     Ui::TFormMain& ui = m_window.controls();
     const QString value = ui.EditRangeAl->text();
     const QString rssi = ui.EditRangeRssi->text();
-    const params::RangeWrite w =
-        params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), groupkit::deviceText(value), groupkit::deviceText(rssi));
+    const params::RangeWrite w = params::rangeWriteFromTexts(
+        ui.CheckBoxRangeOff->isChecked(), groupkit::deviceText(value), groupkit::deviceText(rssi));
     if (w.bad == params::RangeField::Value) {
         const QString why = m_window
                                 .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
@@ -323,5 +324,6 @@ void COptionsGroup::unmarkField(QLineEdit* edit) {
 }
 
 void COptionsGroup::refuse(const QString& message) {
-    m_window.reportRefusal(m_window.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
+    m_window.reportRefusal(
+        m_window.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
 }

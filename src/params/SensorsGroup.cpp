@@ -164,14 +164,15 @@ void CSensorsGroup::connectRules() {
     connect(ui.CheckBoxAccelerometer, &QCheckBox::toggled, this, [this] { accelerometerClick(); });
     // The three times: each edit and its bar follow each other within the
     // codec's limits; moving a bar also switches its sensor on.
-    groupkit::bindEditBar(this, ui.EditShocksSecBronda, ui.ScrollBarShocksSecBronda,
-                          {.range = {kShockSecondsMin, kShockSecondsMax},
-                           .barMoved = [this](int) { shockBarMoved(); }});
+    groupkit::bindEditBar(
+        this, ui.EditShocksSecBronda, ui.ScrollBarShocksSecBronda,
+        {.range = {kShockSecondsMin, kShockSecondsMax}, .barMoved = [this](int) { shockBarMoved(); }});
     groupkit::bindEditBar(this, ui.EditHorizontalSec, ui.ScrollBarHorizontalSec,
                           {.range = {kHorizontalSecondsMin, kHorizontalSecondsMax},
                            .barMoved = [this](int) { horizontalBarMoved(); }});
-    groupkit::bindEditBar(this, ui.EditPreAlarm, ui.ScrollBarPreAlarm,
-                          {.range = {kPreAlarmMin, kPreAlarmMax}, .barMoved = [this](int) { enableButtons(); }});
+    groupkit::bindEditBar(
+        this, ui.EditPreAlarm, ui.ScrollBarPreAlarm,
+        {.range = {kPreAlarmMin, kPreAlarmMax}, .barMoved = [this](int) { enableButtons(); }});
     // The older shock group's bar and edit run the same rules on the BRONDA controls.
     connect(ui.ScrollShocksSec, &QScrollBar::valueChanged, this, [this] {
         Ui::TFormMain& ui = m_window.controls();

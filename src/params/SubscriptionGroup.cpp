@@ -60,7 +60,8 @@ CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connec
 // ------------------------------------------------------------------ buttons
 
 void CSubscriptionGroup::acReadClick() {
-    m_connection.submitCommand(params::acReadCommand(m_window.controls().CheckBoxACFactory->isChecked()), FnAc);
+    m_connection.submitCommand(params::acReadCommand(m_window.controls().CheckBoxACFactory->isChecked()),
+                               FnAc);
 }
 
 void CSubscriptionGroup::acWriteClick() {
@@ -112,7 +113,8 @@ void CSubscriptionGroup::acFactoryClick() {
 void CSubscriptionGroup::parkEditChange() {
     auto& ui = m_window.controls();
     ui.ButtonPark_R->setEnabled(true);
-    ui.EditParkCS->setText(groupkit::fromDeviceText(params::parkCheckDigit(groupkit::deviceText(ui.EditPark->text()))));
+    ui.EditParkCS->setText(
+        groupkit::fromDeviceText(params::parkCheckDigit(groupkit::deviceText(ui.EditPark->text()))));
 }
 
 void CSubscriptionGroup::sariEditChange() {

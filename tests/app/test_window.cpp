@@ -9,8 +9,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMainWindow>
-#include <QScrollBar>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 

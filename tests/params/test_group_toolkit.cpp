@@ -31,7 +31,9 @@ TEST_F(GroupToolkit, TextAndBytes) {
     EXPECT_EQ(groupkit::onePerCharacter(typed), "0123 *#\xe4");
     EXPECT_EQ(groupkit::fromOnePerCharacter(groupkit::onePerCharacter(typed)), typed);
     // A NUL in an answer's bytes ends the text.
-    EXPECT_EQ(groupkit::fromDeviceText("12\0" "34"s), QStringLiteral("12"));
+    EXPECT_EQ(groupkit::fromDeviceText("12\0"
+                                       "34"s),
+              QStringLiteral("12"));
     EXPECT_EQ(groupkit::fromDeviceText(""), QString());
 }
 
@@ -52,8 +54,9 @@ TEST_F(GroupToolkit, EditAndBarFollowEachOtherWithinTheCodecsRange) {
     bar.setRange(0, 1000); // the definition's range gives way to the codec's
     int moved = 0;
     int edited = 0;
-    groupkit::bindEditBar(&context, &edit, &bar,
-                          {.range = {20, 85}, .barMoved = [&](int) { ++moved; }, .edited = [&] { ++edited; }});
+    groupkit::bindEditBar(
+        &context, &edit, &bar,
+        {.range = {20, 85}, .barMoved = [&](int) { ++moved; }, .edited = [&] { ++edited; }});
     EXPECT_EQ(bar.minimum(), 20);
     EXPECT_EQ(bar.maximum(), 85);
 
