@@ -19,7 +19,7 @@ using groupkit::deviceText;
 using groupkit::fromDeviceText;
 
 CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CAudioGroup"));
     auto& ui = window.controls();
     connection.registerDecoder(FnVolumes, [this](const AnswerLine& l) { return audioAnswer(l); });
@@ -45,7 +45,7 @@ CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
 // ------------------------------------------------------------------ change rules
 
 void CAudioGroup::connectAudioRules() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     // The one-character edits: a valid digit moves the scroll bar and turns the
     // edit white, anything else empties the edit (the bar keeps its position).
     struct DigitPair {
@@ -69,7 +69,7 @@ void CAudioGroup::connectAudioRules() {
                                    [this, p](const QString& text) {
                                        const std::optional<int> position = p.position(deviceText(text));
                                        if (position)
-                                           m_window.setBackground(p.edit, StatusColour::White);
+                                           m_form.setBackground(p.edit, StatusColour::White);
                                        else
                                            p.edit->clear();
                                        return position;
@@ -86,7 +86,7 @@ void CAudioGroup::connectAudioRules() {
                            .text = [](int position) { return fromDeviceText(micText(position)); },
                            .position = [this](const QString& text) -> std::optional<int> {
                                const std::string t = deviceText(text);
-                               m_window.setBackground(m_window.controls().EditMic,
+                               m_form.setBackground(m_form.controls().EditMic,
                                                       t.empty() || isDecimalNumber(t) ? StatusColour::White
                                                                                       : StatusColour::Red);
                                return micPosition(t);
@@ -99,13 +99,13 @@ void CAudioGroup::connectAudioRules() {
 }
 
 void CAudioGroup::enableAudioButtons() {
-    m_window.controls().ButtonLsVol_R->setEnabled(true);
-    m_window.controls().ButtonLsVol_W->setEnabled(true);
+    m_form.controls().ButtonLsVol_R->setEnabled(true);
+    m_form.controls().ButtonLsVol_W->setEnabled(true);
 }
 
 void CAudioGroup::enableRingButtons() {
-    m_window.controls().ButtonGroupRing_R->setEnabled(true);
-    m_window.controls().ButtonGroupRing_W->setEnabled(true);
+    m_form.controls().ButtonGroupRing_R->setEnabled(true);
+    m_form.controls().ButtonGroupRing_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ buttons
@@ -115,7 +115,7 @@ void CAudioGroup::audioReadClick() {
 }
 
 void CAudioGroup::audioWriteClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const bool levelEnabled = ui.EditNiveau->isEnabledTo(ui.EditNiveau->parentWidget());
 
     // Each edit must show a value of its field: the scroll bars behind an
@@ -133,11 +133,11 @@ void CAudioGroup::audioWriteClick() {
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            m_window.reportRefusal(
-                m_window
+            m_form.reportRefusal(
+                m_form
                     .programText("txtAudioValueRefused",
                                  "%1: no valid value - the audio settings were not written")
-                    .arg(m_window.fieldCaption(c.edit)));
+                    .arg(m_form.fieldCaption(c.edit)));
             return;
         }
     }
@@ -157,15 +157,15 @@ void CAudioGroup::ringReadClick() {
 }
 
 void CAudioGroup::ringWriteClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
                                           ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
-        m_window.reportRefusal(
-            m_window
+        m_form.reportRefusal(
+            m_form
                 .programText("txtRingTypeMissing",
                              "%1: no ring type selected - the ring settings were not written")
-                .arg(m_window.fieldCaption(ui.ComboBoxRingType)));
+                .arg(m_form.fieldCaption(ui.ComboBoxRingType)));
         return;
     }
     m_connection.submitCommand(*command, FnRingType);
@@ -176,7 +176,7 @@ void CAudioGroup::ringWriteClick() {
 AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const AudioRegister reg = decodeAudio(line);
     const AudioTexts t = audioTexts(reg);
     // Each assignment runs the edit's change rule, which moves its scroll bar.
@@ -195,7 +195,7 @@ AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
                                      ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
     if (line.isSuccess()) {

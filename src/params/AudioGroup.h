@@ -34,6 +34,6 @@ private:
     void enableAudioButtons();
     void enableRingButtons();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

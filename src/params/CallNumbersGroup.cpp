@@ -28,7 +28,7 @@ void showNumber(IGroupWindow& form, QLineEdit* edit, const std::string& number) 
 } // namespace
 
 CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CCallNumbersGroup"));
     auto& ui = window.controls();
 
@@ -102,53 +102,53 @@ CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connecti
 // ------------------------------------------------------------------ controls of the current view
 
 QLineEdit* CCallNumbersGroup::alarmEdit() const {
-    return m_window.isLumoView() ? m_window.controls().EditAlarmNrLumo : m_window.controls().EditAlarmNr;
+    return m_form.isLumoView() ? m_form.controls().EditAlarmNrLumo : m_form.controls().EditAlarmNr;
 }
 
 QCheckBox* CCallNumbersGroup::alarmCheckBox() const {
-    return m_window.isLumoView() ? m_window.controls().CheckBoxAlarmNrLumo
-                                 : m_window.controls().CheckBoxAlarmNr;
+    return m_form.isLumoView() ? m_form.controls().CheckBoxAlarmNrLumo
+                                 : m_form.controls().CheckBoxAlarmNr;
 }
 
 std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
-    auto& ui = m_window.controls();
-    if (m_window.isLumoView())
+    auto& ui = m_form.controls();
+    if (m_form.isLumoView())
         return {ui.EditBusyNoOneLumo, ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo};
     return {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour};
 }
 
 QPushButton* CCallNumbersGroup::busyReadButton() const {
-    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_R
-                                 : m_window.controls().ButtonBusyNo_R;
+    return m_form.isLumoView() ? m_form.controls().ButtonBusyNoLumo_R
+                                 : m_form.controls().ButtonBusyNo_R;
 }
 
 QPushButton* CCallNumbersGroup::busyWriteButton() const {
-    return m_window.isLumoView() ? m_window.controls().ButtonBusyNoLumo_W
-                                 : m_window.controls().ButtonBusyNo_W;
+    return m_form.isLumoView() ? m_form.controls().ButtonBusyNoLumo_W
+                                 : m_form.controls().ButtonBusyNo_W;
 }
 
 bool CCallNumbersGroup::alarmNumberFits() {
     QLineEdit* edit = alarmEdit();
     if (params::numberFits(RecordKind::AlarmNumber, groupkit::deviceText(edit->text())))
         return true;
-    m_window.refuseField(edit, edit->text());
+    m_form.refuseField(edit, edit->text());
     return false;
 }
 
 bool CCallNumbersGroup::busyNumbersFit() {
     for (QLineEdit* edit : busyEdits()) {
         if (!params::numberFits(RecordKind::BusyNumber, groupkit::deviceText(edit->text()))) {
-            m_window.refuseField(edit, edit->text());
+            m_form.refuseField(edit, edit->text());
             return false;
         }
     }
-    if (m_window.isLumoView()) // the chain ends with the alarm-number write
+    if (m_form.isLumoView()) // the chain ends with the alarm-number write
         return alarmNumberFits();
     // The chain ends with the busy timer. An empty timer field means the
     // group was never read or loaded: the scroll bar's start position would
     // be written as a value nobody saw.
-    if (m_window.controls().EditBusyTimer->text().isEmpty()) {
-        m_window.refuseNotANumber(m_window.controls().EditBusyTimer, QString());
+    if (m_form.controls().EditBusyTimer->text().isEmpty()) {
+        m_form.refuseNotANumber(m_form.controls().EditBusyTimer, QString());
         return false;
     }
     return true;
@@ -173,10 +173,10 @@ void CCallNumbersGroup::pinReadClick() {
 }
 
 void CCallNumbersGroup::pinWriteClick() {
-    QLineEdit* edit = m_window.controls().EditPin;
+    QLineEdit* edit = m_form.controls().EditPin;
     const std::string pin = groupkit::deviceText(edit->text());
     if (!params::pinFits(pin)) {
-        m_window.refuseField(edit, edit->text());
+        m_form.refuseField(edit, edit->text());
         return;
     }
     m_connection.submitCommand(params::pinWriteCommand(pin), FnPin);
@@ -187,10 +187,10 @@ void CCallNumbersGroup::pcNrReadClick() {
 }
 
 void CCallNumbersGroup::pcNrWriteClick() {
-    QLineEdit* edit = m_window.controls().EditPCNummer;
+    QLineEdit* edit = m_form.controls().EditPCNummer;
     const std::string number = groupkit::deviceText(edit->text());
     if (!params::numberFits(RecordKind::PcNumber, number)) {
-        m_window.refuseField(edit, edit->text());
+        m_form.refuseField(edit, edit->text());
         return;
     }
     m_connection.submitCommand(params::pcNumberWriteCommand(number), FnPcNumber);
@@ -214,7 +214,7 @@ void CCallNumbersGroup::offHookReadClick() {
 }
 
 void CCallNumbersGroup::offHookWriteClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     int mode = -1;
     const QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                                     ui.RadioButtonOffHook_3};
@@ -223,13 +223,13 @@ void CCallNumbersGroup::offHookWriteClick() {
             mode = i;
     if (mode < 0) {
         // Without a chosen mode the write would send a mode nobody chose.
-        m_window.reportRefusal(
-            m_window.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
+        m_form.reportRefusal(
+            m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
     const auto time = params::onHookValue(groupkit::deviceText(ui.EditOnHook->text()));
     if (!time) {
-        m_window.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
+        m_form.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
         return;
     }
     m_connection.submitCommand(params::offHookWriteCommand(mode, *time), FnOffHook);
@@ -240,49 +240,49 @@ void CCallNumbersGroup::dialPauseReadClick() {
 }
 
 void CCallNumbersGroup::dialPauseWriteClick() {
-    if (m_window.isLumoView())
+    if (m_form.isLumoView())
         return;
     // The command carries the unit's pause time along with the switch. Before
     // it was read from this unit the word is a start value (or another
     // unit's): writing it would overwrite the unit's pause time.
-    if (m_dialPauseUnit != m_window.unitSerialNumber()) {
-        m_window.reportRefusal(
-            m_window.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
-                .arg(m_window.fieldCaption(m_window.controls().CheckBoxDialPause)));
+    if (m_dialPauseUnit != m_form.unitSerialNumber()) {
+        m_form.reportRefusal(
+            m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
+                .arg(m_form.fieldCaption(m_form.controls().CheckBoxDialPause)));
         return;
     }
     m_connection.submitCommand(
-        params::dialPauseWriteCommand(m_window.controls().CheckBoxDialPause->isChecked(), dialPauseWord),
+        params::dialPauseWriteCommand(m_form.controls().CheckBoxDialPause->isChecked(), dialPauseWord),
         FnDialPause);
 }
 
 // ------------------------------------------------------------------ change rules
 
 void CCallNumbersGroup::alarmEditChange() {
-    auto& ui = m_window.controls();
-    if (m_window.isLumoView()) {
-        m_window.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
+    auto& ui = m_form.controls();
+    if (m_form.isLumoView()) {
+        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
         ui.ButtonBusyNoLumo_R->setEnabled(true);
     } else {
-        m_window.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
+        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
         ui.ButtonAlarmNr_R->setEnabled(true);
     }
     confirmationRule();
 }
 
 void CCallNumbersGroup::alarmCheckClick() {
-    auto& ui = m_window.controls();
-    if (m_window.isLumoView()) {
-        m_window.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
+    auto& ui = m_form.controls();
+    if (m_form.isLumoView()) {
+        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
         ui.ButtonBusyNoLumo_R->setEnabled(true);
     } else {
-        m_window.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
+        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
         ui.ButtonAlarmNr_R->setEnabled(true);
     }
 }
 
 void CCallNumbersGroup::busyEditChange(QLineEdit* edit) {
-    m_window.updateWriteButton(edit, 0, busyWriteButton());
+    m_form.updateWriteButton(edit, 0, busyWriteButton());
     busyReadButton()->setEnabled(true);
     confirmationRule();
 }
@@ -293,33 +293,33 @@ void CCallNumbersGroup::confirmationRule() {
     for (QLineEdit* e : busyEdits())
         if (!e->text().isEmpty())
             return;
-    m_window.controls().CheckBoxConfirmation->setChecked(false);
+    m_form.controls().CheckBoxConfirmation->setChecked(false);
 }
 
 void CCallNumbersGroup::pinEditChange() {
-    m_window.updateWriteButton(m_window.controls().EditPin, 4, m_window.controls().ButtonPin_W);
-    m_window.controls().ButtonPin_R->setEnabled(true);
+    m_form.updateWriteButton(m_form.controls().EditPin, 4, m_form.controls().ButtonPin_W);
+    m_form.controls().ButtonPin_R->setEnabled(true);
 }
 
 void CCallNumbersGroup::pcNrEditChange() {
-    m_window.updateWriteButton(m_window.controls().EditPCNummer, 0, m_window.controls().ButtonPCNr_W);
-    m_window.controls().ButtonPCNr_R->setEnabled(true);
+    m_form.updateWriteButton(m_form.controls().EditPCNummer, 0, m_form.controls().ButtonPCNr_W);
+    m_form.controls().ButtonPCNr_R->setEnabled(true);
 }
 
 void CCallNumbersGroup::enableBusyButtons() {
-    m_window.controls().ButtonBusyNo_R->setEnabled(true);
-    m_window.controls().ButtonBusyNo_W->setEnabled(true);
+    m_form.controls().ButtonBusyNo_R->setEnabled(true);
+    m_form.controls().ButtonBusyNo_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::confirmationClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     enableBusyButtons();
-    if (ui.CheckBoxConfirmation->isChecked() && !m_window.isShowingAnswer())
+    if (ui.CheckBoxConfirmation->isChecked() && !m_form.isShowingAnswer())
         ui.CheckBoxPersonalAlarmQL->setChecked(false);
 }
 
 void CCallNumbersGroup::confirmationEditChange() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const QString text = ui.EditConfirmation->text();
     if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 2)
         ui.EditConfirmation->setText(QStringLiteral("2")); // runs this rule again
@@ -336,12 +336,12 @@ void CCallNumbersGroup::confirmationEditChange() {
 }
 
 void CCallNumbersGroup::offHookRadioClick() {
-    m_window.controls().ButtonOffHook_R->setEnabled(true);
-    m_window.controls().ButtonOffHook_W->setEnabled(true);
+    m_form.controls().ButtonOffHook_R->setEnabled(true);
+    m_form.controls().ButtonOffHook_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::onHookEditChange() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const QString text = ui.EditOnHook->text();
     if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 255)
         ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
@@ -350,10 +350,10 @@ void CCallNumbersGroup::onHookEditChange() {
 }
 
 void CCallNumbersGroup::dialPauseClick() {
-    if (m_window.isLumoView())
+    if (m_form.isLumoView())
         return;
-    m_window.controls().ButtonDialPause_R->setEnabled(true);
-    m_window.controls().ButtonDialPause_W->setEnabled(true);
+    m_form.controls().ButtonDialPause_R->setEnabled(true);
+    m_form.controls().ButtonDialPause_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ answers
@@ -361,10 +361,10 @@ void CCallNumbersGroup::dialPauseClick() {
 AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     alarmCheckBox()->setChecked(params::alarmFlagFromAnswer(line));
-    showNumber(m_window, alarmEdit(), params::numberFromAnswer(line, 5));
-    if (m_window.isLumoView()) {
+    showNumber(m_form, alarmEdit(), params::numberFromAnswer(line, 5));
+    if (m_form.isLumoView()) {
         groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
     } else {
         groupkit::valueShown(ui.ButtonAlarmNr_R, ui.ButtonAlarmNr_W);
@@ -379,7 +379,7 @@ AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     ui.EditPin->setText(groupkit::fromDeviceText(params::pinFromAnswer(line)));
     return groupkit::valueShown(ui.ButtonPin_R, ui.ButtonPin_W);
 }
@@ -387,8 +387,8 @@ AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
-    showNumber(m_window, ui.EditPCNummer, params::numberFromAnswer(line, 4));
+    auto& ui = m_form.controls();
+    showNumber(m_form, ui.EditPCNummer, params::numberFromAnswer(line, 4));
     return groupkit::valueShown(ui.ButtonPCNr_R, ui.ButtonPCNr_W);
 }
 
@@ -400,7 +400,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     const char k = line.at(4);
     const int shown = (k == '0' || k == '1' || k == '2') ? k - '0' : 3;
     const auto edits = busyEdits();
-    showNumber(m_window, edits[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
+    showNumber(m_form, edits[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
 
     bool sent = false;
     if (shown < 3) {
@@ -417,7 +417,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
             return AnswerEnd::Done; // a single answer outside a chain
         }
     } else if (m_connection.groupWriting()) {
-        if (m_window.isLumoView()) {
+        if (m_form.isLumoView()) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(
@@ -426,8 +426,8 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
                 FnAlarmNr);
         } else {
             sent = m_connection.submitCommand(
-                params::busyTimerWriteCommand(m_window.controls().CheckBoxConfirmation->isChecked(),
-                                              m_window.controls().ScrollBarBusyTimer->value()),
+                params::busyTimerWriteCommand(m_form.controls().CheckBoxConfirmation->isChecked(),
+                                              m_form.controls().ScrollBarBusyTimer->value()),
                 FnBusyTimer);
         }
     } else if (m_connection.groupReading()) {
@@ -442,14 +442,14 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     m_connection.endGroupCommands();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const params::BusyTimer timer = params::busyTimerFromAnswer(line);
     ui.ScrollBarBusyTimer->setValue(timer.position);
     ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
     ui.ScrollBarBusyTimer->setEnabled(true);
     ui.CheckBoxConfirmation->setChecked(timer.confirmation);
     groupkit::valueShown(ui.ButtonBusyNo_R, ui.ButtonBusyNo_W);
-    if (m_window.isLumoView()) {
+    if (m_form.isLumoView()) {
         // The Lumo busy numbers shown by this chain enabled the Lumo pair.
         groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
     }
@@ -459,7 +459,7 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const params::OffHook o = params::offHookFromAnswer(line);
     QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                               ui.RadioButtonOffHook_3};
@@ -471,10 +471,10 @@ AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const params::DialPause d = params::dialPauseFromAnswer(line);
     dialPauseWord = d.word;
-    m_dialPauseUnit = m_window.unitSerialNumber();
+    m_dialPauseUnit = m_form.unitSerialNumber();
     ui.CheckBoxDialPause->setChecked(d.on);
     return groupkit::valueShown(ui.ButtonDialPause_R, ui.ButtonDialPause_W);
 }

@@ -76,7 +76,7 @@ private:
     void onHookEditChange();
     void dialPauseClick();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     // The unit (its serial number) whose dial-pause register dialPauseWord
     // holds; none before the first read.

@@ -39,7 +39,7 @@ std::array<ValuePair, 5> valuePairs(Ui::TFormMain& ui) {
 } // namespace
 
 CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CDtmfGroup"));
     auto& ui = window.controls();
     connection.registerDecoder(FnAlarmProtocol, [this](const AnswerLine& l) { return protocolAnswer(l); });
@@ -53,7 +53,7 @@ CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
     // The protocol switch: the parameters can be changed only while it is on.
     connect(ui.CheckBoxTVProtokoll, &QAbstractButton::toggled, this, [this](bool checked) {
         enableButtons();
-        m_window.controls().GroupBoxTV->setEnabled(checked);
+        m_form.controls().GroupBoxTV->setEnabled(checked);
     });
 
     // The edits follow their bars; decoders and loading write the edits,
@@ -66,11 +66,11 @@ CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
                                    // An emptied edit holds no value: the bar is left alone, so that the
                                    // edit is not filled again with a value nobody read or chose.
                                    if (t.empty()) {
-                                       m_window.setBackground(p.edit, StatusColour::White);
+                                       m_form.setBackground(p.edit, StatusColour::White);
                                        return std::nullopt;
                                    }
                                    // A text that is no number is marked on the field; the write refuses it.
-                                   m_window.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White
+                                   m_form.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White
                                                                                      : StatusColour::Red);
                                    return p.position(t);
                                },
@@ -79,12 +79,12 @@ CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
 }
 
 void CDtmfGroup::enableButtons() {
-    m_window.controls().ButtonTV_R->setEnabled(true);
-    m_window.controls().ButtonTV_W->setEnabled(true);
+    m_form.controls().ButtonTV_R->setEnabled(true);
+    m_form.controls().ButtonTV_W->setEnabled(true);
 }
 
 bool CDtmfGroup::holdsNoValues() const {
-    for (const ValuePair& p : valuePairs(m_window.controls()))
+    for (const ValuePair& p : valuePairs(m_form.controls()))
         if (!p.edit->text().trimmed().isEmpty())
             return false;
     return true;
@@ -110,9 +110,9 @@ void CDtmfGroup::writeAllStep() {
     // The view setup leaves the write button enabled; a group that was never
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
-        m_window.debugLog(groupkit::deviceText(
-                              QString::asprintf("%d[%d]: ", m_window.logTime(), m_connection.ticks()) +
-                              m_window.programText("txtDtmfNoValues",
+        m_form.debugLog(groupkit::deviceText(
+                              QString::asprintf("%d[%d]: ", m_form.logTime(), m_connection.ticks()) +
+                              m_form.programText("txtDtmfNoValues",
                                                    "DTMF protocol: no values read or loaded - not written")) +
                           "\n");
         return;
@@ -121,20 +121,20 @@ void CDtmfGroup::writeAllStep() {
 }
 
 void CDtmfGroup::writeClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     if (holdsNoValues()) {
-        m_window.reportRefusal(
-            m_window.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
+        m_form.reportRefusal(
+            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
         return;
     }
     // Both commands are checked before the first is sent: the bars write what
     // the edits show only while every edit holds a number.
     for (const ValuePair& p : valuePairs(ui)) {
         if (!isDecimalNumber(groupkit::deviceText(p.edit->text()))) {
-            m_window.reportRefusal(m_window
+            m_form.reportRefusal(m_form
                                        .programText("txtDtmfValueRefused",
                                                     "%1: no valid value - the DTMF protocol was not written")
-                                       .arg(m_window.fieldCaption(p.edit)));
+                                       .arg(m_form.fieldCaption(p.edit)));
             return;
         }
     }
@@ -155,7 +155,7 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
         endChain();
         return AnswerEnd::Stop;
     }
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const ProtocolAnswer a = decodeProtocol(line);
     if (a.active) {
         ui.CheckBoxTVProtokoll->setChecked(true);
@@ -189,7 +189,7 @@ AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
     endChain();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const DtmfAnswer a = decodeDtmf(line);
     ui.EditTV_DTMF_On->setText(groupkit::fromDeviceText(timingText(a.pulseMs)));
     ui.EditTV_DTMF_Off->setText(groupkit::fromDeviceText(timingText(a.pauseMs)));

@@ -36,7 +36,7 @@ private:
     bool holdsNoValues() const;
     void endChain();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     // Which chain this group's own button started; the shared group flags
     // must still be set for it to go on.

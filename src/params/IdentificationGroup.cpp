@@ -12,7 +12,7 @@
 using namespace conn;
 
 CIdentificationGroup::CIdentificationGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CIdentificationGroup"));
     auto& ui = window.controls();
     connection.registerDecoder(FnSerialNumber, [this](const AnswerLine& l) { return serialNumberAnswer(l); });
@@ -58,17 +58,17 @@ void CIdentificationGroup::featurePackReadClick() {
 }
 
 void CIdentificationGroup::featurePackWriteClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const int32_t value = hexToInt(groupkit::deviceText(ui.EditFeaturePack->text()));
     // The package is a 16-bit register: larger or negative numbers are not sent.
-    if ((value & 1) != 0 && value != m_window.unitFeaturePackage() && value >= 0 && value <= 0xFFFF) {
+    if ((value & 1) != 0 && value != m_form.unitFeaturePackage() && value >= 0 && value <= 0xFFFF) {
         m_connection.submitCommand(formatCommand(cmd::FeaturePackWrite, {value}), FnFeaturePack);
     }
     ui.ButtonFeaturePack_W->setEnabled(false);
 }
 
 void CIdentificationGroup::featurePackComboChange() {
-    auto& f = m_window;
+    auto& f = m_form;
     const int32_t value =
         packageValueForItem(groupkit::deviceText(f.controls().ComboBoxFeaturePack->currentText()),
                             groupkit::deviceText(f.text(TextKey::TabSheetTrivane)),
@@ -78,7 +78,7 @@ void CIdentificationGroup::featurePackComboChange() {
 }
 
 void CIdentificationGroup::featurePackEditChange() {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     if (ui.CheckBoxTVProtokoll->isChecked()) {
         ui.ButtonFeaturePack_W->setVisible(true);
@@ -91,7 +91,7 @@ void CIdentificationGroup::featurePackEditChange() {
 }
 
 void CIdentificationGroup::serialNumberEditChange() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const auto digit = ipeiCheckDigit(groupkit::deviceText(ui.EditSerialNumber->text()));
     ui.EditIPEICs->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
 }
@@ -99,14 +99,14 @@ void CIdentificationGroup::serialNumberEditChange() {
 void CIdentificationGroup::factoryResetClick(int which) {
     static constexpr std::string_view commands[] = {cmd::FactoryResetTag, cmd::FactoryResetParam,
                                                     cmd::FactoryResetComplete};
-    m_window.ViewSetup();
+    m_form.ViewSetup();
     m_connection.submitCommand(commands[which], FnFactoryReset);
 }
 
 // ------------------------------------------------------------------ answers
 
 void CIdentificationGroup::enableReadButtons() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     QAbstractButton* common[] = {
         ui.ButtonPin_R,    ui.ButtonAc_R,      ui.ButtonPark_R,         ui.ButtonLsVol_R,
         ui.ButtonSari_R,   ui.ButtonRangeAl_R, ui.ButtonShocksBronda_R, ui.ButtonOptionsBronda_R,
@@ -114,7 +114,7 @@ void CIdentificationGroup::enableReadButtons() {
     for (QAbstractButton* b : common) {
         b->setEnabled(true);
     }
-    if (m_window.isLumoView()) {
+    if (m_form.isLumoView()) {
         ui.ButtonBusyNoLumo_R->setEnabled(true);
         ui.ButtonFirmwareLumo_R->setEnabled(true);
     } else {
@@ -125,7 +125,7 @@ void CIdentificationGroup::enableReadButtons() {
 }
 
 AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     QLineEdit* field = f.isLumoView() ? ui.EditSerialNumberLumo : ui.EditSerialNumber;
     QAbstractButton* readButton = f.isLumoView() ? ui.ButtonSerialNumberLumo_R : ui.ButtonSerialNumber_R;
@@ -178,13 +178,13 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
 }
 
 void CIdentificationGroup::addSelectableList() {
-    auto& f = m_window;
+    auto& f = m_form;
     f.controls().ComboBoxFeaturePack->addItems({QStringLiteral("GAP"), f.text(TextKey::TabSheetTrivane),
                                                 f.text(TextKey::labelMerida), f.text(TextKey::labelZEPRA)});
 }
 
 AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     if (!line.isSuccess()) {
         return AnswerEnd::Stop;
@@ -250,7 +250,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CIdentificationGroup::resetAnswer(const AnswerLine&) {
-    auto& f = m_window;
+    auto& f = m_form;
     if (m_connection.state() == Conn::Ready) {
         m_connection.submitCommand(cmd::SerialNumberRead, FnSerialNumber);
     } else {

@@ -34,6 +34,6 @@ private:
     void addSelectableList();
     void enableReadButtons();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

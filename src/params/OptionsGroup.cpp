@@ -37,7 +37,7 @@ constexpr BoxOfFlag kBoxOrder[] = {
 } // namespace
 
 COptionsGroup::COptionsGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     Ui::TFormMain& ui = window.controls();
     connect(ui.ButtonOptionsBronda_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
     connect(ui.ButtonOptionsBronda_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
@@ -67,7 +67,7 @@ void COptionsGroup::optionsReadClick() {
 }
 
 void COptionsGroup::optionsWriteClick() {
-    const OptionBoxes boxes = boxesOfWindow(m_window);
+    const OptionBoxes boxes = boxesOfWindow(m_form);
     if (m_connection.submitCommand(params::optionsWriteCommand(boxes), conn::FnOptions))
         optionsWord = params::optionsWordFromBoxes(boxes);
 }
@@ -77,8 +77,8 @@ AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
     if (!word)
         return AnswerEnd::Stop;
     optionsWord = *word;
-    showBoxes(m_window, params::boxesFromOptionsWord(*word));
-    Ui::TFormMain& ui = m_window.controls();
+    showBoxes(m_form, params::boxesFromOptionsWord(*word));
+    Ui::TFormMain& ui = m_form.controls();
     return groupkit::valueShown(ui.ButtonOptionsBronda_R, ui.ButtonOptionsBronda_W);
 }
 
@@ -108,17 +108,17 @@ bool COptionsGroup::applyOptionsWordText(IGroupWindow& window, const QString& te
 }
 
 void COptionsGroup::enableOptionButtons() {
-    m_window.controls().ButtonOptionsBronda_R->setEnabled(true);
-    m_window.controls().ButtonOptionsBronda_W->setEnabled(true);
+    m_form.controls().ButtonOptionsBronda_R->setEnabled(true);
+    m_form.controls().ButtonOptionsBronda_W->setEnabled(true);
 }
 
 void COptionsGroup::enableOldOptionButtons() {
-    m_window.controls().ButtonOptions_R->setEnabled(true);
-    m_window.controls().ButtonOptions_W->setEnabled(true);
+    m_form.controls().ButtonOptions_R->setEnabled(true);
+    m_form.controls().ButtonOptions_W->setEnabled(true);
 }
 
 void COptionsGroup::connectOptionRules() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     for (QCheckBox* box :
          {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
           ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
@@ -128,7 +128,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxHospitalTarvoSoS, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
         if (checked) {
-            if (!m_window.isShowingAnswer()) {
+            if (!m_form.isShowingAnswer()) {
                 for (QCheckBox* sensor :
                      {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
                     sensor->setChecked(false);
@@ -143,7 +143,7 @@ void COptionsGroup::connectOptionRules() {
     // also excludes the confirmation.
     connect(ui.CheckBoxPersonalAlarmQL, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
-        if (checked && !m_window.isShowingAnswer()) {
+        if (checked && !m_form.isShowingAnswer()) {
             ui.CheckBoxQuickAlarm->setChecked(false);
             ui.CheckBoxConfirmation->setChecked(false);
         }
@@ -151,7 +151,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxQuickAlarm, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         if (ui.EditPhrase->isEnabled())
             enableOptionButtons();
-        if (checked && !m_window.isShowingAnswer())
+        if (checked && !m_form.isShowingAnswer())
             ui.CheckBoxPersonalAlarmQL->setChecked(false);
     });
     connect(ui.CheckBoxMicDelay, &QCheckBox::toggled, this, [this, &ui] {
@@ -198,13 +198,13 @@ void COptionsGroup::rangeReadClick() {
 }
 
 void COptionsGroup::rangeWriteClick() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     const QString value = ui.EditRangeAl->text();
     const QString rssi = ui.EditRangeRssi->text();
     const params::RangeWrite w = params::rangeWriteFromTexts(
         ui.CheckBoxRangeOff->isChecked(), groupkit::deviceText(value), groupkit::deviceText(rssi));
     if (w.bad == params::RangeField::Value) {
-        const QString why = m_window
+        const QString why = m_form
                                 .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
                                                                   "from 0 to 255")
                                 .arg(value);
@@ -213,7 +213,7 @@ void COptionsGroup::rangeWriteClick() {
         return;
     }
     if (w.bad == params::RangeField::Rssi) {
-        const QString why = m_window
+        const QString why = m_form
                                 .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not a number "
                                                                     "from 0 to 63")
                                 .arg(rssi);
@@ -228,7 +228,7 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
     const std::optional<params::RangeAlarm> range = params::rangeAlarmFromAnswer(line);
     if (!range)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     ui.EditRangeAl->setText(groupkit::fromDeviceText(params::rangeValueText(range->value)));
     ui.CheckBoxRangeOff->setChecked(range->value == 0);
     ui.EditRangeRssi->setText(groupkit::fromDeviceText(params::rangeRssiText(range->rssi)));
@@ -236,14 +236,14 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
 }
 
 void COptionsGroup::connectRangeRules() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     connect(ui.CheckBoxRangeOff, &QCheckBox::toggled, this, [this] { rangeOffClick(); });
     connect(ui.EditRangeAl, &QLineEdit::textChanged, this, [this] { rangeValueChange(); });
     connect(ui.EditRangeRssi, &QLineEdit::textChanged, this, [this] { rangeRssiChange(); });
 }
 
 void COptionsGroup::rangeOffClick() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     const bool off = ui.CheckBoxRangeOff->isChecked();
     ui.EditRangeAl->setEnabled(!off);
     ui.EditRangeRssi->setEnabled(!off);
@@ -252,7 +252,7 @@ void COptionsGroup::rangeOffClick() {
 }
 
 void COptionsGroup::rangeValueChange() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxRangeOff->isChecked())
         ui.CheckBoxRangeOff->setChecked(false);
     const QString text = ui.EditRangeAl->text();
@@ -262,9 +262,9 @@ void COptionsGroup::rangeValueChange() {
             // Not a number: marked here and refused when written (the write
             // button says the group was edited, so write-all reports it). No
             // message box: the same rule runs while a configuration file loads.
-            m_window.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+            m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
             ui.ButtonRangeAl_R->setEnabled(true);
-            markField(ui.EditRangeAl, m_window
+            markField(ui.EditRangeAl, m_form
                                           .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
                                                                             "a number from 0 to 255")
                                           .arg(text));
@@ -278,20 +278,20 @@ void COptionsGroup::rangeValueChange() {
     } else {
         unmarkField(ui.EditRangeAl);
     }
-    m_window.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
+    m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
     ui.ButtonRangeAl_R->setEnabled(true);
 }
 
 void COptionsGroup::rangeRssiChange() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     const QString text = ui.EditRangeRssi->text();
     if (!text.isEmpty()) {
         const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
         if (!value) {
-            m_window.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+            m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
             ui.ButtonRangeAl_R->setEnabled(true);
             markField(ui.EditRangeRssi,
-                      m_window
+                      m_form
                           .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "
                                                               "a number from 0 to 63")
                           .arg(text));
@@ -303,13 +303,13 @@ void COptionsGroup::rangeRssiChange() {
     } else {
         unmarkField(ui.EditRangeRssi);
     }
-    m_window.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
+    m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
     ui.ButtonRangeAl_R->setEnabled(true);
 }
 
 void COptionsGroup::markField(QLineEdit* edit, const QString& why) {
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, m_window.colourOf(StatusColour::Red));
+    p.setColor(QPalette::Base, m_form.colourOf(StatusColour::Red));
     edit->setPalette(p);
     edit->setToolTip(why);
     edit->setProperty("tarvoInvalid", true);
@@ -324,6 +324,6 @@ void COptionsGroup::unmarkField(QLineEdit* edit) {
 }
 
 void COptionsGroup::refuse(const QString& message) {
-    m_window.reportRefusal(
-        m_window.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
+    m_form.reportRefusal(
+        m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
 }

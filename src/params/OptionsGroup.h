@@ -61,6 +61,6 @@ private:
     // A write that is refused: red status bar and a debug-log line, nothing sent.
     void refuse(const QString& message);
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

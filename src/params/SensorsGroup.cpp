@@ -16,7 +16,7 @@
 using namespace params;
 
 CSensorsGroup::CSensorsGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     Ui::TFormMain& ui = window.controls();
     for (QPushButton* b : {ui.ButtonShocksBronda_R, ui.ButtonShocks_R})
         connect(b, &QPushButton::clicked, this, [this] { readClick(); });
@@ -43,13 +43,13 @@ void CSensorsGroup::readClick() {
 }
 
 bool CSensorsGroup::timesHeld() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     // The chain writes all three times. The view setup empties their edits
     // while the bars keep a position nobody read, typed or loaded for this
     // unit, so a time whose edit holds no number refuses the whole group.
     for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
         if (!isDecimalNumber(groupkit::deviceText(edit->text()))) {
-            m_window.refuseNotANumber(edit, edit->text());
+            m_form.refuseNotANumber(edit, edit->text());
             return false;
         }
     }
@@ -57,7 +57,7 @@ bool CSensorsGroup::timesHeld() {
 }
 
 void CSensorsGroup::writeClick() {
-    const Ui::TFormMain& ui = m_window.controls();
+    const Ui::TFormMain& ui = m_form.controls();
     if (!timesHeld())
         return;
     if (m_connection.submitGroupWrite(
@@ -73,7 +73,7 @@ void CSensorsGroup::endChain() {
 }
 
 AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (line.isRefusal()) {
         // The unit has no shock sensor: the group's buttons go grey, so that
         // read-all and write-all leave it alone, and the chains go on.
@@ -124,7 +124,7 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
     const std::optional<PreAlarmAnswer> a = preAlarmFromAnswer(line);
     if (!a)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     m_showingUnit = true;
     ui.ScrollBarPreAlarm->setValue(a->preAlarm);
     ui.ScrollBarHorizontalSec->setValue(a->horizontalSeconds);
@@ -157,7 +157,7 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
 // ---------------------------------------------------------------- editing rules
 
 void CSensorsGroup::connectRules() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     connect(ui.CheckBoxShocks1, &QCheckBox::toggled, this, [this] { shocks1Click(); });
     connect(ui.CheckBoxShocks2, &QCheckBox::toggled, this, [this] { shocks2Click(); });
     connect(ui.CheckBoxHorizontal, &QCheckBox::toggled, this, [this] { horizontalClick(); });
@@ -175,12 +175,12 @@ void CSensorsGroup::connectRules() {
         {.range = {kPreAlarmMin, kPreAlarmMax}, .barMoved = [this](int) { enableButtons(); }});
     // The older shock group's bar and edit run the same rules on the BRONDA controls.
     connect(ui.ScrollShocksSec, &QScrollBar::valueChanged, this, [this] {
-        Ui::TFormMain& ui = m_window.controls();
+        Ui::TFormMain& ui = m_form.controls();
         ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
         shockBarMoved();
     });
     connect(ui.EditShocksSec, &QLineEdit::textChanged, this, [this] {
-        Ui::TFormMain& ui = m_window.controls();
+        Ui::TFormMain& ui = m_form.controls();
         if (const auto position = groupkit::decimalPosition(ui.EditShocksSecBronda->text(),
                                                             {kShockSecondsMin, kShockSecondsMax}))
             ui.ScrollBarShocksSecBronda->setValue(*position);
@@ -192,14 +192,14 @@ void CSensorsGroup::connectRules() {
 // unit's own combination (hospital mode with a sensor, say) is shown as it
 // is, and no other group is changed or marked for writing by a read.
 bool CSensorsGroup::excludesOthers() const {
-    return !m_window.isShowingAnswer();
+    return !m_form.isShowingAnswer();
 }
 
 void CSensorsGroup::enableButtons() {
-    if (m_window.isShowingAnswer())
+    if (m_form.isShowingAnswer())
         return;
-    m_window.controls().ButtonShocksBronda_R->setEnabled(true);
-    m_window.controls().ButtonShocksBronda_W->setEnabled(true);
+    m_form.controls().ButtonShocksBronda_R->setEnabled(true);
+    m_form.controls().ButtonShocksBronda_W->setEnabled(true);
 }
 
 namespace {
@@ -228,7 +228,7 @@ void dropShockTime(Ui::TFormMain& ui) {
 // other off; a box switched off leaves the other alone (else switching one on
 // would, through the other's rule, switch itself off again).
 void CSensorsGroup::shocks1Click() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxShocks1->isChecked()) {
         useShockTime(ui);
         if (excludesOthers()) {
@@ -244,7 +244,7 @@ void CSensorsGroup::shocks1Click() {
 }
 
 void CSensorsGroup::shocks2Click() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxShocks2->isChecked()) {
         useShockTime(ui);
         if (excludesOthers()) {
@@ -262,7 +262,7 @@ void CSensorsGroup::shocks2Click() {
 // alone: otherwise checking either of them, whose rules switch this box off,
 // would switch itself off again.
 void CSensorsGroup::horizontalClick() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     const bool on = ui.CheckBoxHorizontal->isChecked();
     if (on) {
         if (excludesOthers()) {
@@ -280,7 +280,7 @@ void CSensorsGroup::horizontalClick() {
 }
 
 void CSensorsGroup::accelerometerClick() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxAccelerometer->isChecked() && excludesOthers()) {
         ui.CheckBoxHospitalTarvoSoS->setChecked(false);
         ui.CheckBoxShocks1->setChecked(false);
@@ -291,7 +291,7 @@ void CSensorsGroup::accelerometerClick() {
 // A bar moved by the technician (not while the unit's times are shown)
 // switches its sensor on.
 void CSensorsGroup::shockBarMoved() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (!m_showingUnit && !ui.CheckBoxShocks1->isChecked() && !ui.CheckBoxShocks2->isChecked()) {
         ui.CheckBoxShocks2->setChecked(true);
         ui.CheckBoxHospital->setChecked(false);
@@ -300,7 +300,7 @@ void CSensorsGroup::shockBarMoved() {
 }
 
 void CSensorsGroup::horizontalBarMoved() {
-    Ui::TFormMain& ui = m_window.controls();
+    Ui::TFormMain& ui = m_form.controls();
     if (!m_showingUnit && !ui.CheckBoxHorizontal->isChecked())
         ui.CheckBoxHorizontal->setChecked(true);
     enableButtons();

@@ -37,7 +37,7 @@ private:
     void endChain();
     bool timesHeld();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     // Set while a decoder shows the unit's times: the bars then only show
     // them and switch no sensor on.

@@ -74,7 +74,7 @@ void showHint(QWidget* w, const QString& hint) {
 } // namespace
 
 CServiceGroup::CServiceGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CServiceGroup"));
     auto& ui = window.controls();
 
@@ -123,7 +123,7 @@ void CServiceGroup::phraseReadClick() {
 }
 
 bool CServiceGroup::phraseWriteClick() {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     const QString typed = ui.EditPhrase->text();
     // An empty field holds no phrase of this unit (the view was just set up,
@@ -146,7 +146,7 @@ bool CServiceGroup::phraseWriteClick() {
 }
 
 void CServiceGroup::markPhraseField(bool wrong) {
-    auto& f = m_window;
+    auto& f = m_form;
     QLineEdit* edit = f.controls().EditPhrase;
     if (wrong) {
         f.setBackground(edit, StatusColour::Red);
@@ -158,7 +158,7 @@ void CServiceGroup::markPhraseField(bool wrong) {
 }
 
 void CServiceGroup::phraseEditChange() {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     const QString text = ui.EditPhrase->text();
     switch (checkPhraseEdit(groupkit::deviceText(text))) {
@@ -193,7 +193,7 @@ void CServiceGroup::testLoopClick() {
 // ------------------------------------------------------------------ answers
 
 AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     const auto firmware = firmwareText(line);
     if (!firmware)
@@ -214,7 +214,7 @@ AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
@@ -239,12 +239,12 @@ AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
 
 AnswerEnd CServiceGroup::temperatureAnswer(const AnswerLine& line) {
     if (const auto text = temperatureText(line))
-        m_window.controls().EditTemperature->setText(groupkit::fromDeviceText(*text));
+        m_form.controls().EditTemperature->setText(groupkit::fromDeviceText(*text));
     return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
 }
 
 AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     if (const auto number = phraseNumber(line)) {
         if (m_phraseRefused)
@@ -283,7 +283,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
 // disabled work again (the view setup enables push buttons only). The
 // personal-alarm box stays off while the hospital option locks it.
 void CServiceGroup::restorePhraseControls() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     for (QWidget* w : {static_cast<QWidget*>(ui.LabelPhrase), static_cast<QWidget*>(ui.LabelPhraseLumo)}) {
         w->setEnabled(true);
         if (w->toolTip() == QLatin1String(kNotAvailableHint))
@@ -317,7 +317,7 @@ AnswerEnd CServiceGroup::testLoopStopAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CServiceGroup::testLoopEndAnswer(const AnswerLine& line) {
-    auto& f = m_window;
+    auto& f = m_form;
     m_connection.setGroupReading(false);
     if (!line.isSuccess())
         return AnswerEnd::Stop;

@@ -43,7 +43,7 @@ private:
     void markPhraseField(bool wrong);
     void restorePhraseControls();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     bool m_phraseMarked = false;  // EditPhrase shows a value that is not a number
     bool m_phraseRefused = false; // the last unit had no speech phrases

@@ -30,7 +30,7 @@ void paintBackground(QWidget* w, const QColor& colour) {
 // ------------------------------------------------------------------ the group
 
 CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_window(window), m_connection(connection) {
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CSubscriptionGroup"));
     auto& ui = window.controls();
 
@@ -60,15 +60,15 @@ CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connec
 // ------------------------------------------------------------------ buttons
 
 void CSubscriptionGroup::acReadClick() {
-    m_connection.submitCommand(params::acReadCommand(m_window.controls().CheckBoxACFactory->isChecked()),
+    m_connection.submitCommand(params::acReadCommand(m_form.controls().CheckBoxACFactory->isChecked()),
                                FnAc);
 }
 
 void CSubscriptionGroup::acWriteClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const std::string ac = groupkit::deviceText(ui.EditAc->text());
     if (!params::acFits(ac)) {
-        m_window.refuseField(ui.EditAc, ui.EditAc->text());
+        m_form.refuseField(ui.EditAc, ui.EditAc->text());
         return;
     }
     m_connection.submitCommand(params::acWriteCommand(ui.CheckBoxACFactory->isChecked(), ac), FnAc);
@@ -83,14 +83,14 @@ void CSubscriptionGroup::sariReadClick() {
 }
 
 void CSubscriptionGroup::sariWriteClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     const bool off = ui.CheckBoxSariOff->isChecked();
     const std::string shown = groupkit::deviceText(ui.ShowSARI->text());
     if (!params::sariFits(off, shown)) {
         // An empty SARI with the SARI on would be written as SARI 0; the field
         // that is refused is then the typed entry.
         QLineEdit* field = shown.empty() ? ui.EditSari : ui.ShowSARI;
-        m_window.refuseField(field, field->text());
+        m_form.refuseField(field, field->text());
         return;
     }
     m_connection.submitCommand(params::sariWriteCommand(off, shown), FnSari);
@@ -99,26 +99,26 @@ void CSubscriptionGroup::sariWriteClick() {
 // ------------------------------------------------------------------ change rules
 
 void CSubscriptionGroup::acEditChange() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     if (ui.EditAc->text().size() <= 8)
         ui.ButtonAc_W->setEnabled(true);
     ui.ButtonAc_R->setEnabled(true);
 }
 
 void CSubscriptionGroup::acFactoryClick() {
-    m_window.controls().ButtonAc_R->setEnabled(true);
-    m_window.controls().ButtonAc_W->setEnabled(true);
+    m_form.controls().ButtonAc_R->setEnabled(true);
+    m_form.controls().ButtonAc_W->setEnabled(true);
 }
 
 void CSubscriptionGroup::parkEditChange() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     ui.ButtonPark_R->setEnabled(true);
     ui.EditParkCS->setText(
         groupkit::fromDeviceText(params::parkCheckDigit(groupkit::deviceText(ui.EditPark->text()))));
 }
 
 void CSubscriptionGroup::sariEditChange() {
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     const QString text = ui.EditSari->text();
     const qsizetype n = text.size();
@@ -153,7 +153,7 @@ void CSubscriptionGroup::sariEditChange() {
 }
 
 void CSubscriptionGroup::sariOffClick() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     ui.ButtonSari_R->setEnabled(true);
     ui.ButtonSari_W->setEnabled(true);
     ui.EditSari->clear();
@@ -167,7 +167,7 @@ void CSubscriptionGroup::sariOffClick() {
 // file is a value the group now holds, so the group can be written (alone or
 // by write-all); the decoder disables the pair again after showing the unit's.
 void CSubscriptionGroup::shownSariChange() {
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     if (ui.ShowSARI->text().isEmpty() || !ui.SpeedButtonStart->isChecked())
         return;
     ui.ButtonSari_R->setEnabled(true);
@@ -179,7 +179,7 @@ void CSubscriptionGroup::shownSariChange() {
 AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     ui.EditAc->setText(groupkit::fromDeviceText(params::acFromAnswer(line)));
     return groupkit::valueShown(ui.ButtonAc_R, ui.ButtonAc_W);
 }
@@ -187,7 +187,7 @@ AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
 AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& f = m_window;
+    auto& f = m_form;
     auto& ui = f.controls();
     const bool full = ui.CheckBoxEasy->isChecked();
     const params::ParkAnswer park = params::parkFromAnswer(line);
@@ -222,7 +222,7 @@ AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
 AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_window.controls();
+    auto& ui = m_form.controls();
     if (const auto shown = params::sariFromAnswer(line)) {
         // The unit holds a SARI, so it is not off: a box still checked from an
         // earlier read or a file would switch it off at the next write.

@@ -37,6 +37,6 @@ private:
     void sariOffClick();
     void shownSariChange();
 
-    IGroupWindow& m_window;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };
