@@ -1,6 +1,8 @@
 // The composition root: the one place that creates the subsystem objects of
 // the window, in a fixed order. Each is a child object of the window (owned
-// by it) and is handed the window and the connection controller.
+// by it) and is handed the window and the connection controller; the
+// parameter groups see the window as IGroupWindow (params/GroupWindow.h),
+// the controller as IConnectionWindow.
 //
 // Order matters: the connection controller first (everything registers with
 // it), then the identification group, the parameter groups in the order of
@@ -91,7 +93,7 @@ private:
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(std::make_unique<ConnectionWindow>(*this), this);
-    new CIdentification(*this, *connection);
+    new CIdentificationGroup(*this, *connection);
     // Parameter groups.
     new CSubscriptionGroup(*this, *connection);
     new CCallNumbersGroup(*this, *connection);

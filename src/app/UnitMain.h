@@ -3,8 +3,8 @@
 // variant, language, baud rate), the text table, the debug log with its log
 // file and the periodic timer TimerTick. The connection controller
 // (CConnection, a child object) owns the connection's state and reaches the
-// window through IConnectionWindow; the parameter groups work on the
-// controls of the window definition (ui).
+// window through IConnectionWindow; the parameter groups reach it through
+// IGroupWindow (src/params/GroupWindow.h), which it implements.
 
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
@@ -13,6 +13,7 @@
 #include "app/SafetyQuestions.h"
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
+#include "params/GroupWindow.h"
 #include "ui_UnitMain.h"
 
 #include <QColor>
@@ -45,7 +46,7 @@ class ISleeper;
 }
 
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public IGroupWindow {
     Q_OBJECT
 public:
     // arguments: the command line without the program name.
@@ -81,14 +82,28 @@ public:
     TLogFile logFile;
 
     // A text of the text table.
-    const QString& text(TextKey k) const { return texts[k]; }
+    const QString& text(TextKey k) const override { return texts[k]; }
     // A program text of the current language: the element `key` (named
     // txt...) of the language block, or `fallback` (English) when the
     // language file lacks it. Messages of the program's own that the fixed
     // table does not name (progress, refusals, file errors) come from here.
-    QString programText(const char* key, const char* fallback) const;
+    QString programText(const char* key, const char* fallback) const override;
     // The block of the current language (empty when the file is missing).
     LanguageBlock languageBlock;
+
+    // ------------------------------------------------------------ IGroupWindow
+    // The session as the parameter groups see it (UnitMainGroupWindow.cpp).
+    Ui::TFormMain& controls() override { return ui; }
+    const Ui::TFormMain& controls() const override { return ui; }
+    QWidget& windowWidget() override { return *this; }
+    bool isLumoView() const override { return lumoView; }
+    bool isShowingAnswer() const override { return showingAnswer; }
+    int unitSerialNumber() const override { return deviceSerialNumber; }
+    void setUnitSerialNumber(int serialNumber) override { deviceSerialNumber = serialNumber; }
+    int unitFeaturePackage() const override { return featurePackage; }
+    void setUnitFeaturePackage(int package) override { featurePackage = package; }
+    QString variant() const override { return variantName; }
+    void setVariant(const QString& name) override { variantName = name; }
 
     // ------------------------------------------------------------ environment
     // Blocking waits (Sleep) go through this sleeper; tests make it instant.
@@ -160,13 +175,13 @@ public:
     void TimerTickTimer();
 
     // ------------------------------------------------------------ status bar
-    void setStatus(const QString& text, StatusColour colour);
+    void setStatus(const QString& text, StatusColour colour) override;
     void setStatusColour(StatusColour colour);
     StatusColour statusColour() const { return statusColour_; }
     // The colour of a status colour (Window: the window's own colour) and a
     // control's background in it.
-    QColor colourOf(StatusColour colour) const;
-    void setBackground(QWidget* w, StatusColour colour);
+    QColor colourOf(StatusColour colour) const override;
+    void setBackground(QWidget* w, StatusColour colour) override;
 
     // Tabs of PageControlMain: hiding a tab keeps its page and controls.
     void setTabShown(QWidget* page, bool shown);
@@ -176,18 +191,18 @@ public:
     // The write-button rule: enabled while SpeedButtonStart is down and the
     // edit holds at least minLength characters; the edit's hint is empty when
     // it holds text, else the text labelStatus9.
-    void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button);
+    void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button) override;
 
     // ------------------------------------------------------------ refused writes
     // The caption a technician sees for a field: its label, else its group box.
-    QString fieldCaption(QWidget* field) const;
+    QString fieldCaption(QWidget* field) const override;
     // A write refused (a value that does not fit): the message in red in the
     // status bar and in the debug log; nothing modal.
-    void reportRefusal(const QString& message);
+    void reportRefusal(const QString& message) override;
     // "<field>: "<text>" does not fit the field; nothing was written."
-    void refuseField(QWidget* field, const QString& text);
+    void refuseField(QWidget* field, const QString& text) override;
     // "<field>: "<text>" is not a number; nothing was written."
-    void refuseNotANumber(QWidget* field, const QString& text);
+    void refuseNotANumber(QWidget* field, const QString& text) override;
 
     // ------------------------------------------------------------ debug log
     // Append: text (8-bit, system code page) at the end of the view, within
@@ -196,8 +211,8 @@ public:
     // Append, and the same bytes to the log file when one is open.
     void AppendWithLog(QPlainTextEdit* view, const std::string& text);
     // Shorthands for the debug view RichEditDebug.
-    void debugLog(const std::string& text) { AppendWithLog(ui.RichEditDebug, text); }
-    int32_t logTime() const;
+    void debugLog(const std::string& text) override { AppendWithLog(ui.RichEditDebug, text); }
+    int32_t logTime() const override;
     void SetupLogFile();
     void CheckBoxLogfileClick();
     void LogFlush();
@@ -207,7 +222,11 @@ public:
     void showLogFileState();
 
     // ------------------------------------------------------------ views
-    void ViewSetup();
+    void ViewSetup() override;
+    // Which tabs and controls an edition (the unit's feature package) shows:
+    // the one list of them, run by the identification after it decoded the
+    // package (UnitMainViews.cpp).
+    void applyEditionVisibility(conn::PackageKind kind) override;
     // The write buttons of every parameter group (not ButtonAll_W).
     std::vector<QPushButton*> groupWriteButtons() const;
     void CheckBoxEasyClick();

@@ -1,6 +1,9 @@
 // TFormMain: the view setup for the two operating modes, CheckBoxEasy and the
 // hidden navigation controls.
 #include "app/UnitMain.h"
+#include "connection/Identification.h"
+#include "params/CallNumbers.h"
+#include "params/Sensors.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -93,10 +96,10 @@ void TFormMain::ViewSetup() {
     ui.EditShocksSecBronda->clear();
     ui.EditHorizontalSec->clear();
     ui.ScrollBarHorizontalSec->setEnabled(false);
-    ui.ScrollBarHorizontalSec->setRange(20, 85);
+    ui.ScrollBarHorizontalSec->setRange(params::kHorizontalSecondsMin, params::kHorizontalSecondsMax);
     ui.EditBusyTimer->clear();
     ui.ScrollBarBusyTimer->setEnabled(false);
-    ui.ScrollBarBusyTimer->setRange(25, 1280);
+    ui.ScrollBarBusyTimer->setRange(params::kBusyTimerMin, params::kBusyTimerMax);
     ui.ButtonOffHook_W->setEnabled(false);
 
     ui.EditParkLen->setText(QStringLiteral("31"));
@@ -137,6 +140,102 @@ void TFormMain::ViewSetup() {
     // disabled too. A read or an edit enables them again.
     for (QPushButton* b : groupWriteButtons())
         b->setEnabled(false);
+}
+
+// The editions differ in what the window shows: each feature package has its
+// tabs and controls, listed here in one place. The identification decodes
+// the package (the package list, the variant, the package number) and then
+// runs this; the view setup has already run for the unit.
+void TFormMain::applyEditionVisibility(conn::PackageKind kind) {
+    using conn::PackageKind;
+    // What every edition starts from: the package controls locked, the
+    // BRONDA tab (in the full view), the busy handling, the confirmation, the
+    // audio and option groups shown, the older options and the shock sensors
+    // not offered.
+    ui.ComboBoxFeaturePack->setEnabled(false);
+    ui.ButtonFeaturePack_R->setEnabled(false);
+    ui.EditFeaturePack->setEnabled(false);
+    ui.ButtonFeaturePack_W->setVisible(false);
+    ui.ButtonFeaturePack_W->setEnabled(false);
+    setTabShown(ui.TabSheetTrivane, false);
+    if (!lumoView)
+        setTabShown(ui.TabSheetBRONDA, true);
+    setTabEnabled(ui.TabSheetBRONDA, true);
+    ui.GroupBoxBusyHandling->setVisible(true);
+    ui.CheckBoxConfirmation->setVisible(true);
+    ui.CheckBoxConfirmation->setEnabled(true);
+    ui.CheckBoxBeacon->setEnabled(false);
+    ui.CheckBoxSMSonEvent->setEnabled(false);
+    ui.CheckBoxSpecLocAl->setEnabled(false);
+    ui.GroupBoxAudio->setVisible(true);
+    ui.GroupBoxOptionsBronda->setVisible(true);
+    ui.GroupBoxShocksBronda->setVisible(false);
+
+    const int tagIndex = ui.PageControlMain->indexOf(ui.TabSheetTAG);
+    switch (kind) {
+    case PackageKind::None:
+    case PackageKind::OutOfRange:
+        return;
+    case PackageKind::Basic:
+        ui.PageControlMain->setTabText(tagIndex, tagTabCaption);
+        return;
+    default:
+        break;
+    }
+    // The professional editions: the TAG tab says so, the shock sensors are offered.
+    ui.PageControlMain->setTabText(tagIndex, text(TextKey::labelProVariant));
+    ui.GroupBoxShocksBronda->setVisible(true);
+    // The package can be chosen and written.
+    auto unlockPackage = [this] {
+        ui.ComboBoxFeaturePack->setEnabled(true);
+        ui.EditFeaturePack->setEnabled(true);
+        ui.ButtonFeaturePack_W->setVisible(true);
+    };
+    switch (kind) {
+    case PackageKind::Gap:
+        unlockPackage();
+        break;
+    case PackageKind::Orbex:
+        // The older options tab instead of BRONDA, and a red window whose
+        // title says that this program does not fit the unit.
+        setTabShown(ui.TabSheetConfiguration_2, true);
+        setTabEnabled(ui.TabSheetConfiguration_2, true);
+        setTabShown(ui.TabSheetBRONDA, false);
+        setTabEnabled(ui.TabSheetBRONDA, false);
+        ui.CheckBoxBeacon->setEnabled(true);
+        ui.CheckBoxSMSonEvent->setEnabled(true);
+        ui.CheckBoxSpecLocAl->setEnabled(true);
+        setWindowTitle(text(TextKey::labelTitel) +
+                       QStringLiteral(" ERROR: this App does NOT fit with your device!"));
+        {
+            QPalette pal = palette();
+            pal.setColor(QPalette::Window, colourOf(StatusColour::Red));
+            setPalette(pal);
+        }
+        break;
+    case PackageKind::Trivane:
+    case PackageKind::Merida:
+    case PackageKind::Zepra: {
+        // The edition's own tab, captioned with its name in the package list;
+        // the busy handling and the confirmation are not part of it. The DTMF
+        // protocol, while on, locks the package.
+        const int listIndex = conn::packageListIndex(kind);
+        ui.PageControlMain->setTabText(ui.PageControlMain->indexOf(ui.TabSheetTrivane),
+                                       ui.ComboBoxFeaturePack->itemText(listIndex));
+        setTabShown(ui.TabSheetTrivane, true);
+        ui.GroupBoxBusyHandling->setVisible(false);
+        ui.CheckBoxConfirmation->setVisible(false);
+        if (ui.CheckBoxTVProtokoll->isChecked()) {
+            ui.GroupBoxTV->setEnabled(true);
+        } else {
+            ui.GroupBoxTV->setEnabled(false);
+            unlockPackage();
+        }
+        break;
+    }
+    default: // an unknown odd or even package: nothing more
+        break;
+    }
 }
 
 std::vector<QPushButton*> TFormMain::groupWriteButtons() const {

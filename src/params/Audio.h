@@ -17,6 +17,13 @@ namespace params {
 inline constexpr std::string_view kAudioWrite = "{'c 66 33 %1x%1x0%1x 0%1x%1x%1x'0dh 0ah}";
 inline constexpr std::string_view kAudioWriteNoLevel = "{'c 66 33 %1x%1x0%1x 0%1x0%1x'0dh 0ah}";
 
+// The ranges of the register's values, which the scroll bars hold.
+inline constexpr int kMicGainMin = 0, kMicGainMax = 15;
+inline constexpr int kLsVolMin = 0, kLsVolMax = 7;
+inline constexpr int kBeepMin = 0, kBeepMax = 3;
+inline constexpr int kLevelMin = 1, kLevelMax = 7; // 0 in an answer: the unit has no level setting
+inline constexpr int kSigVolMin = 0, kSigVolMax = 1;
+
 // Register 33 as the unit holds it (the scroll-bar positions).
 struct AudioRegister {
     bool micAutoGain = false; // bit 12 of the first word

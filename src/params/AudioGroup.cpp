@@ -1,9 +1,11 @@
 #include "params/AudioGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Audio.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,16 +15,13 @@
 using namespace conn;
 using namespace params;
 
-namespace {
-std::string std8(const QString& text) {
-    return text.toStdString();
-}
-} // namespace
+using groupkit::deviceText;
+using groupkit::fromDeviceText;
 
-CAudioGroup::CAudioGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CAudioGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
     connection.registerDecoder(FnVolumes, [this](const AnswerLine& l) { return audioAnswer(l); });
     connection.registerDecoder(FnRingType, [this](const AnswerLine& l) { return ringAnswer(l); });
     connection.registerReader(FnVolumes, [this] { audioReadClick(); });
@@ -46,64 +45,67 @@ CAudioGroup::CAudioGroup(TFormMain& form, CConnection& connection)
 // ------------------------------------------------------------------ change rules
 
 void CAudioGroup::connectAudioRules() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     // The one-character edits: a valid digit moves the scroll bar and turns the
     // edit white, anything else empties the edit (the bar keeps its position).
     struct DigitPair {
         QLineEdit* edit;
         QScrollBar* bar;
+        groupkit::ValueRange range;
         std::optional<int> (*position)(std::string_view);
         std::string (*text)(int);
     };
     const DigitPair pairs[] = {
-        {ui.EditLsVol, ui.ScrollBarLSVol, lsVolPosition, lsVolText},
-        {ui.EditSigVol, ui.ScrollBarSigVol, sigVolPosition, sigVolText},
-        {ui.EditBeep, ui.ScrollBarBeep, beepPosition, beepText},
-        {ui.EditNiveau, ui.ScrollBarNiveau, niveauPosition, niveauText},
+        {ui.EditLsVol, ui.ScrollBarLSVol, {kLsVolMin, kLsVolMax}, lsVolPosition, lsVolText},
+        {ui.EditSigVol, ui.ScrollBarSigVol, {kSigVolMin, kSigVolMax}, sigVolPosition, sigVolText},
+        {ui.EditBeep, ui.ScrollBarBeep, {kBeepMin, kBeepMax}, beepPosition, beepText},
+        {ui.EditNiveau, ui.ScrollBarNiveau, {kLevelMin, kLevelMax}, niveauPosition, niveauText},
     };
     for (const DigitPair& p : pairs) {
-        connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
-            if (const auto pos = p.position(std8(text))) {
-                m_form.setBackground(p.edit, StatusColour::White);
-                p.bar->setValue(*pos);
-            } else {
-                p.edit->clear();
-            }
-            enableAudioButtons();
-        });
-        connect(p.bar, &QScrollBar::valueChanged, this, [this, p](int position) {
-            p.edit->setText(QString::fromStdString(p.text(position)));
-            enableAudioButtons();
-        });
+        groupkit::bindEditBar(this, p.edit, p.bar,
+                              {.range = p.range,
+                               .text = [p](int position) { return fromDeviceText(p.text(position)); },
+                               .position =
+                                   [this, p](const QString& text) {
+                                       const std::optional<int> position = p.position(deviceText(text));
+                                       if (position)
+                                           m_form.setBackground(p.edit, StatusColour::White);
+                                       else
+                                           p.edit->clear();
+                                       return position;
+                                   },
+                               .barMoved = [this](int) { enableAudioButtons(); },
+                               .edited = [this] { enableAudioButtons(); }});
     }
 
     // The microphone edit counts the gain twice; whatever it holds moves the
     // bar (an empty or invalid text as 0). A text that is no number is marked
     // red on the field, and the write refuses it.
-    connect(ui.EditMic, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const std::string t = std8(text);
-        m_form.setBackground(m_form.ui.EditMic,
-                             t.empty() || isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-        m_form.ui.ScrollBarMic->setValue(micPosition(t));
-        enableAudioButtons();
-    });
-    connect(ui.ScrollBarMic, &QScrollBar::valueChanged, this, [this](int position) {
-        m_form.ui.EditMic->setText(QString::fromStdString(micText(position)));
-        enableAudioButtons();
-    });
+    groupkit::bindEditBar(this, ui.EditMic, ui.ScrollBarMic,
+                          {.range = {kMicGainMin, kMicGainMax},
+                           .text = [](int position) { return fromDeviceText(micText(position)); },
+                           .position = [this](const QString& text) -> std::optional<int> {
+                               const std::string t = deviceText(text);
+                               m_form.setBackground(m_form.controls().EditMic,
+                                                      t.empty() || isDecimalNumber(t) ? StatusColour::White
+                                                                                      : StatusColour::Red);
+                               return micPosition(t);
+                           },
+                           .barMoved = [this](int) { enableAudioButtons(); },
+                           .edited = [this] { enableAudioButtons(); }});
 
     // Automatic gain has no button of its own: a change is written with the register.
     connect(ui.CheckBoxMic, &QAbstractButton::toggled, this, [this] { enableAudioButtons(); });
 }
 
 void CAudioGroup::enableAudioButtons() {
-    m_form.ui.ButtonLsVol_R->setEnabled(true);
-    m_form.ui.ButtonLsVol_W->setEnabled(true);
+    m_form.controls().ButtonLsVol_R->setEnabled(true);
+    m_form.controls().ButtonLsVol_W->setEnabled(true);
 }
 
 void CAudioGroup::enableRingButtons() {
-    m_form.ui.ButtonGroupRing_R->setEnabled(true);
-    m_form.ui.ButtonGroupRing_W->setEnabled(true);
+    m_form.controls().ButtonGroupRing_R->setEnabled(true);
+    m_form.controls().ButtonGroupRing_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ buttons
@@ -113,30 +115,29 @@ void CAudioGroup::audioReadClick() {
 }
 
 void CAudioGroup::audioWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const bool levelEnabled = ui.EditNiveau->isEnabledTo(ui.EditNiveau->parentWidget());
 
     // Each edit must show a value of its field: the scroll bars behind an
     // emptied or invalid edit hold a value the technician does not see.
     struct Check {
         QLineEdit* edit;
-        QLabel* label;
         bool ok;
     };
     const Check checks[] = {
-        {ui.EditLsVol, ui.LabelLsVol, lsVolPosition(std8(ui.EditLsVol->text())).has_value()},
-        {ui.EditSigVol, ui.LabelSigVol, sigVolPosition(std8(ui.EditSigVol->text())).has_value()},
-        {ui.EditBeep, ui.LabelBeep, beepPosition(std8(ui.EditBeep->text())).has_value()},
-        {ui.EditMic, ui.LabelMic, isDecimalNumber(std8(ui.EditMic->text()))},
-        {ui.EditNiveau, ui.LabelNiveau,
-         !levelEnabled || niveauPosition(std8(ui.EditNiveau->text())).has_value()},
+        {ui.EditLsVol, lsVolPosition(deviceText(ui.EditLsVol->text())).has_value()},
+        {ui.EditSigVol, sigVolPosition(deviceText(ui.EditSigVol->text())).has_value()},
+        {ui.EditBeep, beepPosition(deviceText(ui.EditBeep->text())).has_value()},
+        {ui.EditMic, isDecimalNumber(deviceText(ui.EditMic->text()))},
+        {ui.EditNiveau, !levelEnabled || niveauPosition(deviceText(ui.EditNiveau->text())).has_value()},
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            m_form.reportRefusal(m_form
-                       .programText("txtAudioValueRefused",
-                                    "%1: no valid value - the audio settings were not written")
-                       .arg(fieldName(c.label)));
+            m_form.reportRefusal(
+                m_form
+                    .programText("txtAudioValueRefused",
+                                 "%1: no valid value - the audio settings were not written")
+                    .arg(m_form.fieldCaption(c.edit)));
             return;
         }
     }
@@ -156,25 +157,18 @@ void CAudioGroup::ringReadClick() {
 }
 
 void CAudioGroup::ringWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
                                           ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
     if (!command) {
-        m_form.reportRefusal(m_form
-                   .programText("txtRingTypeMissing",
-                                "%1: no ring type selected - the ring settings were not written")
-                   .arg(fieldName(ui.LabelRingType)));
+        m_form.reportRefusal(
+            m_form
+                .programText("txtRingTypeMissing",
+                             "%1: no ring type selected - the ring settings were not written")
+                .arg(m_form.fieldCaption(ui.ComboBoxRingType)));
         return;
     }
     m_connection.submitCommand(*command, FnRingType);
-}
-
-
-QString CAudioGroup::fieldName(const QLabel* label) {
-    QString name = label->text().trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name;
 }
 
 // ------------------------------------------------------------------ decoders
@@ -182,28 +176,26 @@ QString CAudioGroup::fieldName(const QLabel* label) {
 AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const AudioRegister reg = decodeAudio(line);
     const AudioTexts t = audioTexts(reg);
     // Each assignment runs the edit's change rule, which moves its scroll bar.
     ui.CheckBoxMic->setChecked(reg.micAutoGain);
-    ui.EditMic->setText(QString::fromStdString(t.mic));
-    ui.EditLsVol->setText(QString::fromStdString(t.lsVol));
-    ui.EditBeep->setText(QString::fromStdString(t.beep));
+    ui.EditMic->setText(fromDeviceText(t.mic));
+    ui.EditLsVol->setText(fromDeviceText(t.lsVol));
+    ui.EditBeep->setText(fromDeviceText(t.beep));
     const bool hasLevel = reg.level != 0;
     for (QWidget* w : {static_cast<QWidget*>(ui.EditNiveau), static_cast<QWidget*>(ui.ScrollBarNiveau),
                        static_cast<QWidget*>(ui.LabelNiveau), static_cast<QWidget*>(ui.LabelNiveauMin),
                        static_cast<QWidget*>(ui.LabelNiveauMax)})
         w->setEnabled(hasLevel);
-    ui.EditNiveau->setText(QString::fromStdString(t.niveau));
-    ui.EditSigVol->setText(QString::fromStdString(t.sigVol));
-    ui.ButtonLsVol_R->setEnabled(false);
-    ui.ButtonLsVol_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditNiveau->setText(fromDeviceText(t.niveau));
+    ui.EditSigVol->setText(fromDeviceText(t.sigVol));
+    return groupkit::valueShown(ui.ButtonLsVol_R, ui.ButtonLsVol_W);
 }
 
 AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
                                      ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
     if (line.isSuccess()) {
@@ -215,9 +207,7 @@ AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
         const RingValues v = decodeRing(line, ui.ComboBoxRingType->count());
         ui.CheckBoxGroupRing->setChecked(v.groupRing);
         ui.ComboBoxRingType->setCurrentIndex(v.ringType);
-        ui.ButtonGroupRing_R->setEnabled(false);
-        ui.ButtonGroupRing_W->setEnabled(false);
-        return AnswerEnd::Done;
+        return groupkit::valueShown(ui.ButtonGroupRing_R, ui.ButtonGroupRing_W);
     }
     if (isRingRefusal(line)) {
         // The unit lacks ring settings: the group is disabled, so read-all and

@@ -10,15 +10,14 @@
 #include <QString>
 
 class CConnection;
-class QLabel;
 class QLineEdit;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CAudioGroup : public QObject {
     Q_OBJECT
 public:
-    CAudioGroup(TFormMain& form, CConnection& connection);
+    CAudioGroup(IGroupWindow& window, CConnection& connection);
 
     // Decoders (function ids 7 and 39).
     AnswerEnd audioAnswer(const conn::AnswerLine& line);
@@ -34,9 +33,7 @@ private:
     void connectAudioRules();
     void enableAudioButtons();
     void enableRingButtons();
-    // A field's name for messages: its label's caption without the colon.
-    static QString fieldName(const QLabel* label);
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

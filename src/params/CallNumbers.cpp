@@ -2,14 +2,11 @@
 
 #include "connection/CommandFormat.h"
 #include "connection/FunctionIds.h"
+#include "params/NumberText.h"
 
 namespace params {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool isDialChar(char c) {
     return isDigit(c) || c == '*' || c == '#';

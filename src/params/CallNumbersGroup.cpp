@@ -1,9 +1,11 @@
 #include "params/CallNumbersGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/CallNumbers.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,23 +18,19 @@ using params::RecordKind;
 
 namespace {
 
-std::string toStd(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 // Shows a number read from an answer; an empty one gets the hint labelStatus9.
-void showNumber(TFormMain& form, QLineEdit* edit, const std::string& number) {
-    edit->setText(QString::fromLatin1(number));
+void showNumber(IGroupWindow& form, QLineEdit* edit, const std::string& number) {
+    edit->setText(groupkit::fromDeviceText(number));
     if (number.empty())
         edit->setToolTip(form.text(TextKey::labelStatus9));
 }
 
 } // namespace
 
-CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CCallNumbersGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
 
     connection.registerDecoder(FnAlarmNr, [this](const AnswerLine& l) { return alarmNrAnswer(l); });
     connection.registerDecoder(FnPin, [this](const AnswerLine& l) { return pinAnswer(l); });
@@ -86,8 +84,9 @@ CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
         connect(e, &QLineEdit::textChanged, this, [this, e] { busyEditChange(e); });
     connect(ui.EditPin, &QLineEdit::textChanged, this, [this] { pinEditChange(); });
     connect(ui.EditPCNummer, &QLineEdit::textChanged, this, [this] { pcNrEditChange(); });
-    connect(ui.EditBusyTimer, &QLineEdit::textChanged, this, [this] { busyTimerEditChange(); });
-    connect(ui.ScrollBarBusyTimer, &QScrollBar::valueChanged, this, [this] { busyTimerScrollChange(); });
+    groupkit::bindEditBar(this, ui.EditBusyTimer, ui.ScrollBarBusyTimer,
+                          {.range = {params::kBusyTimerMin, params::kBusyTimerMax},
+                           .barMoved = [this](int) { enableBusyButtons(); }});
     connect(ui.CheckBoxConfirmation, &QCheckBox::toggled, this, [this] { confirmationClick(); });
     connect(ui.EditConfirmation, &QLineEdit::textChanged, this, [this] { confirmationEditChange(); });
     for (QRadioButton* r :
@@ -103,31 +102,34 @@ CCallNumbersGroup::CCallNumbersGroup(TFormMain& form, CConnection& connection)
 // ------------------------------------------------------------------ controls of the current view
 
 QLineEdit* CCallNumbersGroup::alarmEdit() const {
-    return m_form.lumoView ? m_form.ui.EditAlarmNrLumo : m_form.ui.EditAlarmNr;
+    return m_form.isLumoView() ? m_form.controls().EditAlarmNrLumo : m_form.controls().EditAlarmNr;
 }
 
 QCheckBox* CCallNumbersGroup::alarmCheckBox() const {
-    return m_form.lumoView ? m_form.ui.CheckBoxAlarmNrLumo : m_form.ui.CheckBoxAlarmNr;
+    return m_form.isLumoView() ? m_form.controls().CheckBoxAlarmNrLumo
+                                 : m_form.controls().CheckBoxAlarmNr;
 }
 
 std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
-    auto& ui = m_form.ui;
-    if (m_form.lumoView)
+    auto& ui = m_form.controls();
+    if (m_form.isLumoView())
         return {ui.EditBusyNoOneLumo, ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo};
     return {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour};
 }
 
 QPushButton* CCallNumbersGroup::busyReadButton() const {
-    return m_form.lumoView ? m_form.ui.ButtonBusyNoLumo_R : m_form.ui.ButtonBusyNo_R;
+    return m_form.isLumoView() ? m_form.controls().ButtonBusyNoLumo_R
+                                 : m_form.controls().ButtonBusyNo_R;
 }
 
 QPushButton* CCallNumbersGroup::busyWriteButton() const {
-    return m_form.lumoView ? m_form.ui.ButtonBusyNoLumo_W : m_form.ui.ButtonBusyNo_W;
+    return m_form.isLumoView() ? m_form.controls().ButtonBusyNoLumo_W
+                                 : m_form.controls().ButtonBusyNo_W;
 }
 
 bool CCallNumbersGroup::alarmNumberFits() {
     QLineEdit* edit = alarmEdit();
-    if (params::numberFits(RecordKind::AlarmNumber, toStd(edit->text())))
+    if (params::numberFits(RecordKind::AlarmNumber, groupkit::deviceText(edit->text())))
         return true;
     m_form.refuseField(edit, edit->text());
     return false;
@@ -135,18 +137,18 @@ bool CCallNumbersGroup::alarmNumberFits() {
 
 bool CCallNumbersGroup::busyNumbersFit() {
     for (QLineEdit* edit : busyEdits()) {
-        if (!params::numberFits(RecordKind::BusyNumber, toStd(edit->text()))) {
+        if (!params::numberFits(RecordKind::BusyNumber, groupkit::deviceText(edit->text()))) {
             m_form.refuseField(edit, edit->text());
             return false;
         }
     }
-    if (m_form.lumoView) // the chain ends with the alarm-number write
+    if (m_form.isLumoView()) // the chain ends with the alarm-number write
         return alarmNumberFits();
     // The chain ends with the busy timer. An empty timer field means the
     // group was never read or loaded: the scroll bar's start position would
     // be written as a value nobody saw.
-    if (m_form.ui.EditBusyTimer->text().isEmpty()) {
-        m_form.refuseNotANumber(m_form.ui.EditBusyTimer, QString());
+    if (m_form.controls().EditBusyTimer->text().isEmpty()) {
+        m_form.refuseNotANumber(m_form.controls().EditBusyTimer, QString());
         return false;
     }
     return true;
@@ -161,8 +163,9 @@ void CCallNumbersGroup::alarmNrReadClick() {
 void CCallNumbersGroup::alarmNrWriteClick() {
     if (!alarmNumberFits())
         return;
-    m_connection.submitCommand(
-        params::alarmNumberWriteCommand(toStd(alarmEdit()->text()), alarmCheckBox()->isChecked()), FnAlarmNr);
+    m_connection.submitCommand(params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()),
+                                                               alarmCheckBox()->isChecked()),
+                               FnAlarmNr);
 }
 
 void CCallNumbersGroup::pinReadClick() {
@@ -170,8 +173,8 @@ void CCallNumbersGroup::pinReadClick() {
 }
 
 void CCallNumbersGroup::pinWriteClick() {
-    QLineEdit* edit = m_form.ui.EditPin;
-    const std::string pin = toStd(edit->text());
+    QLineEdit* edit = m_form.controls().EditPin;
+    const std::string pin = groupkit::deviceText(edit->text());
     if (!params::pinFits(pin)) {
         m_form.refuseField(edit, edit->text());
         return;
@@ -184,8 +187,8 @@ void CCallNumbersGroup::pcNrReadClick() {
 }
 
 void CCallNumbersGroup::pcNrWriteClick() {
-    QLineEdit* edit = m_form.ui.EditPCNummer;
-    const std::string number = toStd(edit->text());
+    QLineEdit* edit = m_form.controls().EditPCNummer;
+    const std::string number = groupkit::deviceText(edit->text());
     if (!params::numberFits(RecordKind::PcNumber, number)) {
         m_form.refuseField(edit, edit->text());
         return;
@@ -202,8 +205,8 @@ void CCallNumbersGroup::busyNoWriteClick() {
     // refused one never leaves the unit with half the group written.
     if (!busyNumbersFit())
         return;
-    m_connection.submitGroupWrite(params::busyNumberWriteCommand(0, toStd(busyEdits()[0]->text())),
-                                  FnBusyNumbers);
+    m_connection.submitGroupWrite(
+        params::busyNumberWriteCommand(0, groupkit::deviceText(busyEdits()[0]->text())), FnBusyNumbers);
 }
 
 void CCallNumbersGroup::offHookReadClick() {
@@ -211,7 +214,7 @@ void CCallNumbersGroup::offHookReadClick() {
 }
 
 void CCallNumbersGroup::offHookWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     int mode = -1;
     const QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                                     ui.RadioButtonOffHook_3};
@@ -224,7 +227,7 @@ void CCallNumbersGroup::offHookWriteClick() {
             m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
-    const auto time = params::onHookValue(toStd(ui.EditOnHook->text()));
+    const auto time = params::onHookValue(groupkit::deviceText(ui.EditOnHook->text()));
     if (!time) {
         m_form.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
         return;
@@ -237,26 +240,27 @@ void CCallNumbersGroup::dialPauseReadClick() {
 }
 
 void CCallNumbersGroup::dialPauseWriteClick() {
-    if (m_form.lumoView)
+    if (m_form.isLumoView())
         return;
     // The command carries the unit's pause time along with the switch. Before
     // it was read from this unit the word is a start value (or another
     // unit's): writing it would overwrite the unit's pause time.
-    if (m_dialPauseUnit != m_form.deviceSerialNumber) {
+    if (m_dialPauseUnit != m_form.unitSerialNumber()) {
         m_form.reportRefusal(
             m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
-                .arg(m_form.fieldCaption(m_form.ui.CheckBoxDialPause)));
+                .arg(m_form.fieldCaption(m_form.controls().CheckBoxDialPause)));
         return;
     }
     m_connection.submitCommand(
-        params::dialPauseWriteCommand(m_form.ui.CheckBoxDialPause->isChecked(), dialPauseWord), FnDialPause);
+        params::dialPauseWriteCommand(m_form.controls().CheckBoxDialPause->isChecked(), dialPauseWord),
+        FnDialPause);
 }
 
 // ------------------------------------------------------------------ change rules
 
 void CCallNumbersGroup::alarmEditChange() {
-    auto& ui = m_form.ui;
-    if (m_form.lumoView) {
+    auto& ui = m_form.controls();
+    if (m_form.isLumoView()) {
         m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
         ui.ButtonBusyNoLumo_R->setEnabled(true);
     } else {
@@ -267,8 +271,8 @@ void CCallNumbersGroup::alarmEditChange() {
 }
 
 void CCallNumbersGroup::alarmCheckClick() {
-    auto& ui = m_form.ui;
-    if (m_form.lumoView) {
+    auto& ui = m_form.controls();
+    if (m_form.isLumoView()) {
         m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
         ui.ButtonBusyNoLumo_R->setEnabled(true);
     } else {
@@ -289,46 +293,35 @@ void CCallNumbersGroup::confirmationRule() {
     for (QLineEdit* e : busyEdits())
         if (!e->text().isEmpty())
             return;
-    m_form.ui.CheckBoxConfirmation->setChecked(false);
+    m_form.controls().CheckBoxConfirmation->setChecked(false);
 }
 
 void CCallNumbersGroup::pinEditChange() {
-    m_form.updateWriteButton(m_form.ui.EditPin, 4, m_form.ui.ButtonPin_W);
-    m_form.ui.ButtonPin_R->setEnabled(true);
+    m_form.updateWriteButton(m_form.controls().EditPin, 4, m_form.controls().ButtonPin_W);
+    m_form.controls().ButtonPin_R->setEnabled(true);
 }
 
 void CCallNumbersGroup::pcNrEditChange() {
-    m_form.updateWriteButton(m_form.ui.EditPCNummer, 0, m_form.ui.ButtonPCNr_W);
-    m_form.ui.ButtonPCNr_R->setEnabled(true);
+    m_form.updateWriteButton(m_form.controls().EditPCNummer, 0, m_form.controls().ButtonPCNr_W);
+    m_form.controls().ButtonPCNr_R->setEnabled(true);
 }
 
-void CCallNumbersGroup::busyTimerEditChange() {
-    auto& ui = m_form.ui;
-    const QString text = ui.EditBusyTimer->text();
-    if (text.isEmpty())
-        return;
-    ui.ScrollBarBusyTimer->setValue(params::clampBusyTimer(decToInt(toStd(text))));
-}
-
-void CCallNumbersGroup::busyTimerScrollChange() {
-    auto& ui = m_form.ui;
-    ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
-    ui.ButtonBusyNo_R->setEnabled(true);
-    ui.ButtonBusyNo_W->setEnabled(true);
+void CCallNumbersGroup::enableBusyButtons() {
+    m_form.controls().ButtonBusyNo_R->setEnabled(true);
+    m_form.controls().ButtonBusyNo_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::confirmationClick() {
-    auto& ui = m_form.ui;
-    ui.ButtonBusyNo_R->setEnabled(true);
-    ui.ButtonBusyNo_W->setEnabled(true);
-    if (ui.CheckBoxConfirmation->isChecked() && !m_form.showingAnswer)
+    auto& ui = m_form.controls();
+    enableBusyButtons();
+    if (ui.CheckBoxConfirmation->isChecked() && !m_form.isShowingAnswer())
         ui.CheckBoxPersonalAlarmQL->setChecked(false);
 }
 
 void CCallNumbersGroup::confirmationEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const QString text = ui.EditConfirmation->text();
-    if (!text.isEmpty() && decToInt(toStd(text)) > 2)
+    if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 2)
         ui.EditConfirmation->setText(QStringLiteral("2")); // runs this rule again
     // The field belongs to no command; it enables the write only when the
     // busy group shows values (read, typed or loaded): the view setup sets it
@@ -343,24 +336,24 @@ void CCallNumbersGroup::confirmationEditChange() {
 }
 
 void CCallNumbersGroup::offHookRadioClick() {
-    m_form.ui.ButtonOffHook_R->setEnabled(true);
-    m_form.ui.ButtonOffHook_W->setEnabled(true);
+    m_form.controls().ButtonOffHook_R->setEnabled(true);
+    m_form.controls().ButtonOffHook_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::onHookEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const QString text = ui.EditOnHook->text();
-    if (!text.isEmpty() && decToInt(toStd(text)) > 255)
+    if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 255)
         ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
     ui.ButtonOffHook_R->setEnabled(true);
     ui.ButtonOffHook_W->setEnabled(true);
 }
 
 void CCallNumbersGroup::dialPauseClick() {
-    if (m_form.lumoView)
+    if (m_form.isLumoView())
         return;
-    m_form.ui.ButtonDialPause_R->setEnabled(true);
-    m_form.ui.ButtonDialPause_W->setEnabled(true);
+    m_form.controls().ButtonDialPause_R->setEnabled(true);
+    m_form.controls().ButtonDialPause_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ answers
@@ -368,15 +361,13 @@ void CCallNumbersGroup::dialPauseClick() {
 AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     alarmCheckBox()->setChecked(params::alarmFlagFromAnswer(line));
     showNumber(m_form, alarmEdit(), params::numberFromAnswer(line, 5));
-    if (m_form.lumoView) {
-        ui.ButtonBusyNoLumo_R->setEnabled(false);
-        ui.ButtonBusyNoLumo_W->setEnabled(false);
+    if (m_form.isLumoView()) {
+        groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
     } else {
-        ui.ButtonAlarmNr_R->setEnabled(false);
-        ui.ButtonAlarmNr_W->setEnabled(false);
+        groupkit::valueShown(ui.ButtonAlarmNr_R, ui.ButtonAlarmNr_W);
     }
     if (m_connection.groupWriting()) {
         // The alarm-number write that ends a busy-number write in the Lumo view.
@@ -388,21 +379,17 @@ AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
-    ui.EditPin->setText(QString::fromLatin1(params::pinFromAnswer(line)));
-    ui.ButtonPin_R->setEnabled(false);
-    ui.ButtonPin_W->setEnabled(false);
-    return AnswerEnd::Done;
+    auto& ui = m_form.controls();
+    ui.EditPin->setText(groupkit::fromDeviceText(params::pinFromAnswer(line)));
+    return groupkit::valueShown(ui.ButtonPin_R, ui.ButtonPin_W);
 }
 
 AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     showNumber(m_form, ui.EditPCNummer, params::numberFromAnswer(line, 4));
-    ui.ButtonPCNr_R->setEnabled(false);
-    ui.ButtonPCNr_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonPCNr_R, ui.ButtonPCNr_W);
 }
 
 AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
@@ -419,7 +406,7 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     if (shown < 3) {
         const int next = shown + 1;
         if (m_connection.groupWriting()) {
-            const std::string number = toStd(edits[static_cast<std::size_t>(next)]->text());
+            const std::string number = groupkit::deviceText(edits[static_cast<std::size_t>(next)]->text());
             // Checked again: the technician may have typed while the chain ran.
             if (!busyNumbersFit())
                 return AnswerEnd::Stop;
@@ -430,16 +417,17 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
             return AnswerEnd::Done; // a single answer outside a chain
         }
     } else if (m_connection.groupWriting()) {
-        if (m_form.lumoView) {
+        if (m_form.isLumoView()) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(
-                params::alarmNumberWriteCommand(toStd(alarmEdit()->text()), alarmCheckBox()->isChecked()),
+                params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()),
+                                                alarmCheckBox()->isChecked()),
                 FnAlarmNr);
         } else {
             sent = m_connection.submitCommand(
-                params::busyTimerWriteCommand(m_form.ui.CheckBoxConfirmation->isChecked(),
-                                              m_form.ui.ScrollBarBusyTimer->value()),
+                params::busyTimerWriteCommand(m_form.controls().CheckBoxConfirmation->isChecked(),
+                                              m_form.controls().ScrollBarBusyTimer->value()),
                 FnBusyTimer);
         }
     } else if (m_connection.groupReading()) {
@@ -454,18 +442,16 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     m_connection.endGroupCommands();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const params::BusyTimer timer = params::busyTimerFromAnswer(line);
     ui.ScrollBarBusyTimer->setValue(timer.position);
     ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
     ui.ScrollBarBusyTimer->setEnabled(true);
     ui.CheckBoxConfirmation->setChecked(timer.confirmation);
-    ui.ButtonBusyNo_R->setEnabled(false);
-    ui.ButtonBusyNo_W->setEnabled(false);
-    if (m_form.lumoView) {
+    groupkit::valueShown(ui.ButtonBusyNo_R, ui.ButtonBusyNo_W);
+    if (m_form.isLumoView()) {
         // The Lumo busy numbers shown by this chain enabled the Lumo pair.
-        ui.ButtonBusyNoLumo_R->setEnabled(false);
-        ui.ButtonBusyNoLumo_W->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
     }
     return AnswerEnd::Done;
 }
@@ -473,26 +459,22 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const params::OffHook o = params::offHookFromAnswer(line);
     QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                               ui.RadioButtonOffHook_3};
     radios[o.mode]->setChecked(true);
     ui.EditOnHook->setText(QString::number(o.onHookTime));
-    ui.ButtonOffHook_R->setEnabled(false);
-    ui.ButtonOffHook_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonOffHook_R, ui.ButtonOffHook_W);
 }
 
 AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const params::DialPause d = params::dialPauseFromAnswer(line);
     dialPauseWord = d.word;
-    m_dialPauseUnit = m_form.deviceSerialNumber;
+    m_dialPauseUnit = m_form.unitSerialNumber();
     ui.CheckBoxDialPause->setChecked(d.on);
-    ui.ButtonDialPause_R->setEnabled(false);
-    ui.ButtonDialPause_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonDialPause_R, ui.ButtonDialPause_W);
 }

@@ -16,13 +16,13 @@ class CConnection;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CCallNumbersGroup : public QObject {
     Q_OBJECT
 public:
-    CCallNumbersGroup(TFormMain& form, CConnection& connection);
+    CCallNumbersGroup(IGroupWindow& window, CConnection& connection);
 
     // Handlers of the buttons.
     void alarmNrReadClick();
@@ -69,15 +69,14 @@ private:
     void confirmationRule();
     void pinEditChange();
     void pcNrEditChange();
-    void busyTimerEditChange();
-    void busyTimerScrollChange();
+    void enableBusyButtons();
     void confirmationClick();
     void confirmationEditChange();
     void offHookRadioClick();
     void onHookEditChange();
     void dialPauseClick();
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     // The unit (its serial number) whose dial-pause register dialPauseWord
     // holds; none before the first read.

@@ -33,6 +33,7 @@ std::string volumeText(int volume) {
 }
 
 namespace {
+// Below 1 counts as 1 (the lower end of both counts).
 int clampCount(const std::string& text, int max) {
     const int32_t v = conn::decToInt(text);
     return v > max ? max : (v <= 0 ? 1 : v);
@@ -40,16 +41,16 @@ int clampCount(const std::string& text, int max) {
 } // namespace
 
 int baseStationsPosition(const std::string& text) {
-    return clampCount(text, 5);
+    return clampCount(text, kBaseStationsMax);
 }
 
 int parkLengthPosition(const std::string& text) {
-    return clampCount(text, 6);
+    return clampCount(text, kParkLengthMax);
 }
 
 int timingPosition(const std::string& text) {
     const int32_t v = conn::decToInt(text) / 10 * 10;
-    return std::clamp<int32_t>(v, 60, 300);
+    return std::clamp<int32_t>(v, kTimingMinMs, kTimingMaxMs);
 }
 
 int volumePosition(const std::string& text) {

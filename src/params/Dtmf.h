@@ -10,6 +10,12 @@
 
 namespace params {
 
+// The ranges of the values, which the scroll bars hold.
+inline constexpr int kBaseStationsMin = 1, kBaseStationsMax = 5;
+inline constexpr int kParkLengthMin = 1, kParkLengthMax = 6;
+inline constexpr int kTimingMinMs = 60, kTimingMaxMs = 300; // in steps of 10 ms
+inline constexpr int kDtmfVolumeMin = 1, kDtmfVolumeMax = 7;
+
 // Register 2a from a success answer "r 0 000a 00nl".
 struct ProtocolAnswer {
     bool active = false;      // position 7 is "1"

@@ -1,12 +1,13 @@
 #include "params/DtmfGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "params/Dtmf.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/NumberText.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -14,36 +15,33 @@ using namespace conn;
 using namespace params;
 
 namespace {
-// The edit and scroll bar of each value, with the edit's rule.
+// The edit and scroll bar of each value, with the codec's range and the
+// edit's rule.
 struct ValuePair {
     QLineEdit* edit;
     QScrollBar* bar;
-    QLabel* label;
+    groupkit::ValueRange range;
     int (*position)(const std::string&);
 };
 
 std::array<ValuePair, 5> valuePairs(Ui::TFormMain& ui) {
     return {{
-        {ui.EditTV_BS_Anzahl, ui.ScrollBarTV_BS_Anzahl, ui.LabelTV_BS_Anzahl, baseStationsPosition},
-        {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, ui.LabelTV_BS_Laenge, parkLengthPosition},
-        {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, ui.LabelTV_DTMF_On, timingPosition},
-        {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, ui.LabelTV_DTMF_Off, timingPosition},
-        {ui.EditTV_DTMF_Vol, ui.ScrollBarTV_DTMF_Vol, ui.LabelTV_DTMF_Vol, volumePosition},
+        {ui.EditTV_BS_Anzahl,
+         ui.ScrollBarTV_BS_Anzahl,
+         {kBaseStationsMin, kBaseStationsMax},
+         baseStationsPosition},
+        {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, {kParkLengthMin, kParkLengthMax}, parkLengthPosition},
+        {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, {kTimingMinMs, kTimingMaxMs}, timingPosition},
+        {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, {kTimingMinMs, kTimingMaxMs}, timingPosition},
+        {ui.EditTV_DTMF_Vol, ui.ScrollBarTV_DTMF_Vol, {kDtmfVolumeMin, kDtmfVolumeMax}, volumePosition},
     }};
-}
-
-QString fieldName(const QLabel* label) {
-    QString name = label->text().trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name;
 }
 } // namespace
 
-CDtmfGroup::CDtmfGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CDtmfGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
     connection.registerDecoder(FnAlarmProtocol, [this](const AnswerLine& l) { return protocolAnswer(l); });
     connection.registerDecoder(FnDtmf, [this](const AnswerLine& l) { return dtmfAnswer(l); });
     connection.registerReader(FnAlarmProtocol, [this] { readClick(); });
@@ -55,38 +53,38 @@ CDtmfGroup::CDtmfGroup(TFormMain& form, CConnection& connection)
     // The protocol switch: the parameters can be changed only while it is on.
     connect(ui.CheckBoxTVProtokoll, &QAbstractButton::toggled, this, [this](bool checked) {
         enableButtons();
-        m_form.ui.GroupBoxTV->setEnabled(checked);
+        m_form.controls().GroupBoxTV->setEnabled(checked);
     });
 
     // The edits follow their bars; decoders and loading write the edits,
     // whose rules move the bars (with the clamps of each value).
     for (const ValuePair& p : valuePairs(ui)) {
-        connect(p.bar, &QScrollBar::valueChanged, this, [this, p](int position) {
-            p.edit->setText(QString::number(position));
-            enableButtons();
-        });
-        connect(p.edit, &QLineEdit::textChanged, this, [this, p](const QString& text) {
-            const std::string t = text.toStdString();
-            // An emptied edit holds no value: the bar is left alone, so that the
-            // edit is not filled again with a value nobody read or chose.
-            if (t.empty()) {
-                m_form.setBackground(p.edit, StatusColour::White);
-                return;
-            }
-            // A text that is no number is marked on the field; the write refuses it.
-            m_form.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White : StatusColour::Red);
-            p.bar->setValue(p.position(t));
-        });
+        groupkit::bindEditBar(this, p.edit, p.bar,
+                              {.range = p.range,
+                               .position = [this, p](const QString& text) -> std::optional<int> {
+                                   const std::string t = groupkit::deviceText(text);
+                                   // An emptied edit holds no value: the bar is left alone, so that the
+                                   // edit is not filled again with a value nobody read or chose.
+                                   if (t.empty()) {
+                                       m_form.setBackground(p.edit, StatusColour::White);
+                                       return std::nullopt;
+                                   }
+                                   // A text that is no number is marked on the field; the write refuses it.
+                                   m_form.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White
+                                                                                     : StatusColour::Red);
+                                   return p.position(t);
+                               },
+                               .barMoved = [this](int) { enableButtons(); }});
     }
 }
 
 void CDtmfGroup::enableButtons() {
-    m_form.ui.ButtonTV_R->setEnabled(true);
-    m_form.ui.ButtonTV_W->setEnabled(true);
+    m_form.controls().ButtonTV_R->setEnabled(true);
+    m_form.controls().ButtonTV_W->setEnabled(true);
 }
 
 bool CDtmfGroup::holdsNoValues() const {
-    for (const ValuePair& p : valuePairs(m_form.ui))
+    for (const ValuePair& p : valuePairs(m_form.controls()))
         if (!p.edit->text().trimmed().isEmpty())
             return false;
     return true;
@@ -112,19 +110,18 @@ void CDtmfGroup::writeAllStep() {
     // The view setup leaves the write button enabled; a group that was never
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
-        m_form.debugLog(
-            QString::asprintf("%d[%d]: ", m_form.logTime(), m_connection.ticks()).toStdString() +
-            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written")
-                .toLocal8Bit()
-                .toStdString() +
-            "\n");
+        m_form.debugLog(groupkit::deviceText(
+                              QString::asprintf("%d[%d]: ", m_form.logTime(), m_connection.ticks()) +
+                              m_form.programText("txtDtmfNoValues",
+                                                   "DTMF protocol: no values read or loaded - not written")) +
+                          "\n");
         return;
     }
     writeClick();
 }
 
 void CDtmfGroup::writeClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     if (holdsNoValues()) {
         m_form.reportRefusal(
             m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
@@ -133,11 +130,11 @@ void CDtmfGroup::writeClick() {
     // Both commands are checked before the first is sent: the bars write what
     // the edits show only while every edit holds a number.
     for (const ValuePair& p : valuePairs(ui)) {
-        if (!isDecimalNumber(p.edit->text().toStdString())) {
+        if (!isDecimalNumber(groupkit::deviceText(p.edit->text()))) {
             m_form.reportRefusal(m_form
-                       .programText("txtDtmfValueRefused",
-                                    "%1: no valid value - the DTMF protocol was not written")
-                       .arg(fieldName(p.label)));
+                                       .programText("txtDtmfValueRefused",
+                                                    "%1: no valid value - the DTMF protocol was not written")
+                                       .arg(m_form.fieldCaption(p.edit)));
             return;
         }
     }
@@ -158,7 +155,7 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
         endChain();
         return AnswerEnd::Stop;
     }
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const ProtocolAnswer a = decodeProtocol(line);
     if (a.active) {
         ui.CheckBoxTVProtokoll->setChecked(true);
@@ -167,8 +164,8 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
     } else {
         ui.CheckBoxTVProtokoll->setChecked(false);
     }
-    ui.EditTV_BS_Anzahl->setText(QString::fromStdString(a.baseStations));
-    ui.EditTV_BS_Laenge->setText(QString::fromStdString(a.parkLength));
+    ui.EditTV_BS_Anzahl->setText(groupkit::fromDeviceText(a.baseStations));
+    ui.EditTV_BS_Laenge->setText(groupkit::fromDeviceText(a.parkLength));
 
     // The second command follows only for the chain this group started and
     // while its flag is still set.
@@ -192,12 +189,10 @@ AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
     endChain();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const DtmfAnswer a = decodeDtmf(line);
-    ui.EditTV_DTMF_On->setText(QString::fromStdString(timingText(a.pulseMs)));
-    ui.EditTV_DTMF_Off->setText(QString::fromStdString(timingText(a.pauseMs)));
-    ui.EditTV_DTMF_Vol->setText(QString::fromStdString(volumeText(a.volume)));
-    ui.ButtonTV_R->setEnabled(false);
-    ui.ButtonTV_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditTV_DTMF_On->setText(groupkit::fromDeviceText(timingText(a.pulseMs)));
+    ui.EditTV_DTMF_Off->setText(groupkit::fromDeviceText(timingText(a.pauseMs)));
+    ui.EditTV_DTMF_Vol->setText(groupkit::fromDeviceText(volumeText(a.volume)));
+    return groupkit::valueShown(ui.ButtonTV_R, ui.ButtonTV_W);
 }

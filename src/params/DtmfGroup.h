@@ -11,13 +11,13 @@
 #include <string>
 
 class CConnection;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CDtmfGroup : public QObject {
     Q_OBJECT
 public:
-    CDtmfGroup(TFormMain& form, CConnection& connection);
+    CDtmfGroup(IGroupWindow& window, CConnection& connection);
 
     // Decoders (function ids 17 and 18).
     AnswerEnd protocolAnswer(const conn::AnswerLine& line);
@@ -36,7 +36,7 @@ private:
     bool holdsNoValues() const;
     void endChain();
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     // Which chain this group's own button started; the shared group flags
     // must still be set for it to go on.

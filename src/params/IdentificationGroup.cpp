@@ -1,21 +1,20 @@
 #include "params/IdentificationGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/DebugLog.h"
+#include "app/WindowDefinition.h"
 #include "connection/CommandFormat.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "connection/Identification.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 using namespace conn;
 
-namespace {
-const char* const kOrbexTitle = " ERROR: this App does NOT fit with your device!";
-}
-
-CIdentification::CIdentification(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
-    setObjectName(QStringLiteral("CIdentification"));
-    auto& ui = form.ui;
+CIdentificationGroup::CIdentificationGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+    setObjectName(QStringLiteral("CIdentificationGroup"));
+    auto& ui = window.controls();
     connection.registerDecoder(FnSerialNumber, [this](const AnswerLine& l) { return serialNumberAnswer(l); });
     connection.registerDecoder(FnFeaturePack, [this](const AnswerLine& l) { return featurePackAnswer(l); });
     connection.registerDecoder(FnFactoryReset, [this](const AnswerLine& l) { return resetAnswer(l); });
@@ -46,41 +45,41 @@ CIdentification::CIdentification(TFormMain& form, CConnection& connection)
 
 // ------------------------------------------------------------------ buttons and change rules
 
-void CIdentification::serialNumberReadClick() {
+void CIdentificationGroup::serialNumberReadClick() {
     m_connection.submitCommand(cmd::SerialNumberRead, FnSerialNumber);
 }
 
-void CIdentification::firmwareReadClick() {
+void CIdentificationGroup::firmwareReadClick() {
     m_connection.submitCommand(cmd::FirmwareRead, FnFirmware);
 }
 
-void CIdentification::featurePackReadClick() {
+void CIdentificationGroup::featurePackReadClick() {
     m_connection.submitCommand(cmd::FeaturePackRead, FnFeaturePack);
 }
 
-void CIdentification::featurePackWriteClick() {
-    auto& ui = m_form.ui;
-    const QByteArray typed = ui.EditFeaturePack->text().toLocal8Bit();
-    const int32_t value =
-        hexToInt(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+void CIdentificationGroup::featurePackWriteClick() {
+    auto& ui = m_form.controls();
+    const int32_t value = hexToInt(groupkit::deviceText(ui.EditFeaturePack->text()));
     // The package is a 16-bit register: larger or negative numbers are not sent.
-    if ((value & 1) != 0 && value != m_form.featurePackage && value >= 0 && value <= 0xFFFF) {
+    if ((value & 1) != 0 && value != m_form.unitFeaturePackage() && value >= 0 && value <= 0xFFFF) {
         m_connection.submitCommand(formatCommand(cmd::FeaturePackWrite, {value}), FnFeaturePack);
     }
     ui.ButtonFeaturePack_W->setEnabled(false);
 }
 
-void CIdentification::featurePackComboChange() {
+void CIdentificationGroup::featurePackComboChange() {
     auto& f = m_form;
-    const int32_t value = packageValueForItem(
-        f.ui.ComboBoxFeaturePack->currentText().toStdString(), f.text(TextKey::TabSheetTrivane).toStdString(),
-        f.text(TextKey::labelMerida).toStdString(), f.text(TextKey::labelZEPRA).toStdString());
-    f.ui.EditFeaturePack->setText(QString::asprintf("%04X", value));
+    const int32_t value =
+        packageValueForItem(groupkit::deviceText(f.controls().ComboBoxFeaturePack->currentText()),
+                            groupkit::deviceText(f.text(TextKey::TabSheetTrivane)),
+                            groupkit::deviceText(f.text(TextKey::labelMerida)),
+                            groupkit::deviceText(f.text(TextKey::labelZEPRA)));
+    f.controls().EditFeaturePack->setText(QString::asprintf("%04X", value));
 }
 
-void CIdentification::featurePackEditChange() {
+void CIdentificationGroup::featurePackEditChange() {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     if (ui.CheckBoxTVProtokoll->isChecked()) {
         ui.ButtonFeaturePack_W->setVisible(true);
         ui.ButtonFeaturePack_W->setEnabled(false);
@@ -91,15 +90,13 @@ void CIdentification::featurePackEditChange() {
     ui.ButtonFeaturePack_R->setEnabled(true);
 }
 
-void CIdentification::serialNumberEditChange() {
-    auto& ui = m_form.ui;
-    const QByteArray text = ui.EditSerialNumber->text().toLocal8Bit();
-    const auto digit =
-        ipeiCheckDigit(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+void CIdentificationGroup::serialNumberEditChange() {
+    auto& ui = m_form.controls();
+    const auto digit = ipeiCheckDigit(groupkit::deviceText(ui.EditSerialNumber->text()));
     ui.EditIPEICs->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
 }
 
-void CIdentification::factoryResetClick(int which) {
+void CIdentificationGroup::factoryResetClick(int which) {
     static constexpr std::string_view commands[] = {cmd::FactoryResetTag, cmd::FactoryResetParam,
                                                     cmd::FactoryResetComplete};
     if (!m_form.confirmFactoryReset(which))
@@ -110,8 +107,8 @@ void CIdentification::factoryResetClick(int which) {
 
 // ------------------------------------------------------------------ answers
 
-void CIdentification::enableReadButtons() {
-    auto& ui = m_form.ui;
+void CIdentificationGroup::enableReadButtons() {
+    auto& ui = m_form.controls();
     QAbstractButton* common[] = {
         ui.ButtonPin_R,    ui.ButtonAc_R,      ui.ButtonPark_R,         ui.ButtonLsVol_R,
         ui.ButtonSari_R,   ui.ButtonRangeAl_R, ui.ButtonShocksBronda_R, ui.ButtonOptionsBronda_R,
@@ -119,7 +116,7 @@ void CIdentification::enableReadButtons() {
     for (QAbstractButton* b : common) {
         b->setEnabled(true);
     }
-    if (m_form.lumoView) {
+    if (m_form.isLumoView()) {
         ui.ButtonBusyNoLumo_R->setEnabled(true);
         ui.ButtonFirmwareLumo_R->setEnabled(true);
     } else {
@@ -129,12 +126,12 @@ void CIdentification::enableReadButtons() {
     }
 }
 
-AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
+AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
     auto& f = m_form;
-    auto& ui = f.ui;
-    QLineEdit* field = f.lumoView ? ui.EditSerialNumberLumo : ui.EditSerialNumber;
-    QAbstractButton* readButton = f.lumoView ? ui.ButtonSerialNumberLumo_R : ui.ButtonSerialNumber_R;
-    QLineEdit* checkField = f.lumoView ? ui.EditIPEICsLumo : ui.EditIPEICs;
+    auto& ui = f.controls();
+    QLineEdit* field = f.isLumoView() ? ui.EditSerialNumberLumo : ui.EditSerialNumber;
+    QAbstractButton* readButton = f.isLumoView() ? ui.ButtonSerialNumberLumo_R : ui.ButtonSerialNumber_R;
+    QLineEdit* checkField = f.isLumoView() ? ui.EditIPEICsLumo : ui.EditIPEICs;
     if (!isSerialNumberAnswer(line.text())) {
         // Whatever else the unit sent ("r 0" alone decodes as 000000000000),
         // it does not name the unit: nothing is taken from it. During the
@@ -157,151 +154,104 @@ AnswerEnd CIdentification::serialNumberAnswer(const AnswerLine& line) {
     const SerialNumber sn = decodeSerialAnswer(line);
 
     if (m_connection.state() == Conn::Connecting) {
-        if (sn.psn != f.deviceSerialNumber) {
-            f.setWindowTitle(f.text(TextKey::labelTitel) + QStringLiteral("        ") +
-                             f.text(TextKey::labelTAGnr) + QStringLiteral(" ") +
-                             QString::asprintf("%7d", sn.psn));
-            f.deviceSerialNumber = sn.psn;
+        if (sn.psn != f.unitSerialNumber()) {
+            f.windowWidget().setWindowTitle(f.text(TextKey::labelTitel) + QStringLiteral("        ") +
+                                            f.text(TextKey::labelTAGnr) + QStringLiteral(" ") +
+                                            QString::asprintf("%7d", sn.psn));
+            f.setUnitSerialNumber(sn.psn);
             f.ViewSetup();
         } else {
             enableReadButtons();
         }
         m_connection.setState(Conn::Ready);
         ui.SpeedButtonStart->setText(f.text(TextKey::labelStatus7));
-        if (f.variantName == QLatin1String("TEST")) {
+        if (f.variant() == QLatin1String("TEST")) {
             ui.ButtonTestLoop->setVisible(true);
             ui.ButtonTestLoop->setEnabled(true);
             ui.ButtonTestLoop->setText(QStringLiteral("Test starten"));
         }
     }
-    field->setText(QString::fromLatin1(serialText(sn).c_str()));
-    readButton->setEnabled(false);
-    const QByteArray shown = field->text().toLocal8Bit();
-    const auto digit =
-        ipeiCheckDigit(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
+    field->setText(groupkit::fromDeviceText(serialText(sn)));
+    groupkit::valueShown(readButton, nullptr);
+    const auto digit = ipeiCheckDigit(groupkit::deviceText(field->text()));
     checkField->setText(digit ? QString(QChar::fromLatin1(*digit)) : QString());
     f.setBackground(field, sn.emc == m_connection.makerEmc ? StatusColour::White : StatusColour::Red);
     return AnswerEnd::Done;
 }
 
-void CIdentification::addSelectableList() {
+void CIdentificationGroup::addSelectableList() {
     auto& f = m_form;
-    f.ui.ComboBoxFeaturePack->addItems({QStringLiteral("GAP"), f.text(TextKey::TabSheetTrivane),
-                                        f.text(TextKey::labelMerida), f.text(TextKey::labelZEPRA)});
+    f.controls().ComboBoxFeaturePack->addItems({QStringLiteral("GAP"), f.text(TextKey::TabSheetTrivane),
+                                                f.text(TextKey::labelMerida), f.text(TextKey::labelZEPRA)});
 }
 
-AnswerEnd CIdentification::featurePackAnswer(const AnswerLine& line) {
+AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     if (!line.isSuccess()) {
         return AnswerEnd::Stop;
     }
-    // 1. The package text (the edit's change rule runs; step 2 overrides it).
-    ui.EditFeaturePack->setText(QString::fromLatin1(line.field(4, 4).c_str()));
-    // 2. The package controls.
+    // The package text (the edit's change rule runs; the edition's view,
+    // applied last, locks the package controls again).
+    ui.EditFeaturePack->setText(groupkit::fromDeviceText(line.field(4, 4)));
+    // The package list and what the package stands for.
     ui.ComboBoxFeaturePack->clear();
-    ui.ComboBoxFeaturePack->setEnabled(false);
-    ui.ButtonFeaturePack_R->setEnabled(false);
-    ui.EditFeaturePack->setEnabled(false);
-    ui.ButtonFeaturePack_W->setVisible(false);
-    ui.ButtonFeaturePack_W->setEnabled(false);
-    // 3. The edition-dependent view.
-    f.setTabShown(ui.TabSheetTrivane, false);
-    if (!f.lumoView) {
-        f.setTabShown(ui.TabSheetBRONDA, true);
-    }
-    f.setTabEnabled(ui.TabSheetBRONDA, true);
-    ui.GroupBoxBusyHandling->setVisible(true);
-    ui.CheckBoxConfirmation->setVisible(true);
-    ui.CheckBoxConfirmation->setEnabled(true);
-    ui.CheckBoxBeacon->setEnabled(false);
-    ui.CheckBoxSMSonEvent->setEnabled(false);
-    ui.CheckBoxSpecLocAl->setEnabled(false);
-    ui.GroupBoxAudio->setVisible(true);
-    ui.GroupBoxOptionsBronda->setVisible(true);
-    ui.GroupBoxShocksBronda->setVisible(false);
-    // 4./5. The package.
     const int32_t value = line.hexAt(4);
     const PackageKind kind = classifyPackage(value);
-    if (kind == PackageKind::None) {
+    switch (kind) {
+    case PackageKind::None:
         ui.ComboBoxFeaturePack->addItem(QStringLiteral("No Features"));
-    } else {
-        f.featurePackage = value;
-        const int tagIndex = ui.PageControlMain->indexOf(ui.TabSheetTAG);
-        switch (kind) {
-        case PackageKind::Basic:
-            ui.PageControlMain->setTabText(tagIndex, f.tagTabCaption);
-            ui.ComboBoxFeaturePack->addItem(QStringLiteral("BASIC"));
-            break;
-        case PackageKind::OutOfRange:
-            break;
-        default:
-            ui.PageControlMain->setTabText(tagIndex, f.text(TextKey::labelProVariant));
-            ui.GroupBoxShocksBronda->setVisible(true);
-            if (kind == PackageKind::Gap) {
-                addSelectableList();
-                ui.ComboBoxFeaturePack->setEnabled(true);
-                ui.EditFeaturePack->setEnabled(true);
-                ui.ButtonFeaturePack_W->setVisible(true);
-            } else if (kind == PackageKind::Orbex) {
-                f.setTabShown(ui.TabSheetConfiguration_2, true);
-                f.setTabEnabled(ui.TabSheetConfiguration_2, true);
-                f.setTabShown(ui.TabSheetBRONDA, false);
-                f.setTabEnabled(ui.TabSheetBRONDA, false);
-                ui.CheckBoxBeacon->setEnabled(true);
-                ui.CheckBoxSMSonEvent->setEnabled(true);
-                ui.CheckBoxSpecLocAl->setEnabled(true);
-                ui.ComboBoxFeaturePack->addItem(QStringLiteral("ORBEX"));
-                f.setWindowTitle(f.text(TextKey::labelTitel) + QString::fromLatin1(kOrbexTitle));
-                QPalette pal = f.palette();
-                pal.setColor(QPalette::Window, f.colourOf(StatusColour::Red));
-                f.setPalette(pal);
-            } else if (kind == PackageKind::Even) {
-                f.featurePackage = 0;
-                ui.ComboBoxFeaturePack->addItem(QStringLiteral("feature unknown?"));
-            } else {
-                addSelectableList();
-                const int index = packageListIndex(kind);
-                if (index >= 0) {
-                    f.variantName =
-                        QString::fromLatin1(packageVariantName(kind).data(),
-                                            static_cast<qsizetype>(packageVariantName(kind).size()));
-                    const QString itemText = ui.ComboBoxFeaturePack->itemText(index);
-                    ui.PageControlMain->setTabText(ui.PageControlMain->indexOf(ui.TabSheetTrivane), itemText);
-                    ui.ComboBoxFeaturePack->setCurrentIndex(index);
-                    f.setTabShown(ui.TabSheetTrivane, true);
-                    ui.GroupBoxBusyHandling->setVisible(false);
-                    ui.CheckBoxConfirmation->setVisible(false);
-                    if (ui.CheckBoxTVProtokoll->isChecked()) {
-                        ui.GroupBoxTV->setEnabled(true);
-                    } else {
-                        ui.GroupBoxTV->setEnabled(false);
-                        ui.ComboBoxFeaturePack->setEnabled(true);
-                        ui.EditFeaturePack->setEnabled(true);
-                        ui.ButtonFeaturePack_W->setVisible(true);
-                    }
-                } else {
-                    ui.ComboBoxFeaturePack->setCurrentIndex(-1); // any other odd value selects nothing
-                }
-            }
-            break;
+        break;
+    case PackageKind::Basic:
+        f.setUnitFeaturePackage(value);
+        ui.ComboBoxFeaturePack->addItem(QStringLiteral("BASIC"));
+        break;
+    case PackageKind::OutOfRange:
+        f.setUnitFeaturePackage(value);
+        break;
+    case PackageKind::Gap:
+        f.setUnitFeaturePackage(value);
+        addSelectableList();
+        break;
+    case PackageKind::Orbex:
+        f.setUnitFeaturePackage(value);
+        ui.ComboBoxFeaturePack->addItem(QStringLiteral("ORBEX"));
+        break;
+    case PackageKind::Even:
+        f.setUnitFeaturePackage(0);
+        ui.ComboBoxFeaturePack->addItem(QStringLiteral("feature unknown?"));
+        break;
+    default: {
+        // An edition of the list (TRIVANE, MERIDA, ZEPRA), or any other odd
+        // value, which deliberately selects nothing.
+        f.setUnitFeaturePackage(value);
+        addSelectableList();
+        const int index = packageListIndex(kind);
+        if (index >= 0) {
+            const std::string_view name = packageVariantName(kind);
+            f.setVariant(groupkit::fromDeviceText(name));
         }
+        ui.ComboBoxFeaturePack->setCurrentIndex(index);
+        break;
     }
-    // 6. Select the first item when none is selected (except the odd values
+    }
+    // Select the first item when none is selected (except the odd values
     // that deliberately select nothing).
     if (ui.ComboBoxFeaturePack->currentIndex() < 0 && ui.ComboBoxFeaturePack->count() > 0 &&
         kind != PackageKind::OtherOdd) {
         ui.ComboBoxFeaturePack->setCurrentIndex(0);
     }
-    // 7. The Lumo view shows the package name.
-    if (f.lumoView) {
+    // The Lumo view shows the package name.
+    if (f.isLumoView()) {
         ui.EditFPLumo->setText(ui.ComboBoxFeaturePack->currentText());
     }
+    // The tabs and controls of the edition.
+    f.applyEditionVisibility(kind);
     // Read-all and write-all go on from here.
     return AnswerEnd::Done;
 }
 
-AnswerEnd CIdentification::resetAnswer(const AnswerLine&) {
+AnswerEnd CIdentificationGroup::resetAnswer(const AnswerLine&) {
     auto& f = m_form;
     if (m_connection.state() == Conn::Ready) {
         m_connection.submitCommand(cmd::SerialNumberRead, FnSerialNumber);

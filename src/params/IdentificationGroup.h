@@ -7,13 +7,13 @@
 #include <QObject>
 
 class CConnection;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
-class CIdentification : public QObject {
+class CIdentificationGroup : public QObject {
     Q_OBJECT
 public:
-    CIdentification(TFormMain& form, CConnection& connection);
+    CIdentificationGroup(IGroupWindow& window, CConnection& connection);
 
     // Decoders (function ids 13, 27 and 98).
     AnswerEnd serialNumberAnswer(const conn::AnswerLine& line);
@@ -34,6 +34,6 @@ private:
     void addSelectableList();
     void enableReadButtons();
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

@@ -7,7 +7,7 @@ bool isDecimalNumber(std::string_view text) {
     while (i < text.size() && text[i] == ' ')
         ++i;
     const std::size_t digitsFrom = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    while (i < text.size() && isDigit(text[i]))
         ++i;
     if (i == digitsFrom)
         return false;

@@ -6,6 +6,11 @@
 
 namespace params {
 
+// A decimal digit '0'..'9' (and no other character, whatever the locale).
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // Whether a text is a plain decimal number: digits, with blanks around them
 // (the "%3d" texts the decoders show) and nothing else.
 bool isDecimalNumber(std::string_view text);

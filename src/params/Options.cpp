@@ -2,6 +2,7 @@
 
 #include "connection/CommandFormat.h"
 #include "connection/FunctionIds.h"
+#include "params/NumberText.h"
 
 #include <cctype>
 #include <cstdio>
@@ -137,7 +138,7 @@ std::optional<int> decimalFromText(std::string_view text) {
         return std::nullopt;
     int64_t value = 0;
     for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+        if (!isDigit(text[i]))
             return std::nullopt;
         value = value * 10 + (text[i] - '0');
         if (value > int64_t{std::numeric_limits<int>::max()} + 1)

@@ -1,8 +1,10 @@
 #include "params/OptionsGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,15 +34,11 @@ constexpr BoxOfFlag kBoxOrder[] = {
     {&Ui::TFormMain::CheckBoxMicDelay, &OptionBoxes::micDelay},
 };
 
-std::string latin(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
 } // namespace
 
-COptionsGroup::COptionsGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
-    Ui::TFormMain& ui = form.ui;
+COptionsGroup::COptionsGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+    Ui::TFormMain& ui = window.controls();
     connect(ui.ButtonOptionsBronda_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
     connect(ui.ButtonOptionsBronda_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
     connect(ui.ButtonOptions_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
@@ -80,47 +78,47 @@ AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
         return AnswerEnd::Stop;
     optionsWord = *word;
     showBoxes(m_form, params::boxesFromOptionsWord(*word));
-    m_form.ui.ButtonOptionsBronda_R->setEnabled(false);
-    m_form.ui.ButtonOptionsBronda_W->setEnabled(false);
-    return AnswerEnd::Done;
+    Ui::TFormMain& ui = m_form.controls();
+    return groupkit::valueShown(ui.ButtonOptionsBronda_R, ui.ButtonOptionsBronda_W);
 }
 
-OptionBoxes COptionsGroup::boxesOfWindow(const TFormMain& form) {
+OptionBoxes COptionsGroup::boxesOfWindow(const IGroupWindow& window) {
     OptionBoxes boxes;
     for (const BoxOfFlag& b : kBoxOrder)
-        boxes.*b.flag = (form.ui.*b.box)->isChecked();
+        boxes.*b.flag = (window.controls().*b.box)->isChecked();
     return boxes;
 }
 
-void COptionsGroup::showBoxes(TFormMain& form, const OptionBoxes& boxes) {
+void COptionsGroup::showBoxes(IGroupWindow& window, const OptionBoxes& boxes) {
     for (const BoxOfFlag& b : kBoxOrder)
-        (form.ui.*b.box)->setChecked(boxes.*b.flag);
+        (window.controls().*b.box)->setChecked(boxes.*b.flag);
 }
 
-QString COptionsGroup::optionsWordTextOfWindow(const TFormMain& form) {
-    return QString::fromStdString(params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(form))));
+QString COptionsGroup::optionsWordTextOfWindow(const IGroupWindow& window) {
+    return groupkit::fromDeviceText(
+        params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
 }
 
-bool COptionsGroup::applyOptionsWordText(TFormMain& form, const QString& text) {
-    const std::optional<uint16_t> word = params::optionsWordFromText(latin(text));
+bool COptionsGroup::applyOptionsWordText(IGroupWindow& window, const QString& text) {
+    const std::optional<uint16_t> word = params::optionsWordFromText(groupkit::deviceText(text));
     if (!word)
         return false;
-    showBoxes(form, params::boxesFromOptionsWord(*word));
+    showBoxes(window, params::boxesFromOptionsWord(*word));
     return true;
 }
 
 void COptionsGroup::enableOptionButtons() {
-    m_form.ui.ButtonOptionsBronda_R->setEnabled(true);
-    m_form.ui.ButtonOptionsBronda_W->setEnabled(true);
+    m_form.controls().ButtonOptionsBronda_R->setEnabled(true);
+    m_form.controls().ButtonOptionsBronda_W->setEnabled(true);
 }
 
 void COptionsGroup::enableOldOptionButtons() {
-    m_form.ui.ButtonOptions_R->setEnabled(true);
-    m_form.ui.ButtonOptions_W->setEnabled(true);
+    m_form.controls().ButtonOptions_R->setEnabled(true);
+    m_form.controls().ButtonOptions_W->setEnabled(true);
 }
 
 void COptionsGroup::connectOptionRules() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     for (QCheckBox* box :
          {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
           ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
@@ -130,7 +128,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxHospitalTarvoSoS, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
         if (checked) {
-            if (!m_form.showingAnswer) {
+            if (!m_form.isShowingAnswer()) {
                 for (QCheckBox* sensor :
                      {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
                     sensor->setChecked(false);
@@ -145,7 +143,7 @@ void COptionsGroup::connectOptionRules() {
     // also excludes the confirmation.
     connect(ui.CheckBoxPersonalAlarmQL, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         enableOptionButtons();
-        if (checked && !m_form.showingAnswer) {
+        if (checked && !m_form.isShowingAnswer()) {
             ui.CheckBoxQuickAlarm->setChecked(false);
             ui.CheckBoxConfirmation->setChecked(false);
         }
@@ -153,7 +151,7 @@ void COptionsGroup::connectOptionRules() {
     connect(ui.CheckBoxQuickAlarm, &QCheckBox::toggled, this, [this, &ui](bool checked) {
         if (ui.EditPhrase->isEnabled())
             enableOptionButtons();
-        if (checked && !m_form.showingAnswer)
+        if (checked && !m_form.isShowingAnswer())
             ui.CheckBoxPersonalAlarmQL->setChecked(false);
     });
     connect(ui.CheckBoxMicDelay, &QCheckBox::toggled, this, [this, &ui] {
@@ -200,11 +198,11 @@ void COptionsGroup::rangeReadClick() {
 }
 
 void COptionsGroup::rangeWriteClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     const QString value = ui.EditRangeAl->text();
     const QString rssi = ui.EditRangeRssi->text();
-    const params::RangeWrite w =
-        params::rangeWriteFromTexts(ui.CheckBoxRangeOff->isChecked(), latin(value), latin(rssi));
+    const params::RangeWrite w = params::rangeWriteFromTexts(
+        ui.CheckBoxRangeOff->isChecked(), groupkit::deviceText(value), groupkit::deviceText(rssi));
     if (w.bad == params::RangeField::Value) {
         const QString why = m_form
                                 .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
@@ -230,24 +228,22 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
     const std::optional<params::RangeAlarm> range = params::rangeAlarmFromAnswer(line);
     if (!range)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_form.ui;
-    ui.EditRangeAl->setText(QString::fromStdString(params::rangeValueText(range->value)));
+    Ui::TFormMain& ui = m_form.controls();
+    ui.EditRangeAl->setText(groupkit::fromDeviceText(params::rangeValueText(range->value)));
     ui.CheckBoxRangeOff->setChecked(range->value == 0);
-    ui.EditRangeRssi->setText(QString::fromStdString(params::rangeRssiText(range->rssi)));
-    ui.ButtonRangeAl_R->setEnabled(false);
-    ui.ButtonRangeAl_W->setEnabled(false);
-    return AnswerEnd::Done;
+    ui.EditRangeRssi->setText(groupkit::fromDeviceText(params::rangeRssiText(range->rssi)));
+    return groupkit::valueShown(ui.ButtonRangeAl_R, ui.ButtonRangeAl_W);
 }
 
 void COptionsGroup::connectRangeRules() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     connect(ui.CheckBoxRangeOff, &QCheckBox::toggled, this, [this] { rangeOffClick(); });
     connect(ui.EditRangeAl, &QLineEdit::textChanged, this, [this] { rangeValueChange(); });
     connect(ui.EditRangeRssi, &QLineEdit::textChanged, this, [this] { rangeRssiChange(); });
 }
 
 void COptionsGroup::rangeOffClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     const bool off = ui.CheckBoxRangeOff->isChecked();
     ui.EditRangeAl->setEnabled(!off);
     ui.EditRangeRssi->setEnabled(!off);
@@ -256,12 +252,12 @@ void COptionsGroup::rangeOffClick() {
 }
 
 void COptionsGroup::rangeValueChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxRangeOff->isChecked())
         ui.CheckBoxRangeOff->setChecked(false);
     const QString text = ui.EditRangeAl->text();
     if (!text.isEmpty()) {
-        const std::optional<int> value = params::decimalFromText(latin(text));
+        const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
         if (!value) {
             // Not a number: marked here and refused when written (the write
             // button says the group was edited, so write-all reports it). No
@@ -287,10 +283,10 @@ void COptionsGroup::rangeValueChange() {
 }
 
 void COptionsGroup::rangeRssiChange() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     const QString text = ui.EditRangeRssi->text();
     if (!text.isEmpty()) {
-        const std::optional<int> value = params::decimalFromText(latin(text));
+        const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
         if (!value) {
             m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
             ui.ButtonRangeAl_R->setEnabled(true);
@@ -328,5 +324,6 @@ void COptionsGroup::unmarkField(QLineEdit* edit) {
 }
 
 void COptionsGroup::refuse(const QString& message) {
-    m_form.reportRefusal(m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
+    m_form.reportRefusal(
+        m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
 }

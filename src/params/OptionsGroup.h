@@ -13,13 +13,13 @@
 
 class CConnection;
 class QLineEdit;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class COptionsGroup : public QObject {
     Q_OBJECT
 public:
-    COptionsGroup(TFormMain& form, CConnection& connection);
+    COptionsGroup(IGroupWindow& window, CConnection& connection);
 
     // Handlers of the read and write buttons.
     void optionsReadClick();
@@ -35,17 +35,17 @@ public:
     uint16_t optionsWord = params::kOptionAlwaysSet;
 
     // The option flags the BRONDA check boxes show.
-    static params::OptionBoxes boxesOfWindow(const TFormMain& form);
+    static params::OptionBoxes boxesOfWindow(const IGroupWindow& window);
     // Sets the BRONDA check boxes from flags, one after the other in the
     // order the decoder uses; each change runs the box's rule, so the
     // interlocks apply in that order (quick alarm wins over personal alarm).
-    static void showBoxes(TFormMain& form, const params::OptionBoxes& boxes);
+    static void showBoxes(IGroupWindow& window, const params::OptionBoxes& boxes);
     // The options word of the check boxes as the configuration file keeps it ("%04X").
-    static QString optionsWordTextOfWindow(const TFormMain& form);
+    static QString optionsWordTextOfWindow(const IGroupWindow& window);
     // Sets the check boxes from an options word given as text (the
     // configuration file's). False, and nothing changed, for an empty text
     // or one that holds no options word.
-    static bool applyOptionsWordText(TFormMain& form, const QString& text);
+    static bool applyOptionsWordText(IGroupWindow& window, const QString& text);
 
 private:
     void connectOptionRules();
@@ -61,6 +61,6 @@ private:
     // A write that is refused: red status bar and a debug-log line, nothing sent.
     void refuse(const QString& message);
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

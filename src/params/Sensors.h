@@ -14,6 +14,7 @@ inline constexpr int kShockSecondsMin = 20;
 inline constexpr int kShockSecondsMax = 254;
 inline constexpr int kHorizontalSecondsMin = 20;
 inline constexpr int kHorizontalSecondsMax = 85;
+inline constexpr int kPreAlarmMin = 0;
 inline constexpr int kPreAlarmMax = 254;
 
 // Which sensors are on. Shock mode 1 excludes the others on the unit: its

@@ -1,8 +1,10 @@
 #include "params/SensorsGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/NumberText.h"
 #include "params/Sensors.h"
 
@@ -11,21 +13,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include <algorithm>
-
 using namespace params;
 
-namespace {
-
-int decimalOf(const QLineEdit* edit) {
-    return conn::decToInt(edit->text().toLatin1().toStdString());
-}
-
-} // namespace
-
-CSensorsGroup::CSensorsGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
-    Ui::TFormMain& ui = form.ui;
+CSensorsGroup::CSensorsGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+    Ui::TFormMain& ui = window.controls();
     for (QPushButton* b : {ui.ButtonShocksBronda_R, ui.ButtonShocks_R})
         connect(b, &QPushButton::clicked, this, [this] { readClick(); });
     for (QPushButton* b : {ui.ButtonShocksBronda_W, ui.ButtonShocks_W})
@@ -51,12 +43,12 @@ void CSensorsGroup::readClick() {
 }
 
 bool CSensorsGroup::timesHeld() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     // The chain writes all three times. The view setup empties their edits
     // while the bars keep a position nobody read, typed or loaded for this
     // unit, so a time whose edit holds no number refuses the whole group.
     for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
-        if (!isDecimalNumber(edit->text().toStdString())) {
+        if (!isDecimalNumber(groupkit::deviceText(edit->text()))) {
             m_form.refuseNotANumber(edit, edit->text());
             return false;
         }
@@ -65,7 +57,7 @@ bool CSensorsGroup::timesHeld() {
 }
 
 void CSensorsGroup::writeClick() {
-    const Ui::TFormMain& ui = m_form.ui;
+    const Ui::TFormMain& ui = m_form.controls();
     if (!timesHeld())
         return;
     if (m_connection.submitGroupWrite(
@@ -81,7 +73,7 @@ void CSensorsGroup::endChain() {
 }
 
 AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     if (line.isRefusal()) {
         // The unit has no shock sensor: the group's buttons go grey, so that
         // read-all and write-all leave it alone, and the chains go on.
@@ -132,7 +124,7 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
     const std::optional<PreAlarmAnswer> a = preAlarmFromAnswer(line);
     if (!a)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     m_showingUnit = true;
     ui.ScrollBarPreAlarm->setValue(a->preAlarm);
     ui.ScrollBarHorizontalSec->setValue(a->horizontalSeconds);
@@ -159,28 +151,40 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
         ui.EditHorizontalSec->setEnabled(false);
         ui.ScrollBarHorizontalSec->setEnabled(false);
     }
-    ui.ButtonShocksBronda_W->setEnabled(false);
-    ui.ButtonShocksBronda_R->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonShocksBronda_R, ui.ButtonShocksBronda_W);
 }
 
 // ---------------------------------------------------------------- editing rules
 
 void CSensorsGroup::connectRules() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     connect(ui.CheckBoxShocks1, &QCheckBox::toggled, this, [this] { shocks1Click(); });
     connect(ui.CheckBoxShocks2, &QCheckBox::toggled, this, [this] { shocks2Click(); });
     connect(ui.CheckBoxHorizontal, &QCheckBox::toggled, this, [this] { horizontalClick(); });
     connect(ui.CheckBoxAccelerometer, &QCheckBox::toggled, this, [this] { accelerometerClick(); });
+    // The three times: each edit and its bar follow each other within the
+    // codec's limits; moving a bar also switches its sensor on.
+    groupkit::bindEditBar(
+        this, ui.EditShocksSecBronda, ui.ScrollBarShocksSecBronda,
+        {.range = {kShockSecondsMin, kShockSecondsMax}, .barMoved = [this](int) { shockBarMoved(); }});
+    groupkit::bindEditBar(this, ui.EditHorizontalSec, ui.ScrollBarHorizontalSec,
+                          {.range = {kHorizontalSecondsMin, kHorizontalSecondsMax},
+                           .barMoved = [this](int) { horizontalBarMoved(); }});
+    groupkit::bindEditBar(
+        this, ui.EditPreAlarm, ui.ScrollBarPreAlarm,
+        {.range = {kPreAlarmMin, kPreAlarmMax}, .barMoved = [this](int) { enableButtons(); }});
     // The older shock group's bar and edit run the same rules on the BRONDA controls.
-    for (QScrollBar* bar : {ui.ScrollBarShocksSecBronda, ui.ScrollShocksSec})
-        connect(bar, &QScrollBar::valueChanged, this, [this] { shockBarChange(); });
-    for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditShocksSec})
-        connect(edit, &QLineEdit::textChanged, this, [this] { shockEditChange(); });
-    connect(ui.ScrollBarHorizontalSec, &QScrollBar::valueChanged, this, [this] { horizontalBarChange(); });
-    connect(ui.EditHorizontalSec, &QLineEdit::textChanged, this, [this] { horizontalEditChange(); });
-    connect(ui.ScrollBarPreAlarm, &QScrollBar::valueChanged, this, [this] { preAlarmBarChange(); });
-    connect(ui.EditPreAlarm, &QLineEdit::textChanged, this, [this] { preAlarmEditChange(); });
+    connect(ui.ScrollShocksSec, &QScrollBar::valueChanged, this, [this] {
+        Ui::TFormMain& ui = m_form.controls();
+        ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
+        shockBarMoved();
+    });
+    connect(ui.EditShocksSec, &QLineEdit::textChanged, this, [this] {
+        Ui::TFormMain& ui = m_form.controls();
+        if (const auto position = groupkit::decimalPosition(ui.EditShocksSecBronda->text(),
+                                                            {kShockSecondsMin, kShockSecondsMax}))
+            ui.ScrollBarShocksSecBronda->setValue(*position);
+    });
 }
 
 // The rules that switch other boxes off act on the technician's clicks and
@@ -188,14 +192,14 @@ void CSensorsGroup::connectRules() {
 // unit's own combination (hospital mode with a sensor, say) is shown as it
 // is, and no other group is changed or marked for writing by a read.
 bool CSensorsGroup::excludesOthers() const {
-    return !m_form.showingAnswer;
+    return !m_form.isShowingAnswer();
 }
 
 void CSensorsGroup::enableButtons() {
-    if (m_form.showingAnswer)
+    if (m_form.isShowingAnswer())
         return;
-    m_form.ui.ButtonShocksBronda_R->setEnabled(true);
-    m_form.ui.ButtonShocksBronda_W->setEnabled(true);
+    m_form.controls().ButtonShocksBronda_R->setEnabled(true);
+    m_form.controls().ButtonShocksBronda_W->setEnabled(true);
 }
 
 namespace {
@@ -224,7 +228,7 @@ void dropShockTime(Ui::TFormMain& ui) {
 // other off; a box switched off leaves the other alone (else switching one on
 // would, through the other's rule, switch itself off again).
 void CSensorsGroup::shocks1Click() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxShocks1->isChecked()) {
         useShockTime(ui);
         if (excludesOthers()) {
@@ -240,7 +244,7 @@ void CSensorsGroup::shocks1Click() {
 }
 
 void CSensorsGroup::shocks2Click() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxShocks2->isChecked()) {
         useShockTime(ui);
         if (excludesOthers()) {
@@ -258,7 +262,7 @@ void CSensorsGroup::shocks2Click() {
 // alone: otherwise checking either of them, whose rules switch this box off,
 // would switch itself off again.
 void CSensorsGroup::horizontalClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     const bool on = ui.CheckBoxHorizontal->isChecked();
     if (on) {
         if (excludesOthers()) {
@@ -276,7 +280,7 @@ void CSensorsGroup::horizontalClick() {
 }
 
 void CSensorsGroup::accelerometerClick() {
-    Ui::TFormMain& ui = m_form.ui;
+    Ui::TFormMain& ui = m_form.controls();
     if (ui.CheckBoxAccelerometer->isChecked() && excludesOthers()) {
         ui.CheckBoxHospitalTarvoSoS->setChecked(false);
         ui.CheckBoxShocks1->setChecked(false);
@@ -284,9 +288,10 @@ void CSensorsGroup::accelerometerClick() {
     enableButtons();
 }
 
-void CSensorsGroup::shockBarChange() {
-    Ui::TFormMain& ui = m_form.ui;
-    ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
+// A bar moved by the technician (not while the unit's times are shown)
+// switches its sensor on.
+void CSensorsGroup::shockBarMoved() {
+    Ui::TFormMain& ui = m_form.controls();
     if (!m_showingUnit && !ui.CheckBoxShocks1->isChecked() && !ui.CheckBoxShocks2->isChecked()) {
         ui.CheckBoxShocks2->setChecked(true);
         ui.CheckBoxHospital->setChecked(false);
@@ -294,40 +299,9 @@ void CSensorsGroup::shockBarChange() {
     enableButtons();
 }
 
-void CSensorsGroup::shockEditChange() {
-    Ui::TFormMain& ui = m_form.ui;
-    if (ui.EditShocksSecBronda->text().isEmpty())
-        return;
-    ui.ScrollBarShocksSecBronda->setValue(
-        std::clamp(decimalOf(ui.EditShocksSecBronda), kShockSecondsMin, kShockSecondsMax));
-}
-
-void CSensorsGroup::horizontalBarChange() {
-    Ui::TFormMain& ui = m_form.ui;
-    ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
+void CSensorsGroup::horizontalBarMoved() {
+    Ui::TFormMain& ui = m_form.controls();
     if (!m_showingUnit && !ui.CheckBoxHorizontal->isChecked())
         ui.CheckBoxHorizontal->setChecked(true);
     enableButtons();
-}
-
-void CSensorsGroup::horizontalEditChange() {
-    Ui::TFormMain& ui = m_form.ui;
-    if (ui.EditHorizontalSec->text().isEmpty())
-        return;
-    ui.ScrollBarHorizontalSec->setValue(
-        std::clamp(decimalOf(ui.EditHorizontalSec), kHorizontalSecondsMin, kHorizontalSecondsMax));
-}
-
-void CSensorsGroup::preAlarmBarChange() {
-    Ui::TFormMain& ui = m_form.ui;
-    ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
-    enableButtons();
-}
-
-void CSensorsGroup::preAlarmEditChange() {
-    Ui::TFormMain& ui = m_form.ui;
-    if (ui.EditPreAlarm->text().isEmpty())
-        return;
-    const int v = decimalOf(ui.EditPreAlarm);
-    ui.ScrollBarPreAlarm->setValue(v < 255 ? v : kPreAlarmMax);
 }

@@ -8,13 +8,13 @@
 #include <QObject>
 
 class CConnection;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CSensorsGroup : public QObject {
     Q_OBJECT
 public:
-    CSensorsGroup(TFormMain& form, CConnection& connection);
+    CSensorsGroup(IGroupWindow& window, CConnection& connection);
 
     // Handlers of the read and write buttons (both groups of the window).
     void readClick();
@@ -32,16 +32,12 @@ private:
     void shocks2Click();
     void horizontalClick();
     void accelerometerClick();
-    void shockBarChange();
-    void shockEditChange();
-    void horizontalBarChange();
-    void horizontalEditChange();
-    void preAlarmBarChange();
-    void preAlarmEditChange();
+    void shockBarMoved();
+    void horizontalBarMoved();
     void endChain();
     bool timesHeld();
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     // Set while a decoder shows the unit's times: the bars then only show
     // them and switch no sensor on.

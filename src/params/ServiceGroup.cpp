@@ -1,9 +1,11 @@
 #include "params/ServiceGroup.h"
 
 #include "app/LanguageFile.h"
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/Service.h"
 
 
@@ -14,13 +16,9 @@ namespace {
 
 const char* const kNotAvailableHint = "Not available!";
 
-std::string latin(const QString& s) {
-    return s.toLocal8Bit().toStdString();
-}
-
 // The colour of a battery band on the battery edit (green is the dark
 // green of the level display, not the status bar's lime).
-void paintBattery(TFormMain& form, QWidget* edit, BatteryBand band) {
+void paintBattery(IGroupWindow& form, QWidget* edit, BatteryBand band) {
     switch (band) {
     case BatteryBand::Good: {
         QPalette pal = edit->palette();
@@ -75,10 +73,10 @@ void showHint(QWidget* w, const QString& hint) {
 
 } // namespace
 
-CServiceGroup::CServiceGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CServiceGroup::CServiceGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CServiceGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
 
     connection.registerDecoder(FnFirmware, [this](const AnswerLine& l) { return firmwareAnswer(l); });
     connection.registerDecoder(FnBattery, [this](const AnswerLine& l) { return batteryAnswer(l); });
@@ -126,7 +124,7 @@ void CServiceGroup::phraseReadClick() {
 
 bool CServiceGroup::phraseWriteClick() {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     const QString typed = ui.EditPhrase->text();
     // An empty field holds no phrase of this unit (the view was just set up,
     // or the phrase was never read): writing "none" would wipe the unit's.
@@ -134,15 +132,12 @@ bool CServiceGroup::phraseWriteClick() {
         ui.ButtonPhrase_W->setEnabled(false);
         return false;
     }
-    const auto command = phraseWriteCommand(latin(typed));
+    const auto command = phraseWriteCommand(groupkit::deviceText(typed));
     if (!command) {
-        QString field = ui.LabelPhrase->text();
-        if (field.isEmpty())
-            field = QStringLiteral("EditPhrase");
         const QString message =
             f.programText("txtPhraseNotANumber", "%1: \"%2\" is not a speech phrase number from 0 to 255; "
                                                  "nothing was written.")
-                .arg(field, typed);
+                .arg(f.fieldCaption(ui.EditPhrase), typed);
         markPhraseField(true);
         f.reportRefusal(message);
         return false;
@@ -152,7 +147,7 @@ bool CServiceGroup::phraseWriteClick() {
 
 void CServiceGroup::markPhraseField(bool wrong) {
     auto& f = m_form;
-    QLineEdit* edit = f.ui.EditPhrase;
+    QLineEdit* edit = f.controls().EditPhrase;
     if (wrong) {
         f.setBackground(edit, StatusColour::Red);
         m_phraseMarked = true;
@@ -164,9 +159,9 @@ void CServiceGroup::markPhraseField(bool wrong) {
 
 void CServiceGroup::phraseEditChange() {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     const QString text = ui.EditPhrase->text();
-    switch (checkPhraseEdit(latin(text))) {
+    switch (checkPhraseEdit(groupkit::deviceText(text))) {
     case PhraseEdit::Clamp:
         ui.EditPhrase->setText(QStringLiteral("255")); // runs this rule again
         return;
@@ -199,18 +194,18 @@ void CServiceGroup::testLoopClick() {
 
 AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     const auto firmware = firmwareText(line);
     if (!firmware)
         return AnswerEnd::Stop;
-    QLineEdit* edit = f.lumoView ? ui.EditFirmwareLumo : ui.EditFirmware;
-    edit->setText(QString::fromLocal8Bit(firmware->c_str()));
-    (f.lumoView ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R)->setEnabled(false);
-    if (!isSupportedFirmware(latin(edit->text()))) {
+    QLineEdit* edit = f.isLumoView() ? ui.EditFirmwareLumo : ui.EditFirmware;
+    edit->setText(groupkit::fromDeviceText(*firmware));
+    groupkit::valueShown(f.isLumoView() ? ui.ButtonFirmwareLumo_R : ui.ButtonFirmware_R, nullptr);
+    if (!isSupportedFirmware(groupkit::deviceText(edit->text()))) {
         f.setStatus(f.text(TextKey::labelStatus2), StatusColour::Red);
         return AnswerEnd::EndTick;
     }
-    if (isF4Firmware(latin(ui.EditFirmware->text()))) {
+    if (isF4Firmware(groupkit::deviceText(ui.EditFirmware->text()))) {
         ui.CheckBoxDECTinChargeBronda->setVisible(false);
         ui.CheckBoxDECTinChargeBronda->setEnabled(false);
         ui.CheckBoxHospitalTarvoSoS->setEnabled(false);
@@ -220,46 +215,45 @@ AnswerEnd CServiceGroup::firmwareAnswer(const AnswerLine& line) {
 
 AnswerEnd CServiceGroup::batteryAnswer(const AnswerLine& line) {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     const auto reading = decodeBattery(line);
     if (!reading)
         return AnswerEnd::Done; // no level in the line: the display keeps the last one
     const QString level = f.text(levelText(reading->band));
-    const QString shown = QString::fromLatin1(reading->shown.c_str());
-    if (f.lumoView) {
+    const QString shown = groupkit::fromDeviceText(reading->shown);
+    if (f.isLumoView()) {
         ui.LabelBatteryLumo->setText(ui.LabelBattery->text() + QLatin1Char(' ') + level);
         paintBattery(f, ui.EditBatteryLumo, reading->band);
         ui.EditBatteryLumo->setText(shown);
-        ui.ButtonBatteryLumo_R->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBatteryLumo_R, nullptr);
     } else {
         ui.LabelBatteryLevel->setText(level);
         paintBattery(f, ui.EditBattery, reading->band);
         ui.EditBattery->setText(shown);
-        ui.ButtonBattery_R->setEnabled(false);
+        groupkit::valueShown(ui.ButtonBattery_R, nullptr);
     }
     return AnswerEnd::Done;
 }
 
 AnswerEnd CServiceGroup::temperatureAnswer(const AnswerLine& line) {
     if (const auto text = temperatureText(line))
-        m_form.ui.EditTemperature->setText(QString::fromLatin1(text->c_str()));
+        m_form.controls().EditTemperature->setText(groupkit::fromDeviceText(*text));
     return line.isSuccess() ? AnswerEnd::Done : AnswerEnd::Stop;
 }
 
 AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     if (const auto number = phraseNumber(line)) {
         if (m_phraseRefused)
             restorePhraseControls();
-        if (f.lumoView) {
+        if (f.isLumoView()) {
             ui.EditPhraseLumo->setText(f.text(languageText(phraseLanguage(*number))));
         } else {
             ui.EditPhrase->setText(QString::number(*number)); // its change rule runs
-            ui.ButtonPhrase_R->setEnabled(false);
-            ui.ButtonPhrase_W->setEnabled(false);
+            groupkit::valueShown(ui.ButtonPhrase_R, ui.ButtonPhrase_W);
         }
         return AnswerEnd::Done;
     }
@@ -267,7 +261,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
         return AnswerEnd::Stop;
     // The unit has no speech phrases.
     const QString hint = QString::fromLatin1(kNotAvailableHint);
-    if (f.lumoView) {
+    if (f.isLumoView()) {
         ui.LabelPhraseLumo->setEnabled(false);
         showHint(ui.LabelPhraseLumo, hint);
         ui.EditPhraseLumo->setEnabled(false);
@@ -289,7 +283,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
 // disabled work again (the view setup enables push buttons only). The
 // personal-alarm box stays off while the hospital option locks it.
 void CServiceGroup::restorePhraseControls() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     for (QWidget* w : {static_cast<QWidget*>(ui.LabelPhrase), static_cast<QWidget*>(ui.LabelPhraseLumo)}) {
         w->setEnabled(true);
         if (w->toolTip() == QLatin1String(kNotAvailableHint))
@@ -327,6 +321,6 @@ AnswerEnd CServiceGroup::testLoopEndAnswer(const AnswerLine& line) {
     m_connection.setGroupReading(false);
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    f.ui.ButtonTestLoop->setText(QStringLiteral("Aktiv"));
+    f.controls().ButtonTestLoop->setText(QStringLiteral("Aktiv"));
     return AnswerEnd::Done;
 }

@@ -10,13 +10,13 @@
 #include <QString>
 
 class CConnection;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CServiceGroup : public QObject {
     Q_OBJECT
 public:
-    CServiceGroup(TFormMain& form, CConnection& connection);
+    CServiceGroup(IGroupWindow& window, CConnection& connection);
 
     // Decoders (function ids 12, 14, 19, 28 and the test loop 25, 26, 16).
     AnswerEnd firmwareAnswer(const conn::AnswerLine& line);
@@ -43,7 +43,7 @@ private:
     void markPhraseField(bool wrong);
     void restorePhraseControls();
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
     bool m_phraseMarked = false;  // EditPhrase shows a value that is not a number
     bool m_phraseRefused = false; // the last unit had no speech phrases

@@ -2,16 +2,13 @@
 
 #include "connection/CommandFormat.h"
 #include "connection/FunctionIds.h"
+#include "params/NumberText.h"
 
 #include <cstdio>
 
 namespace params {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string octal11(uint32_t value) {
     char buf[16];

@@ -1,8 +1,10 @@
 #include "params/SubscriptionGroup.h"
 
-#include "app/UnitMain.h"
+#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "params/GroupToolkit.h"
+#include "params/GroupWindow.h"
 #include "params/Subscription.h"
 
 #include <QCheckBox>
@@ -12,15 +14,6 @@
 #include <QPushButton>
 
 using namespace conn;
-
-namespace {
-
-std::string toStd(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-} // namespace
-
 
 namespace {
 
@@ -36,10 +29,10 @@ void paintBackground(QWidget* w, const QColor& colour) {
 
 // ------------------------------------------------------------------ the group
 
-CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
-    : QObject(&form), m_form(form), m_connection(connection) {
+CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connection)
+    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
     setObjectName(QStringLiteral("CSubscriptionGroup"));
-    auto& ui = form.ui;
+    auto& ui = window.controls();
 
     connection.registerDecoder(FnAc, [this](const AnswerLine& l) { return acAnswer(l); });
     connection.registerDecoder(FnPark, [this](const AnswerLine& l) { return parkAnswer(l); });
@@ -67,12 +60,13 @@ CSubscriptionGroup::CSubscriptionGroup(TFormMain& form, CConnection& connection)
 // ------------------------------------------------------------------ buttons
 
 void CSubscriptionGroup::acReadClick() {
-    m_connection.submitCommand(params::acReadCommand(m_form.ui.CheckBoxACFactory->isChecked()), FnAc);
+    m_connection.submitCommand(params::acReadCommand(m_form.controls().CheckBoxACFactory->isChecked()),
+                               FnAc);
 }
 
 void CSubscriptionGroup::acWriteClick() {
-    auto& ui = m_form.ui;
-    const std::string ac = toStd(ui.EditAc->text());
+    auto& ui = m_form.controls();
+    const std::string ac = groupkit::deviceText(ui.EditAc->text());
     if (!params::acFits(ac)) {
         m_form.refuseField(ui.EditAc, ui.EditAc->text());
         return;
@@ -89,9 +83,9 @@ void CSubscriptionGroup::sariReadClick() {
 }
 
 void CSubscriptionGroup::sariWriteClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     const bool off = ui.CheckBoxSariOff->isChecked();
-    const std::string shown = toStd(ui.ShowSARI->text());
+    const std::string shown = groupkit::deviceText(ui.ShowSARI->text());
     if (!params::sariFits(off, shown)) {
         // An empty SARI with the SARI on would be written as SARI 0; the field
         // that is refused is then the typed entry.
@@ -105,26 +99,27 @@ void CSubscriptionGroup::sariWriteClick() {
 // ------------------------------------------------------------------ change rules
 
 void CSubscriptionGroup::acEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     if (ui.EditAc->text().size() <= 8)
         ui.ButtonAc_W->setEnabled(true);
     ui.ButtonAc_R->setEnabled(true);
 }
 
 void CSubscriptionGroup::acFactoryClick() {
-    m_form.ui.ButtonAc_R->setEnabled(true);
-    m_form.ui.ButtonAc_W->setEnabled(true);
+    m_form.controls().ButtonAc_R->setEnabled(true);
+    m_form.controls().ButtonAc_W->setEnabled(true);
 }
 
 void CSubscriptionGroup::parkEditChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     ui.ButtonPark_R->setEnabled(true);
-    ui.EditParkCS->setText(QString::fromStdString(params::parkCheckDigit(toStd(ui.EditPark->text()))));
+    ui.EditParkCS->setText(
+        groupkit::fromDeviceText(params::parkCheckDigit(groupkit::deviceText(ui.EditPark->text()))));
 }
 
 void CSubscriptionGroup::sariEditChange() {
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     const QString text = ui.EditSari->text();
     const qsizetype n = text.size();
     if (n == 0) {
@@ -142,17 +137,15 @@ void CSubscriptionGroup::sariEditChange() {
         f.setBackground(ui.EditSari, StatusColour::White);
         return;
     }
-    // Characters are taken as Latin-1 so that one typed character is one position.
-    const QByteArray typed = text.toLatin1();
-    const auto entry =
-        params::sariEntry(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
-    ui.EditSariLen->setText(QString::fromLatin1(entry->length));
-    ui.ShowSARI->setText(QString::fromLatin1(entry->digits));
+    // One typed character is one position of the entry.
+    const auto entry = params::sariEntry(groupkit::onePerCharacter(text));
+    ui.EditSariLen->setText(groupkit::fromOnePerCharacter(entry->length));
+    ui.ShowSARI->setText(groupkit::fromOnePerCharacter(entry->digits));
     if (!entry->checkComputed) {
         ui.EditSariCS->clear();
         return;
     }
-    ui.EditSariCS->setText(QString::fromLatin1(entry->check));
+    ui.EditSariCS->setText(groupkit::fromOnePerCharacter(entry->check));
     if (entry->mismatch) {
         f.setBackground(ui.EditSari, StatusColour::Red);
         paintBackground(ui.EditSariCS, QColor(0, 128, 0));
@@ -160,7 +153,7 @@ void CSubscriptionGroup::sariEditChange() {
 }
 
 void CSubscriptionGroup::sariOffClick() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     ui.ButtonSari_R->setEnabled(true);
     ui.ButtonSari_W->setEnabled(true);
     ui.EditSari->clear();
@@ -174,7 +167,7 @@ void CSubscriptionGroup::sariOffClick() {
 // file is a value the group now holds, so the group can be written (alone or
 // by write-all); the decoder disables the pair again after showing the unit's.
 void CSubscriptionGroup::shownSariChange() {
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     if (ui.ShowSARI->text().isEmpty() || !ui.SpeedButtonStart->isChecked())
         return;
     ui.ButtonSari_R->setEnabled(true);
@@ -186,18 +179,16 @@ void CSubscriptionGroup::shownSariChange() {
 AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
-    ui.EditAc->setText(QString::fromLatin1(params::acFromAnswer(line)));
-    ui.ButtonAc_R->setEnabled(false);
-    ui.ButtonAc_W->setEnabled(false);
-    return AnswerEnd::Done;
+    auto& ui = m_form.controls();
+    ui.EditAc->setText(groupkit::fromDeviceText(params::acFromAnswer(line)));
+    return groupkit::valueShown(ui.ButtonAc_R, ui.ButtonAc_W);
 }
 
 AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     auto& f = m_form;
-    auto& ui = f.ui;
+    auto& ui = f.controls();
     const bool full = ui.CheckBoxEasy->isChecked();
     const params::ParkAnswer park = params::parkFromAnswer(line);
     QWidget* page = ui.PageControlMain->currentWidget();
@@ -213,7 +204,7 @@ AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
             ui.ButtonTagRes->setEnabled(true);
         }
     } else {
-        const QString hex = QString::fromLatin1(park.hex);
+        const QString hex = groupkit::fromDeviceText(park.hex);
         ui.EditParkHex->setText(hex);
         if (!full) {
             ui.EditParkHexLumo->setText(hex);
@@ -223,24 +214,22 @@ AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
                 ui.PageControlMain->setCurrentWidget(ui.TabSheetConfiguration_1);
             ui.ButtonTagRes->setEnabled(false);
         }
-        ui.EditPark->setText(QString::fromLatin1(park.octal));
+        ui.EditPark->setText(groupkit::fromDeviceText(park.octal));
     }
-    ui.ButtonPark_R->setEnabled(false);
-    ui.ButtonPark_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonPark_R, ui.ButtonPark_W);
 }
 
 AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.ui;
+    auto& ui = m_form.controls();
     if (const auto shown = params::sariFromAnswer(line)) {
         // The unit holds a SARI, so it is not off: a box still checked from an
         // earlier read or a file would switch it off at the next write.
         if (ui.CheckBoxSariOff->isChecked())
             ui.CheckBoxSariOff->setChecked(false); // its click rule empties the fields
-        ui.ShowSARI->setText(QString::fromLatin1(*shown));
-        ui.EditSariCS->setText(QString::fromLatin1(params::sariShownCheckDigit(*shown)));
+        ui.ShowSARI->setText(groupkit::fromDeviceText(*shown));
+        ui.EditSariCS->setText(groupkit::fromDeviceText(params::sariShownCheckDigit(*shown)));
         ui.EditSariLen->setText(QStringLiteral("31"));
     } else {
         ui.CheckBoxSariOff->setChecked(true);
@@ -250,7 +239,5 @@ AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
         ui.EditSariLen->clear();
     }
     ui.EditSari->clear();
-    ui.ButtonSari_R->setEnabled(false);
-    ui.ButtonSari_W->setEnabled(false);
-    return AnswerEnd::Done;
+    return groupkit::valueShown(ui.ButtonSari_R, ui.ButtonSari_W);
 }

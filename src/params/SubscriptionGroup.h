@@ -9,13 +9,13 @@
 
 class CConnection;
 class QWidget;
-class TFormMain;
+class IGroupWindow;
 enum class AnswerEnd;
 
 class CSubscriptionGroup : public QObject {
     Q_OBJECT
 public:
-    CSubscriptionGroup(TFormMain& form, CConnection& connection);
+    CSubscriptionGroup(IGroupWindow& window, CConnection& connection);
 
     // Handlers of the buttons.
     void acReadClick();
@@ -37,6 +37,6 @@ private:
     void sariOffClick();
     void shownSariChange();
 
-    TFormMain& m_form;
+    IGroupWindow& m_form;
     CConnection& m_connection;
 };

@@ -1,10 +1,16 @@
 // The window definition: every control with its kind, limits and start state,
 // the menus and the hidden navigation controls (the typing limits: test_input.cpp).
 #include "AppFixture.h"
+#include "params/Audio.h"
+#include "params/CallNumbers.h"
+#include "params/Dtmf.h"
+#include "params/Sensors.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QMainWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -357,6 +363,45 @@ TEST_F(AppTest, ScrollBarsHaveTheirLimits) {
         EXPECT_EQ(s->orientation(), b.orientation) << b.name;
         s->setValue(b.max + 100);
         EXPECT_EQ(s->value(), b.max) << b.name << " clamps";
+    }
+}
+
+// The window definition (UnitMain.ui, as generated) holds every value's bar
+// within the limits its codec names, and the built window keeps them: a codec
+// limit changed without the definition, or the reverse, shows here.
+TEST_F(AppTest, ScrollBarRangesAreTheCodecsLimits) {
+    const struct {
+        const char* name;
+        int min, max;
+    } bars[] = {
+        {"ScrollBarBusyTimer", params::kBusyTimerMin, params::kBusyTimerMax},
+        {"ScrollBarShocksSecBronda", params::kShockSecondsMin, params::kShockSecondsMax},
+        {"ScrollShocksSec", params::kShockSecondsMin, params::kShockSecondsMax},
+        {"ScrollBarHorizontalSec", params::kHorizontalSecondsMin, params::kHorizontalSecondsMax},
+        {"ScrollBarPreAlarm", params::kPreAlarmMin, params::kPreAlarmMax},
+        {"ScrollBarLSVol", params::kLsVolMin, params::kLsVolMax},
+        {"ScrollBarSigVol", params::kSigVolMin, params::kSigVolMax},
+        {"ScrollBarBeep", params::kBeepMin, params::kBeepMax},
+        {"ScrollBarMic", params::kMicGainMin, params::kMicGainMax},
+        {"ScrollBarNiveau", params::kLevelMin, params::kLevelMax},
+        {"ScrollBarTV_BS_Anzahl", params::kBaseStationsMin, params::kBaseStationsMax},
+        {"ScrollBarTV_BS_Laenge", params::kParkLengthMin, params::kParkLengthMax},
+        {"ScrollBarTV_DTMF_On", params::kTimingMinMs, params::kTimingMaxMs},
+        {"ScrollBarTV_DTMF_Off", params::kTimingMinMs, params::kTimingMaxMs},
+        {"ScrollBarTV_DTMF_Vol", params::kDtmfVolumeMin, params::kDtmfVolumeMax},
+    };
+    QMainWindow bare;
+    Ui::TFormMain definition;
+    definition.setupUi(&bare);
+    auto form = makeForm();
+    for (const auto& b : bars) {
+        for (QWidget* window : {static_cast<QWidget*>(&bare), static_cast<QWidget*>(form.get())}) {
+            const char* which = window == &bare ? " (definition)" : " (window)";
+            auto* s = window->findChild<QScrollBar*>(QString::fromLatin1(b.name));
+            ASSERT_NE(s, nullptr) << b.name << which;
+            EXPECT_EQ(s->minimum(), b.min) << b.name << which;
+            EXPECT_EQ(s->maximum(), b.max) << b.name << which;
+        }
     }
 }
 

@@ -7,8 +7,8 @@
 using namespace conn;
 
 namespace {
-CIdentification& identification(TFormMain& form) {
-    return *form.findChild<CIdentification*>(QStringLiteral("CIdentification"));
+CIdentificationGroup& identification(TFormMain& form) {
+    return *form.findChild<CIdentificationGroup*>(QStringLiteral("CIdentificationGroup"));
 }
 } // namespace
 
