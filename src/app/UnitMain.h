@@ -6,6 +6,7 @@
 // window through IConnectionWindow; the parameter groups work on the
 // controls of the window definition (ui).
 
+#include "app/ChangesDialog.h"
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
 #include "app/LanguageFile.h"
@@ -121,6 +122,10 @@ public:
     // Hands a page or a folder to the desktop (help in a browser, the log
     // folder in the file manager); tests replace it.
     std::function<bool(const QUrl&)> openHelp;
+    // Asked before write-all sends anything (while the changes are shown
+    // before writing): the values that will change; tests replace it. By
+    // default the modal dialog of ChangesDialog.h.
+    std::function<TChangesAnswer(const TChangesQuestion&)> askChanges;
 
     // ------------------------------------------------------------ desktop
     // What is remembered between starts (settings file of the user).

@@ -146,6 +146,18 @@ std::string CConfigFiles::documentBytes() const {
     return config::buildDocument(values, form_.lumoView);
 }
 
+std::array<std::string, config::kElementCount> CConfigFiles::currentValues() const {
+    std::array<std::string, config::kElementCount> values;
+    const auto& table = elementTable();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::string_view(table[i].element) == "optionsBronda")
+            values[i] = COptionsGroup::optionsWordTextOfWindow(form_).toLocal8Bit().toStdString();
+        else
+            values[i] = valueOf(i);
+    }
+    return values;
+}
+
 bool CConfigFiles::saveTo(const QString& path) {
     form_.ui.EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
     const int code = config::writeFileAtomically(path.toLocal8Bit().toStdString(), documentBytes());

@@ -31,6 +31,9 @@ public:
 
     // The bytes a save would write now (the options word already rendered).
     std::string documentBytes() const;
+    // Every row's value as a save would write it now, the options word taken
+    // from the option boxes (EditOptionsBronda is left as it is).
+    std::array<std::string, config::kElementCount> currentValues() const;
 
     // The two action steps of loading.
     void applyFeaturePackage();
