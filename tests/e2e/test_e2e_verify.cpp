@@ -299,5 +299,5 @@ TEST_F(VerifyE2E, AWholeTemplateFromAnotherUnitVerifiesGreen) {
                                                         << debugText();
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(
         text("txtVerifiedAll", "Written and verified: %1").section('%', 0, 0)));
-    EXPECT_EQ(debugText().find("\"; read \""), std::string::npos);
+    EXPECT_EQ(debugText().find("\", read \""), std::string::npos) << debugText();
 }
