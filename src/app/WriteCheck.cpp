@@ -233,9 +233,11 @@ void CWriteCheck::readBackEnded(bool complete) {
     const QString list = groups.join(QStringLiteral(", "));
     if (!complete) {
         const int at = connection_.readBackStoppedAt();
-        const QString text =
+        QString text =
             form_.programText("txtVerifyNotRead", "Not verified: %1 could not be read back after writing.")
                 .arg(at != 0 ? groupName(at) : list);
+        if (!writeAllComplete_)
+            text = connection_.progress().problem() + QStringLiteral(" - ") + text;
         form_.setStatus(text, StatusColour::Red);
         log(text);
         return;
@@ -256,14 +258,20 @@ void CWriteCheck::readBackEnded(bool complete) {
     for (std::size_t row : verifyRows_)
         read_[row] = now[row];
     if (!differences.isEmpty()) {
-        const QString text = form_.programText("txtVerifyFailed", "The unit holds other values than written: %1")
-                                 .arg(differences.join(QStringLiteral("; ")));
+        QString text = form_.programText("txtVerifyFailed", "The unit holds other values than written: %1")
+                           .arg(differences.join(QStringLiteral("; ")));
+        if (!writeAllComplete_)
+            text = connection_.progress().problem() + QStringLiteral(" - ") + text;
         form_.setStatus(text, StatusColour::Red);
         return;
     }
     const QString text = form_.programText("txtVerifiedAll", "Written and verified: %1").arg(list);
     log(text);
-    // A write-all that left groups unwritten keeps its red message.
-    if (writeAllComplete_)
+    if (writeAllComplete_) {
         form_.setStatus(text, StatusColour::Lime);
+    } else {
+        // The read-back's answers turned the status bar green: what write-all
+        // left unwritten goes back in red, with what was verified.
+        form_.setStatus(connection_.progress().problem() + QStringLiteral(" - ") + text, StatusColour::Red);
+    }
 }

@@ -11,7 +11,11 @@
 #include "devsim/quillon_sim.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -183,16 +187,28 @@ TEST_F(VerifyE2E, NothingToChangeIsSaidAndTheBoxTurnsTheQuestionOff) {
     EXPECT_TRUE(asked.empty());
 }
 
-// Verify: the written groups are read back with their own read commands; a
-// unit that keeps what it was given ends green naming the groups, one that
-// stores another PIN ends red naming the field and both values, with the
-// line in the debug log.
+// Verify: the groups the unit confirmed are read back with their own read
+// commands. A unit that keeps what it was given ends green naming the
+// groups; one that stores another PIN ends red naming the field and both
+// values, with the line in the debug log; a write-all that left a group
+// unwritten stays red after its read-back.
 TEST_F(VerifyE2E, VerifyReadsTheWrittenGroupsBackAndNamesADifference) {
-    for (const bool altering : {false, true}) {
-        SCOPED_TRACE(altering ? "unit stores another PIN" : "unit keeps what it is given");
+    struct Case {
+        const char* name;
+        std::vector<int> alters, refuses;   // registers the unit alters or refuses on write
+        std::vector<std::string> readBack;  // the reads after the writes
+        StatusColour colour;
+    };
+    const Case cases[] = {
+        {"unit keeps what it is given", {}, {}, {"c 67 0", "c 67 33"}, StatusColour::Lime},
+        {"unit stores another PIN", {0x00}, {}, {"c 67 0", "c 67 33"}, StatusColour::Red},
+        {"unit refuses the audio write", {}, {0x33}, {"c 67 0"}, StatusColour::Red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         devsim::SimOptions unit;
-        if (altering)
-            unit.altersWriteRegisters = {0x00};
+        unit.altersWriteRegisters = c.alters;
+        unit.refusesWriteRegisters = c.refuses;
         startSim(unit);
         makeForm(false, false, true);
         EXPECT_TRUE(form->ui.CheckBoxVerifyWrite->isChecked());
@@ -202,26 +218,27 @@ TEST_F(VerifyE2E, VerifyReadsTheWrittenGroupsBackAndNamesADifference) {
         form->ui.EditLsVol->setText(form->ui.EditLsVol->text() == QLatin1String("3") ? QStringLiteral("4")
                                                                                      : QStringLiteral("3"));
         const auto sent = writeAll();
-        // The writes, then the reads of the same groups, nothing else.
-        ASSERT_GE(sent.size(), 4u);
-        const std::vector<std::string> reads(sent.end() - 2, sent.end());
-        EXPECT_EQ(reads, (std::vector<std::string>{"c 67 0", "c 67 33"}));
-        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& l) { return l.starts_with("c 67 "); }),
-                  2);
+        // The two writes, then the reads of the confirmed groups, nothing else.
+        ASSERT_EQ(sent.size(), 2 + c.readBack.size());
+        EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), c.readBack);
         const QString status = form->ui.EditStatusBar->text();
-        if (!altering) {
-            EXPECT_EQ(form->statusColour(), StatusColour::Lime) << status.toStdString();
+        const std::string verified = text("txtVerifiedAll", "Written and verified: %1").arg(group(conn::FnPin)).toStdString();
+        EXPECT_EQ(form->statusColour(), c.colour) << status.toStdString();
+        if (c.alters.empty() && c.refuses.empty()) {
             EXPECT_TRUE(status.startsWith(text("txtVerifiedAll", "Written and verified: %1").section('%', 0, 0)))
                 << status.toStdString();
             EXPECT_TRUE(status.contains(group(conn::FnPin)) && status.contains(group(conn::FnVolumes)))
                 << status.toStdString();
-        } else {
-            EXPECT_EQ(form->statusColour(), StatusColour::Red) << status.toStdString();
+        } else if (!c.alters.empty()) {
             EXPECT_TRUE(status.contains(form->fieldCaption(form->ui.EditPin))) << status.toStdString();
             EXPECT_TRUE(status.contains("1234") && status.contains("1235")) << status.toStdString();
             EXPECT_EQ(form->ui.EditPin->text(), QStringLiteral("1235")); // what the unit holds
             EXPECT_NE(debugText().find("verify: pin"), std::string::npos) << debugText();
             EXPECT_EQ(debugText().find("verify: lsvol"), std::string::npos);
+        } else {
+            // The unwritten group is still named; the PIN was verified.
+            EXPECT_TRUE(status.contains(group(conn::FnVolumes))) << status.toStdString();
+            EXPECT_NE(debugText().find(verified), std::string::npos) << debugText();
         }
         form->connection->closeConnection();
         form.reset();
@@ -300,4 +317,34 @@ TEST_F(VerifyE2E, AWholeTemplateFromAnotherUnitVerifiesGreen) {
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(
         text("txtVerifiedAll", "Written and verified: %1").section('%', 0, 0)));
     EXPECT_EQ(debugText().find("\", read \""), std::string::npos) << debugText();
+}
+
+// The window's own question: a modal dialog with the rows as given ("not
+// read" in place of a value never read), whose box and buttons make the
+// answer.
+TEST_F(VerifyE2E, TheDialogShowsTheRowsAndAnswersWithItsButtons) {
+    form = std::make_unique<TFormMain>();
+    TChangesQuestion q;
+    q.groups = {QStringLiteral("PIN"), QStringLiteral("PC number")};
+    q.changes = {{QStringLiteral("PIN"), QStringLiteral("PIN"), true, QStringLiteral("0000"), QStringLiteral("1234")},
+                 {QStringLiteral("PC"), QStringLiteral("PC number"), false, {}, QStringLiteral("5566")}};
+    for (const bool write : {false, true}) {
+        QStringList cells;
+        QTimer::singleShot(200, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("ChangesTable"));
+            ASSERT_NE(table, nullptr);
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    cells << table->item(r, c)->text();
+            dialog->findChild<QCheckBox*>(QStringLiteral("CheckBoxShowChanges"))->setChecked(write);
+            write ? dialog->accept() : dialog->reject();
+        });
+        const TChangesAnswer answer = form->askChanges(q);
+        EXPECT_EQ(answer.write, write);
+        EXPECT_EQ(answer.showNextTime, write);
+        EXPECT_EQ(cells, (QStringList{"PIN", "PIN", "0000", "1234", "PC", "PC number",
+                                      form->programText("txtChangesNotRead", "not read"), "5566"}));
+    }
 }
