@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -35,6 +36,15 @@ public:
             std::filesystem::create_directories(test / folder, ignored);
             ::setenv(variable, (test / folder).c_str(), 1);
         }
+        // Every test starts with write-all's question (the changes before
+        // writing, a modal dialog) and its verify (read-back commands) turned
+        // off, so that a test of something else drives write-all without a
+        // dialog and sees exactly the commands write-all sends; the tests of
+        // these two features turn them on.
+        std::error_code ignored;
+        std::filesystem::create_directories(test / "config" / "tarvo-programmer", ignored);
+        std::ofstream(test / "config" / "tarvo-programmer" / "tarvo-programmer.conf")
+            << "[writing]\nshowChanges=false\nverify=false\n";
     }
 
 private:

@@ -10,6 +10,7 @@
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
 #include "app/UnitMain.h"
+#include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
 #include "config/UnitBackups.h"
 #include "connection/Connection.h"
@@ -103,11 +104,14 @@ void TFormMain::createSubsystems() {
     new CDtmfGroup(*this, *connection);
     new CServiceGroup(*this, *connection);
     // Configuration files.
-    new CConfigFiles(*this);
+    auto* files = new CConfigFiles(*this);
     // The automatic backup after read-all, and the questions before a reset
     // and before closing with changes not written.
     backups = new CUnitBackups(*this, *connection);
     createSafetyQuestions();
+    // The changes before write-all and the verify after it (they compare
+    // the configuration-document values of the written groups).
+    new CWriteCheck(*this, *connection, *files);
     // Last: the controller watches the write buttons after every group's own
     // click handler, to know which single write it waits to see confirmed.
     connection->watchWriteButtons();

@@ -86,6 +86,9 @@ std::string refused(int32_t time, int ticks, int state, int function) {
 std::string writeRefused(int32_t time, int ticks, std::string_view message) {
     return join(format("%d[%d]: ", time, ticks), message);
 }
+std::string writeCheck(int32_t time, int ticks, std::string_view message) {
+    return join(format("%d[%d]: ", time, ticks), message);
+}
 std::string noDecoder(int32_t time, int ticks, int state, int pendingFunction) {
     return format("%d[%d]<: state=%d, Status=%d\n", time, ticks, state, pendingFunction);
 }

@@ -41,6 +41,8 @@ std::string sentWithoutConnection(int32_t time, int ticks);
 std::string refused(int32_t time, int ticks, int state, int function);
 // A write refused because a value does not fit its field: "%d[%d]: <message>".
 std::string writeRefused(int32_t time, int ticks, std::string_view message);
+// The changes before write-all and its verify: "%d[%d]: <message>".
+std::string writeCheck(int32_t time, int ticks, std::string_view message);
 std::string noDecoder(int32_t time, int ticks, int state, int pendingFunction);
 std::string resetNotReady(int32_t time, int ticks, int state, int pendingFunction);
 std::string batteryCounters(int readAllStep, int writeAllStepsLeft);

@@ -62,6 +62,23 @@ void TProgramSettings::setLumoView(bool lumo) {
     settings_.setValue(QStringLiteral("window/view"), lumo ? QStringLiteral("lumo") : QStringLiteral("full"));
 }
 
+// Anything but the word "false" keeps them on.
+bool TProgramSettings::showChangesBeforeWriting() const {
+    return settings_.value(QStringLiteral("writing/showChanges")).toString() != QLatin1String("false");
+}
+
+void TProgramSettings::setShowChangesBeforeWriting(bool on) {
+    settings_.setValue(QStringLiteral("writing/showChanges"), on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool TProgramSettings::verifyAfterWriting() const {
+    return settings_.value(QStringLiteral("writing/verify")).toString() != QLatin1String("false");
+}
+
+void TProgramSettings::setVerifyAfterWriting(bool on) {
+    settings_.setValue(QStringLiteral("writing/verify"), on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 QString TProgramSettings::lastPort() const {
     return settings_.value(QStringLiteral("connection/lastPort")).toString();
 }

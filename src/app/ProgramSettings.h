@@ -67,6 +67,12 @@ public:
     // Oldest first, as the console's history keeps them.
     QStringList commandHistory() const;
     void setCommandHistory(const QStringList& commands);
+    // Write-all: show the changes before writing, and read the written
+    // groups back afterwards; both on unless turned off.
+    bool showChangesBeforeWriting() const;
+    void setShowChangesBeforeWriting(bool on);
+    bool verifyAfterWriting() const;
+    void setVerifyAfterWriting(bool on);
     std::optional<TWindowPlace> windowPlace() const;
     void setWindowPlace(const TWindowPlace& place);
 

@@ -41,6 +41,7 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
                                  TFileDialogSpec::EnableSizing);
     fileDialogs = std::make_unique<TQtFileDialogRunner>();
     openHelp = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    askChanges = [this](const TChangesQuestion& question) { return runChangesDialog(*this, question); };
 
     keyFilter_ = new TKeyFilter(this);
     keyFilter_->installOn(this);

@@ -6,6 +6,7 @@
 // window through IConnectionWindow; the parameter groups reach it through
 // IGroupWindow (src/params/GroupWindow.h), which it implements.
 
+#include "app/ChangesDialog.h"
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
 #include "app/LanguageFile.h"
@@ -116,6 +117,10 @@ public:
     // Hands a page or a folder to the desktop (help in a browser, the log
     // folder in the file manager); tests replace it.
     std::function<bool(const QUrl&)> openHelp;
+    // Asked before write-all sends anything (while the changes are shown
+    // before writing): the values that will change; tests replace it. By
+    // default the modal dialog of ChangesDialog.h.
+    std::function<TChangesAnswer(const TChangesQuestion&)> askChanges;
 
     // ------------------------------------------------------------ desktop
     // What is remembered between starts (settings file of the user).

@@ -75,7 +75,7 @@ void TFormMain::ViewSetup() {
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setEnabled(true);
     for (QCheckBox* c : findChildren<QCheckBox*>())
-        if (c != ui.CheckBoxLogfile && c != ui.CheckBoxEasy)
+        if (c != ui.CheckBoxLogfile && c != ui.CheckBoxEasy && c != ui.CheckBoxVerifyWrite)
             c->setChecked(false);
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         if (e == ui.EditComPortConfig || e == ui.EditStatusBar)

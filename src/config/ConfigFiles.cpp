@@ -146,6 +146,18 @@ std::string CConfigFiles::documentBytes() const {
     return config::buildDocument(values, form_.lumoView);
 }
 
+std::array<std::string, config::kElementCount> CConfigFiles::currentValues() const {
+    std::array<std::string, config::kElementCount> values;
+    const auto& table = elementTable();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::string_view(table[i].element) == "optionsBronda")
+            values[i] = COptionsGroup::optionsWordTextOfWindow(form_).toLocal8Bit().toStdString();
+        else
+            values[i] = valueOf(i);
+    }
+    return values;
+}
+
 std::string CConfigFiles::bytesToSave() {
     form_.ui.EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
     return documentBytes();

@@ -36,6 +36,9 @@ public:
     // What a save writes: renders the options word into EditOptionsBronda,
     // then documentBytes(). The automatic backup writes the same.
     std::string bytesToSave();
+    // Every row's value as a save would write it now, the options word taken
+    // from the option boxes (EditOptionsBronda is left as it is).
+    std::array<std::string, config::kElementCount> currentValues() const;
 
     // The two action steps of loading.
     void applyFeaturePackage();

@@ -6,6 +6,7 @@
 #include "connection/CommandFormat.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/FunctionIds.h"
+#include "connection/GroupTable.h"
 #include "connection/ReadAll.h"
 #include "connection/WriteAll.h"
 #include "transport/Exchange.h"
@@ -41,7 +42,7 @@ void CConnection::watchWriteButtons() {
             }
             connect(button, &QAbstractButton::clicked, this, [this, id = id] {
                 if (m_state == Conn::Busy && m_readAllStep == 0 && m_writeAllStepsLeft == 0 &&
-                    m_writeOutstanding == 0) {
+                    m_writeOutstanding == 0 && !m_readingBack) {
                     m_singleWrite = id;
                 }
             });
@@ -96,6 +97,69 @@ QAbstractButton* CConnection::writeButton(int id) const {
     return m_window.lumoView() ? it->second.lumoViewButton : it->second.fullViewButton;
 }
 
+// ------------------------------------------------------------------ read-back
+
+bool CConnection::readBack(const QList<int>& ids) {
+    if (m_state != Conn::Ready || m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_readingBack) {
+        return false;
+    }
+    m_readBackQueue.assign(ids.begin(), ids.end());
+    m_readingBack = true;
+    m_readBackCurrent = 0;
+    m_readBackStoppedAt = 0;
+    m_readBackEnd = ReadBackEnd::None;
+    readBackNext();
+    finishReadBackIfIdle();
+    return true;
+}
+
+void CConnection::readBackNext() {
+    while (!m_readBackQueue.empty()) {
+        const int id = m_readBackQueue.front();
+        m_readBackQueue.pop_front();
+        const auto it = m_readers.find(id);
+        if (it == m_readers.end() || !it->second) {
+            continue; // no reader: nothing to read back
+        }
+        m_readBackCurrent = id;
+        m_answerLength = 0;
+        it->second();
+        if (m_state == Conn::Busy) {
+            return;
+        }
+        stopReadBack(id); // the reader sent nothing
+        return;
+    }
+    m_readingBack = false;
+    m_readBackCurrent = 0;
+    m_readBackEnd = ReadBackEnd::Complete;
+}
+
+void CConnection::stopReadBack(int id) {
+    if (!m_readingBack) {
+        return;
+    }
+    m_readingBack = false;
+    m_readBackQueue.clear();
+    m_readBackStoppedAt = id;
+    m_readBackCurrent = 0;
+    m_readBackEnd = ReadBackEnd::Stopped;
+}
+
+void CConnection::finishReadBackIfIdle() {
+    if (m_readBackEnd == ReadBackEnd::None || m_state == Conn::Busy) {
+        return;
+    }
+    const bool complete = m_readBackEnd == ReadBackEnd::Complete;
+    m_readBackEnd = ReadBackEnd::None;
+    emit readBackEnded(complete);
+}
+
+const GroupWriter* CConnection::writerOf(int id) const {
+    const auto it = m_writers.find(id);
+    return it == m_writers.end() ? nullptr : &it->second;
+}
+
 bool CConnection::writeDue(int id) const {
     const QAbstractButton* button = writeButton(id);
     return button != nullptr && button->isEnabled() && m_writtenThisRun.count(id) == 0;
@@ -133,24 +197,42 @@ void CConnection::writeAllClick() {
     if (m_state != Conn::Ready) {
         return;
     }
+    if (m_readingBack) {
+        return;
+    }
+    m_writtenThisRun.clear();
+    // The steps that will run: every enabled write of the order and the last.
+    const auto dueNow = [&] {
+        QList<int> ids;
+        std::size_t count = 0;
+        const WriteAllStep* order = writeAllOrder(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!(order[i].fullViewOnly && f.lumoView()) && writeDue(order[i].id)) {
+                ids << order[i].id;
+            }
+        }
+        if (writeDue(writeAllLast())) {
+            ids << writeAllLast();
+        }
+        return ids;
+    };
+    QList<int> due = dueNow();
+    if (beforeWriteAll) {
+        if (!beforeWriteAll(due)) {
+            return;
+        }
+        // The question may have let ticks run (a modal dialog): only a unit
+        // that is still Ready is written, and only what is due now.
+        if (m_state != Conn::Ready || m_readingBack) {
+            return;
+        }
+        due = dueNow();
+    }
     m_ticks = 0;
     m_readAllStep = 0;
     m_writeAllStepsLeft = writeAllStartCount();
-    m_writtenThisRun.clear();
     m_writeOutstanding = 0;
     m_singleWrite = 0;
-    // The steps that will run: every enabled write of the order and the last.
-    QList<int> due;
-    std::size_t count = 0;
-    const WriteAllStep* order = writeAllOrder(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!(order[i].fullViewOnly && f.lumoView()) && writeDue(order[i].id)) {
-            due << order[i].id;
-        }
-    }
-    if (writeDue(writeAllLast())) {
-        due << writeAllLast();
-    }
     m_progress->start(CChainProgress::Chain::WriteAll, static_cast<int>(due.size()));
     for (int id : due) {
         m_progress->expect(id);
@@ -311,12 +393,16 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
         emptyAnswerBuffer();
         finishProgressIfIdle();
         reportUnconfirmedWrite();
+        finishReadBackIfIdle();
         return ByteEnd::EndTick;
     }
     return tail(line);
 }
 
 void CConnection::advanceChains(int id, AnswerEnd end) {
+    // A read (not a write) of a group whose command or pair is complete.
+    const bool groupWasRead = end == AnswerEnd::Done && m_writeOutstanding == 0 && m_singleWrite == 0 &&
+                              !m_groupWriting && id != FnManual;
     if (end != AnswerEnd::Pending) {
         // The write that was out is over: confirmed by a success answer of its
         // group (for a pair, its last answer), or not written.
@@ -362,6 +448,20 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
     }
     // The group's command (or pair) is complete.
     endGroupCommands();
+    if (groupWasRead) {
+        const GroupRow* row = findGroup(id);
+        emit groupRead(row != nullptr ? row->id : id);
+    }
+    if (m_readingBack) {
+        // Read-back takes only success answers: a refusal that lets the
+        // chains go on still leaves the group unread.
+        if (end == AnswerEnd::Done) {
+            readBackNext();
+        } else {
+            stopReadBack(m_readBackCurrent);
+        }
+        return;
+    }
     if (id == FnBattery) {
         // The battery ends read-all, or else write-all.
         if (m_readAllStep > 0) {
@@ -423,7 +523,7 @@ CConnection::ByteEnd CConnection::tail(const std::string& line) {
     auto& f = m_window;
     f.manualAnswer(LogLine::manualLine(line), false);
     m_answerLength = 0;
-    if (m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_groupReading || m_groupWriting) {
+    if (m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_groupReading || m_groupWriting || m_readingBack) {
         // The decoder (or the chain) has submitted the next command.
         if (m_state != Conn::Ready) {
             return ByteEnd::Next;
@@ -445,5 +545,6 @@ CConnection::ByteEnd CConnection::tail(const std::string& line) {
     // green back to red.
     finishProgressIfIdle();
     reportUnconfirmedWrite();
+    finishReadBackIfIdle();
     return ByteEnd::Next;
 }

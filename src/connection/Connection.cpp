@@ -87,6 +87,7 @@ void CConnection::endChains() {
     endGroupCommands();
     m_writeOutstanding = 0;
     m_singleWrite = 0;
+    stopReadBack(m_readBackCurrent);
 }
 
 void CConnection::returnToIdle(bool zeroBuffer) {
@@ -100,6 +101,7 @@ void CConnection::returnToIdle(bool zeroBuffer) {
     emptyAnswerBuffer(zeroBuffer);
     endChains();
     m_progress->finish();
+    finishReadBackIfIdle();
     // Without a unit there is nothing to write to: an answer that came in
     // while the connection ended (a busy number, say) may have marked a
     // group, and no write button stays enabled while Idle. A file loaded

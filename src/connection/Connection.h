@@ -35,6 +35,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,6 +153,24 @@ public:
     QList<int> pendingWrites() const;
     // The progress display of the two chains.
     CChainProgress& progress() { return *m_progress; }
+    // Asked by writeAllClick with the groups whose write is due (ids in the
+    // order written), before anything is sent; false: write-all does not
+    // start. Unset: write-all starts at once.
+    std::function<bool(const QList<int>& due)> beforeWriteAll;
+    // The write button of a group in the current view (nullptr: none), and
+    // what the group registered for writing (nullptr: it did not).
+    QAbstractButton* writeButton(int id) const;
+    const GroupWriter* writerOf(int id) const;
+
+    // ------------------------------------------------ read-back
+    // Only when Ready and no chain runs: reads the groups of ids one after
+    // the other with their registered readers (the read buttons' path), then
+    // emits readBackEnded. False when it could not start.
+    bool readBack(const QList<int>& ids);
+    bool readingBack() const { return m_readingBack; }
+    // After readBackEnded(false): the group whose read did not succeed (0:
+    // the connection ended or a reader sent nothing before any answer).
+    int readBackStoppedAt() const { return m_readBackStoppedAt; }
 
     // ------------------------------------------------ commands
     // Parses a sequence-notation text and places it in the exchange object.
@@ -192,6 +211,12 @@ signals:
     // was released, or the disconnect was done. With Start still down the
     // next connect attempt follows.
     void connectionEnded();
+    // A group's read ended with a success answer (a read button, read-all or
+    // read-back): id is the group's first function id.
+    void groupRead(int id);
+    // The read-back is over (after the status of its last answer is shown);
+    // complete: every group of it answered with a success answer.
+    void readBackEnded(bool complete);
 
 private:
     enum class ByteEnd { Next, EndTick };
@@ -200,8 +225,10 @@ private:
     ByteEnd dispatch(const std::string& line, bool success);
     void advanceChains(int id, AnswerEnd end);
     void readAllNext(int answeredId);
-    QAbstractButton* writeButton(int id) const;
     bool writeDue(int id) const;
+    void readBackNext();
+    void stopReadBack(int id);
+    void finishReadBackIfIdle();
     void runWrite(int id);
     void finishProgressIfIdle();
     // Ends the progress display; a chain that did not do all it was asked
@@ -260,6 +287,13 @@ private:
     int m_singleWrite = 0;
     int m_unconfirmedWrite = 0;
     CChainProgress* m_progress = nullptr;
+    // Read-back: the groups still to read, the one being read, and how it
+    // ended (emitted once the answer's tail has run).
+    bool m_readingBack = false;
+    std::deque<int> m_readBackQueue;
+    int m_readBackCurrent = 0;
+    int m_readBackStoppedAt = 0;
+    enum class ReadBackEnd { None, Complete, Stopped } m_readBackEnd = ReadBackEnd::None;
     int m_startResult = 0; // what the engine's Start returned last
     // Connect commands of this attempt whose answer has not come (plus what
     // the previous connection still owed), and, once the connect answer is

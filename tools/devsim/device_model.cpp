@@ -183,6 +183,7 @@ DeviceModel::DeviceModel(const SimOptions& options)
       firmware_(options.firmware), featurePackage_(options.featurePackage),
       batteryMillivolts_(options.batteryMillivolts), temperatureC_(options.temperatureC),
       lacking_(options.lacksRegisters), refusingWrites_(options.refusesWriteRegisters),
+      alteringWrites_(options.altersWriteRegisters),
       lacksTemperature_(options.lacksTemperature) {
     if (options.lacksShockSensor) {
         lacking_.push_back(0x27);
@@ -378,7 +379,10 @@ std::string DeviceModel::writeRegister(int reg, bool factoryBank, const std::vec
         return std::string(kNotAccepted);
     }
     values_.registers[reg] = w;
-    return readRegister(reg, false);
+    const std::string answer = readRegister(reg, false);
+    if (std::find(alteringWrites_.begin(), alteringWrites_.end(), reg) != alteringWrites_.end())
+        values_.registers[reg].first ^= 0x0001; // confirmed as sent, stored otherwise
+    return answer;
 }
 
 std::string DeviceModel::serviceCommand(const std::vector<std::string>& args) {

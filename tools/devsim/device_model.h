@@ -45,6 +45,7 @@ private:
     int temperatureC_;
     std::vector<int> lacking_;
     std::vector<int> refusingWrites_;
+    std::vector<int> alteringWrites_;
     bool lacksTemperature_;
 };
 

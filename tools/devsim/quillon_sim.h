@@ -96,6 +96,10 @@ struct SimOptions {
     // Registers that are read normally but whose writes are refused ("r 1"):
     // the unit keeps its value.
     std::vector<int> refusesWriteRegisters;
+    // Registers whose writes are confirmed as sent but stored altered: the
+    // lowest bit of the first word flipped (a unit that keeps another value
+    // than it was given; a read shows the stored value).
+    std::vector<int> altersWriteRegisters;
 
     // Behaviour scenarios.
     bool silent = false;   // never answers

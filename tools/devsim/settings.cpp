@@ -112,6 +112,9 @@ const std::vector<SettingInfo>& settingTable() {
          "hexadecimal; may be repeated"},
         {"refuse-write", "REG", "writes of this register (hexadecimal) are refused (\"r 1\"), reads answered "
                                 "as usual; may be repeated"},
+        {"alter-write", "REG",
+         "writes of this register (hexadecimal) are confirmed as sent but stored with the lowest bit of the "
+         "first word flipped; may be repeated"},
         {"silent", "", "the unit never answers"},
         {"ignore-wakeups", "N", "the first N connect commands (wake-up, c 9, c 3, C 4) get no answer"},
         {"query-first", "COMMAND=N",
@@ -299,6 +302,13 @@ bool applySetting(SimOptions& o, std::string_view name, std::string_view value, 
             return false;
         }
         o.refusesWriteRegisters.push_back(static_cast<int>(*reg));
+    } else if (name == "alter-write") {
+        const auto reg = parseNumber(value, 16);
+        if (!reg || *reg > 0xFFF) {
+            error = "--alter-write: \"" + std::string(value) + "\" is no register number in hexadecimal";
+            return false;
+        }
+        o.altersWriteRegisters.push_back(static_cast<int>(*reg));
     } else if (name == "silent") {
         o.silent = true;
     } else if (name == "ignore-wakeups") {

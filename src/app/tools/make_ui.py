@@ -256,6 +256,7 @@ tabs = [
         ]),
          G("GroupBoxView", "View", [
              [C("CheckBoxEasy", "Advanced view (all parameter tabs)")],
+             [C("CheckBoxVerifyWrite", "Verify after writing")],
              [C("CheckBoxLogfile", "Write log file", hidden=True)],
          ])],
         [G("GroupBoxPictures", "Device", [

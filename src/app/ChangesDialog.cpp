@@ -1,0 +1,104 @@
+// The modal dialog of the changes before write-all: one row per value that
+// will change, in the order write-all writes the groups.
+#include "app/ChangesDialog.h"
+
+#include "app/UnitMain.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Rows shown without scrolling, where the screen allows it.
+constexpr int kRowsInSight = 40;
+} // namespace
+
+TChangesAnswer runChangesDialog(TFormMain& form, const TChangesQuestion& question) {
+    QDialog dialog(&form);
+    dialog.setObjectName(QStringLiteral("ChangesDialog"));
+    dialog.setWindowTitle(form.programText("txtChangesTitle", "Changes before writing"));
+    auto* layout = new QVBoxLayout(&dialog);
+
+    const QString groups = question.groups.join(QStringLiteral(", "));
+    auto* intro = new QLabel(
+        question.changes.isEmpty()
+            ? form.programText("txtChangesNone",
+                               "Nothing will change on the unit: it already holds the values shown. Groups: %1")
+                  .arg(groups)
+            : form.programText("txtChangesIntro", "These values will change on the unit. Groups: %1").arg(groups),
+        &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* table = new QTableWidget(static_cast<int>(question.changes.size()), 4, &dialog);
+    table->setObjectName(QStringLiteral("ChangesTable"));
+    table->setHorizontalHeaderLabels({form.programText("txtChangesField", "Field"),
+                                      form.programText("txtChangesGroup", "Group"),
+                                      form.programText("txtChangesRead", "Read from the unit"),
+                                      form.programText("txtChangesWritten", "To be written")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    const QString notRead = form.programText("txtChangesNotRead", "not read");
+    for (int r = 0; r < question.changes.size(); ++r) {
+        const TWriteChange& c = question.changes[r];
+        table->setItem(r, 0, new QTableWidgetItem(c.field));
+        table->setItem(r, 1, new QTableWidgetItem(c.group));
+        auto* before = new QTableWidgetItem(c.read ? c.before : notRead);
+        if (!c.read) {
+            QFont italic = before->font();
+            italic.setItalic(true);
+            before->setFont(italic);
+            before->setForeground(dialog.palette().color(QPalette::Disabled, QPalette::Text));
+        }
+        table->setItem(r, 2, before);
+        auto* after = new QTableWidgetItem(c.after);
+        QFont bold = after->font();
+        bold.setBold(true);
+        after->setFont(bold);
+        table->setItem(r, 3, after);
+    }
+    table->resizeColumnsToContents();
+    table->setVisible(!question.changes.isEmpty());
+    layout->addWidget(table, 1);
+
+    auto* again = new QCheckBox(form.programText("txtChangesShowAgain", "Show the changes before writing"), &dialog);
+    again->setObjectName(QStringLiteral("CheckBoxShowChanges"));
+    again->setChecked(true);
+    layout->addWidget(again);
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* write =
+        buttons->addButton(form.programText("txtChangesWrite", "Write"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(form.programText("txtChangesCancel", "Cancel"), QDialogButtonBox::RejectRole);
+    write->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    // Wide enough for the four columns, tall enough for about 40 rows, never
+    // larger than the screen.
+    const int rowHeight = table->verticalHeader()->defaultSectionSize();
+    int width = table->verticalHeader()->width() + 40;
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->columnWidth(c);
+    QSize size(qMax(640, width), table->horizontalHeader()->height() +
+                                     rowHeight * qMin(kRowsInSight, qMax(4, int(question.changes.size()))) + 140);
+    if (const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
+
+    TChangesAnswer answer;
+    answer.write = dialog.exec() == QDialog::Accepted;
+    answer.showNextTime = again->isChecked();
+    return answer;
+}

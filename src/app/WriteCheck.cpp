@@ -1,0 +1,277 @@
+#include "app/WriteCheck.h"
+
+#include "app/UnitMain.h"
+#include "config/ConfigFiles.h"
+#include "connection/ChainProgress.h"
+#include "connection/Connection.h"
+#include "connection/GroupTable.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <algorithm>
+#include <cctype>
+
+using config::elementTable;
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+QString local(const std::string& s) {
+    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+CWriteCheck::CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles& files)
+    : QObject(&form), form_(form), connection_(connection), files_(files) {
+    setObjectName(QStringLiteral("CWriteCheck"));
+    QCheckBox* verify = form.ui.CheckBoxVerifyWrite;
+    verify->setChecked(form.settings->verifyAfterWriting());
+    connect(verify, &QCheckBox::clicked, this, [this](bool on) {
+        form_.settings->setVerifyAfterWriting(on);
+        form_.settings->sync();
+    });
+    connection.beforeWriteAll = [this](const QList<int>& due) { return beforeWriteAll(due); };
+    connect(&connection, &CConnection::groupRead, this, &CWriteCheck::groupRead);
+    connect(&connection, &CConnection::writeAllEnded, this, &CWriteCheck::writeAllEnded);
+    connect(&connection, &CConnection::readBackEnded, this, &CWriteCheck::readBackEnded);
+    // Another connection may be another unit: what was read is forgotten.
+    connect(form.ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] { read_.fill(std::nullopt); });
+}
+
+bool CWriteCheck::sameValue(const std::string& a, const std::string& b) {
+    const std::string x = trimmed(a);
+    const std::string y = trimmed(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+        return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
+    });
+}
+
+// ------------------------------------------------------------------ rows
+
+std::vector<std::size_t> CWriteCheck::rowsWrittenBy(int id) const {
+    std::vector<std::size_t> rows;
+    const QAbstractButton* button = connection_.writeButton(id);
+    if (button == nullptr)
+        return rows;
+    const QByteArray name = button->objectName().toLatin1();
+    const auto& table = elementTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const char* own = table[i].writeButton(form_.lumoView);
+        if (table[i].writtenIn(form_.lumoView) && own != nullptr && name == own)
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+// The full view gives every group its own write button, so the element's
+// full-view write button names the group that reads it (the Lumo view writes
+// the alarm number with the busy numbers, but reads it on its own).
+int CWriteCheck::readerOf(std::size_t row) const {
+    const char* button = elementTable()[row].fullWriteButton;
+    if (button == nullptr)
+        return 0;
+    std::size_t count = 0;
+    const conn::GroupRow* groups = conn::groupTable(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GroupWriter* writer = connection_.writerOf(groups[i].id);
+        if (writer != nullptr && writer->fullViewButton != nullptr &&
+            writer->fullViewButton->objectName() == QLatin1String(button))
+            return groups[i].id;
+    }
+    return 0;
+}
+
+QString CWriteCheck::caption(std::size_t row) const {
+    QWidget* control = form_.findChild<QWidget*>(QLatin1String(elementTable()[row].control(form_.lumoView)));
+    if (control == nullptr)
+        return QLatin1String(elementTable()[row].element);
+    if (auto* box = qobject_cast<QAbstractButton*>(control)) {
+        const QString text = box->text().remove(QLatin1Char('&')).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return form_.fieldCaption(control);
+}
+
+QString CWriteCheck::shown(std::size_t row, const std::string& value) const {
+    switch (elementTable()[row].form) {
+    case config::ValueForm::Flag:
+        return config::flagValue(value) ? form_.programText("txtValueOn", "on")
+                                        : form_.programText("txtValueOff", "off");
+    case config::ValueForm::Index: {
+        const int index = config::indexValue(value);
+        const auto* combo =
+            form_.findChild<QComboBox*>(QLatin1String(elementTable()[row].control(form_.lumoView)));
+        if (combo != nullptr && index >= 0 && index < combo->count())
+            return combo->itemText(index);
+        return form_.programText("txtValueEmpty", "(empty)");
+    }
+    case config::ValueForm::Text:
+        break;
+    }
+    return trimmed(value).empty() ? form_.programText("txtValueEmpty", "(empty)") : local(value);
+}
+
+QString CWriteCheck::groupName(int id) const {
+    return connection_.progress().groupName(id);
+}
+
+void CWriteCheck::log(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    form_.debugLog(LogLine::writeCheck(form_.logTime(), connection_.ticks(),
+                                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
+// ------------------------------------------------------------------ what was read
+
+void CWriteCheck::groupRead(int id) {
+    const Values now = files_.currentValues();
+    for (std::size_t row = 0; row < now.size(); ++row)
+        if (readerOf(row) == id)
+            read_[row] = now[row];
+}
+
+// ------------------------------------------------------------------ before writing
+
+TChangesQuestion CWriteCheck::changesFor(const QList<int>& due) const {
+    TChangesQuestion question;
+    const Values now = files_.currentValues();
+    for (int id : due) {
+        question.groups << groupName(id);
+        for (std::size_t row : rowsWrittenBy(id)) {
+            const auto& before = read_[row];
+            if (before && sameValue(*before, now[row]))
+                continue;
+            TWriteChange change;
+            change.field = caption(row);
+            change.group = groupName(id);
+            change.read = before.has_value();
+            if (before)
+                change.before = shown(row, *before);
+            change.after = shown(row, now[row]);
+            question.changes << change;
+        }
+    }
+    return question;
+}
+
+bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
+    if (!due.isEmpty() && form_.settings->showChangesBeforeWriting() && form_.askChanges) {
+        const TChangesAnswer answer = form_.askChanges(changesFor(due));
+        if (!answer.showNextTime) {
+            form_.settings->setShowChangesBeforeWriting(false);
+            form_.settings->sync();
+        }
+        if (!answer.write) {
+            const QString text = form_.programText("txtWriteAllCancelled", "Write all cancelled: nothing was sent.");
+            form_.setStatus(text, StatusColour::Lime);
+            log(text);
+            return false;
+        }
+    }
+    // What write-all sets out to write, for the verify at its end.
+    written_ = files_.currentValues();
+    rowsOfWrite_.clear();
+    for (int id : due)
+        rowsOfWrite_[id] = rowsWrittenBy(id);
+    verifying_.clear();
+    verifyRows_.clear();
+    return true;
+}
+
+// ------------------------------------------------------------------ verify
+
+void CWriteCheck::writeAllEnded(bool complete) {
+    if (!form_.ui.CheckBoxVerifyWrite->isChecked())
+        return;
+    verifying_ = connection_.progress().confirmed();
+    writeAllComplete_ = complete;
+    verifyRows_.clear();
+    QList<int> readers;
+    for (int id : verifying_) {
+        const auto it = rowsOfWrite_.find(id);
+        if (it == rowsOfWrite_.end())
+            continue;
+        for (std::size_t row : it->second) {
+            verifyRows_.push_back(row);
+            if (const int reader = readerOf(row); reader != 0 && !readers.contains(reader))
+                readers << reader;
+        }
+    }
+    if (readers.isEmpty())
+        return;
+    // Read back in read-all order.
+    QList<int> ordered;
+    std::size_t count = 0;
+    const conn::GroupRow* groups = conn::groupTable(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (readers.contains(groups[i].id))
+            ordered << groups[i].id;
+    QStringList names;
+    for (int id : ordered)
+        names << groupName(id);
+    log(QStringLiteral("verify: reading back %1").arg(names.join(QStringLiteral(", "))));
+    connection_.readBack(ordered);
+}
+
+void CWriteCheck::readBackEnded(bool complete) {
+    QStringList groups;
+    for (int id : verifying_)
+        groups << groupName(id);
+    const QString list = groups.join(QStringLiteral(", "));
+    if (!complete) {
+        const int at = connection_.readBackStoppedAt();
+        QString text =
+            form_.programText("txtVerifyNotRead", "Not verified: %1 could not be read back after writing.")
+                .arg(at != 0 ? groupName(at) : list);
+        if (!writeAllComplete_)
+            text = connection_.progress().problem() + QStringLiteral(" - ") + text;
+        form_.setStatus(text, StatusColour::Red);
+        log(text);
+        return;
+    }
+    const Values now = files_.currentValues();
+    QStringList differences;
+    for (std::size_t row : verifyRows_) {
+        if (sameValue(written_[row], now[row]))
+            continue;
+        const QString difference = form_.programText("txtVerifyDifference", "%1: written %2, read %3")
+                                       .arg(caption(row), shown(row, written_[row]), shown(row, now[row]));
+        differences << difference;
+        log(QStringLiteral("verify: %1 (%2): written \"%3\", read \"%4\"")
+                .arg(QLatin1String(elementTable()[row].element), caption(row), local(written_[row]),
+                     local(now[row])));
+    }
+    // What was just read is what the unit holds.
+    for (std::size_t row : verifyRows_)
+        read_[row] = now[row];
+    if (!differences.isEmpty()) {
+        QString text = form_.programText("txtVerifyFailed", "The unit holds other values than written: %1")
+                           .arg(differences.join(QStringLiteral("; ")));
+        if (!writeAllComplete_)
+            text = connection_.progress().problem() + QStringLiteral(" - ") + text;
+        form_.setStatus(text, StatusColour::Red);
+        return;
+    }
+    const QString text = form_.programText("txtVerifiedAll", "Written and verified: %1").arg(list);
+    log(text);
+    if (writeAllComplete_) {
+        form_.setStatus(text, StatusColour::Lime);
+    } else {
+        // The read-back's answers turned the status bar green: what write-all
+        // left unwritten goes back in red, with what was verified.
+        form_.setStatus(connection_.progress().problem() + QStringLiteral(" - ") + text, StatusColour::Red);
+    }
+}

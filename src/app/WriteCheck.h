@@ -1,0 +1,76 @@
+#pragma once
+// Write-all's two checks, both on the configuration-document values of the
+// element table (what a Save writes):
+//
+// - Before write-all sends anything, the values that will change on the unit
+//   (groups whose write is due): the value read from this unit, or "not
+//   read", and the value to be written; the technician writes or cancels.
+//   Turned off by the box in the question (remembered).
+// - After write-all, every group the unit confirmed is read back through its
+//   own reader (the read button's path) and the values the window then shows
+//   are compared with those written. Turned off by CheckBoxVerifyWrite on the
+//   Port tab (remembered).
+//
+// What was read from the unit is kept per element: each success answer of a
+// group's read (read-all, a read button, the read-back) records the values of
+// the group's elements; a new connection forgets them.
+
+#include "app/ChangesDialog.h"
+#include "config/ConfigDocument.h"
+
+#include <QList>
+#include <QObject>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CConfigFiles;
+class CConnection;
+class TFormMain;
+
+class CWriteCheck : public QObject {
+    Q_OBJECT
+public:
+    CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles& files);
+
+    // The question for the groups whose write is due (ids in write order).
+    TChangesQuestion changesFor(const QList<int>& due) const;
+
+    // Two values of an element are the same value: compared without the
+    // blanks around them and without regard to letter case (a read value is
+    // shown right-aligned or in upper case where a typed one may not be).
+    static bool sameValue(const std::string& a, const std::string& b);
+
+private:
+    using Values = std::array<std::string, config::kElementCount>;
+
+    bool beforeWriteAll(const QList<int>& due);
+    void groupRead(int id);
+    void writeAllEnded(bool complete);
+    void readBackEnded(bool complete);
+    // Rows of the elements that the write of id sends in the current view.
+    std::vector<std::size_t> rowsWrittenBy(int id) const;
+    // The group whose read shows the element of row (0: none).
+    int readerOf(std::size_t row) const;
+    // A row's value as the technician sees it (on/off, the ring type's name).
+    QString shown(std::size_t row, const std::string& value) const;
+    QString caption(std::size_t row) const;
+    QString groupName(int id) const;
+    void log(const QString& text);
+
+    TFormMain& form_;
+    CConnection& connection_;
+    CConfigFiles& files_;
+    // Per row: the value last read from the unit of this connection.
+    std::array<std::optional<std::string>, config::kElementCount> read_;
+    // Taken as write-all starts: every value, and the rows each group writes.
+    Values written_{};
+    std::map<int, std::vector<std::size_t>> rowsOfWrite_;
+    // The groups being verified (confirmed by the unit) and the rows compared.
+    QList<int> verifying_;
+    std::vector<std::size_t> verifyRows_;
+    bool writeAllComplete_ = true;
+};
