@@ -168,7 +168,7 @@ public:
     // The factory reset of kind (0 factory, 1 parameters, 2 complete) may be
     // sent: while the unit is Ready (only then would it go out) confirmReset
     // is asked; false means nothing is done.
-    bool confirmFactoryReset(int kind);
+    bool confirmFactoryReset(int kind) override;
     // The question of that reset: the unit, what it erases, its last backup.
     TResetQuestion resetQuestion(int kind) const;
 

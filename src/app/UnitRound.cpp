@@ -1,5 +1,6 @@
 #include "app/UnitRound.h"
 #include "app/UnitMain.h"
+#include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
 #include "connection/ChainProgress.h"
 #include "connection/Connection.h"
@@ -16,7 +17,14 @@ TUnitRound::TUnitRound(TFormMain& form, QObject* parent) : QObject(parent), m_fo
     // controller's own answer handling.
     connect(conn, &CConnection::answerDecoded, this, &TUnitRound::onAnswerDecoded, Qt::QueuedConnection);
     connect(conn, &CConnection::readAllEnded, this, &TUnitRound::onReadAllEnded, Qt::QueuedConnection);
-    connect(conn, &CConnection::writeAllEnded, this, &TUnitRound::onWriteAllEnded, Qt::QueuedConnection);
+    // Write-all is over once its read-back (when verify is on) is over.
+    if (auto* check = m_form.findChild<CWriteCheck*>()) {
+        connect(check, &CWriteCheck::checked, this,
+                [this](bool writeComplete, CWriteCheck::Verify verify) {
+                    onWriteChecked(writeComplete, static_cast<int>(verify));
+                },
+                Qt::QueuedConnection);
+    }
     connect(conn, &CConnection::connectionEnded, this, &TUnitRound::onConnectionEnded, Qt::QueuedConnection);
     connect(m_form.ui.EditStatusBar, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (running() && !text.trimmed().isEmpty()) {
@@ -133,29 +141,48 @@ void TUnitRound::writeNow() {
         return;
     }
     m_step = Step::Writing;
+    // Unattended: the changes are not shown (the template is the
+    // technician's choice), and the read-back follows the job, not the box
+    // on the Port tab; both are given back when the round ends.
+    m_savedAskChanges = m_form.askChanges;
+    m_form.askChanges = [](const TChangesQuestion&) { return TChangesAnswer{true, true}; };
+    m_savedVerify = m_form.ui.CheckBoxVerifyWrite->isChecked();
+    m_form.ui.CheckBoxVerifyWrite->setChecked(m_job.verify);
+    m_overridden = true;
+    if (m_form.connection->state() != Conn::Ready) {
+        // Write-all would not start: nothing can be written now.
+        m_detail = redStatus();
+        close(Result::WriteRefused);
+        return;
+    }
     m_form.connection->writeAllClick();
 }
 
-void TUnitRound::onWriteAllEnded(bool complete) {
+void TUnitRound::restoreWindow() {
+    if (!m_overridden) {
+        return;
+    }
+    m_overridden = false;
+    m_form.askChanges = m_savedAskChanges;
+    m_form.ui.CheckBoxVerifyWrite->setChecked(m_savedVerify);
+}
+
+void TUnitRound::onWriteChecked(bool writeComplete, int verify) {
     if (m_step != Step::Writing) {
         return;
     }
-    if (!complete) {
+    const auto outcome = static_cast<CWriteCheck::Verify>(verify);
+    if (!writeComplete) {
         m_detail = redStatus();
         saveAndClose(Result::WriteRefused);
         return;
     }
-    saveAndClose(Result::Verified);
-}
-
-void TUnitRound::onVerifyEnded(bool equal) {
-    if (m_step != Step::Verifying) {
+    if (outcome == CWriteCheck::Verify::Different || outcome == CWriteCheck::Verify::NotReadBack) {
+        m_detail = redStatus();
+        saveAndClose(Result::VerifyFailed);
         return;
     }
-    if (!equal) {
-        m_detail = redStatus();
-    }
-    saveAndClose(equal ? Result::Verified : Result::VerifyFailed);
+    saveAndClose(Result::Verified);
 }
 
 void TUnitRound::saveAndClose(Result result) {
@@ -213,7 +240,6 @@ void TUnitRound::onConnectionEnded() {
         return;
     case Step::Reading:
     case Step::Writing:
-    case Step::Verifying:
         m_detail = redStatus();
         close(Result::UnitLost);
         return;
@@ -225,6 +251,7 @@ void TUnitRound::end(Result result) {
         return;
     }
     m_step = Step::Off;
+    restoreWindow();
     m_endMs = QDateTime::currentMSecsSinceEpoch();
     emit finished(result);
 }

@@ -6,6 +6,8 @@
 // then Start released. The command line and the production run are built on
 // it, so every write goes the one way the window's buttons go.
 
+#include "app/ChangesDialog.h"
+
 #include <QObject>
 #include <QString>
 
@@ -76,12 +78,13 @@ signals:
     void finished(TUnitRound::Result result);
 
 private:
-    enum class Step { Off, Connecting, Reading, Writing, Verifying, Closing };
+    enum class Step { Off, Connecting, Reading, Writing, Closing };
 
     void onAnswerDecoded(int functionId);
     void onReadAllEnded(bool complete);
-    void onWriteAllEnded(bool complete);
-    void onVerifyEnded(bool equal);
+    // verify: a CWriteCheck::Verify.
+    void onWriteChecked(bool writeComplete, int verify);
+    void restoreWindow();
     void onConnectionEnded();
     void writeNow();
     void saveAndClose(Result result);
@@ -97,6 +100,10 @@ private:
     bool m_identified = false;
     Result m_result = Result::Done;
     QString m_detail;
+    // The window's own choices while the round overrides them.
+    std::function<TChangesAnswer(const TChangesQuestion&)> m_savedAskChanges;
+    bool m_savedVerify = true;
+    bool m_overridden = false;
     qint64 m_startMs = 0;
     qint64 m_endMs = 0;
 };

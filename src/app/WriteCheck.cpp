@@ -194,8 +194,10 @@ bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
 // ------------------------------------------------------------------ verify
 
 void CWriteCheck::writeAllEnded(bool complete) {
-    if (!form_.ui.CheckBoxVerifyWrite->isChecked())
+    if (!form_.ui.CheckBoxVerifyWrite->isChecked()) {
+        emit checked(complete, Verify::Off);
         return;
+    }
     verifying_ = connection_.progress().confirmed();
     writeAllComplete_ = complete;
     verifyRows_.clear();
@@ -210,8 +212,10 @@ void CWriteCheck::writeAllEnded(bool complete) {
                 readers << reader;
         }
     }
-    if (readers.isEmpty())
+    if (readers.isEmpty()) {
+        emit checked(complete, Verify::Equal);
         return;
+    }
     // Read back in read-all order.
     QList<int> ordered;
     std::size_t count = 0;
@@ -240,6 +244,7 @@ void CWriteCheck::readBackEnded(bool complete) {
             text = connection_.progress().problem() + QStringLiteral(" - ") + text;
         form_.setStatus(text, StatusColour::Red);
         log(text);
+        emit checked(writeAllComplete_, Verify::NotReadBack);
         return;
     }
     const Values now = files_.currentValues();
@@ -263,6 +268,7 @@ void CWriteCheck::readBackEnded(bool complete) {
         if (!writeAllComplete_)
             text = connection_.progress().problem() + QStringLiteral(" - ") + text;
         form_.setStatus(text, StatusColour::Red);
+        emit checked(writeAllComplete_, Verify::Different);
         return;
     }
     const QString text = form_.programText("txtVerifiedAll", "Written and verified: %1").arg(list);
@@ -274,4 +280,5 @@ void CWriteCheck::readBackEnded(bool complete) {
         // left unwritten goes back in red, with what was verified.
         form_.setStatus(connection_.progress().problem() + QStringLiteral(" - ") + text, StatusColour::Red);
     }
+    emit checked(writeAllComplete_, Verify::Equal);
 }

@@ -44,6 +44,19 @@ public:
     // shown right-aligned or in upper case where a typed one may not be).
     static bool sameValue(const std::string& a, const std::string& b);
 
+    // How the read-back after write-all ended.
+    enum class Verify {
+        Off,        // verify is turned off: nothing was read back
+        Equal,      // every value read back equals the one written (or none was written)
+        Different,  // the unit holds other values than written
+        NotReadBack // a group could not be read back
+    };
+
+signals:
+    // Write-all and its read-back are over; writeComplete: every group write-all
+    // set out to write was confirmed.
+    void checked(bool writeComplete, CWriteCheck::Verify verify);
+
 private:
     using Values = std::array<std::string, config::kElementCount>;
 

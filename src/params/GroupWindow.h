@@ -77,6 +77,11 @@ public:
     virtual void refuseField(QWidget* field, const QString& text) = 0;
     virtual void refuseNotANumber(QWidget* field, const QString& text) = 0;
 
+    // ------------------------------------------------ questions
+    // The factory reset of kind (0 factory, 1 parameters, 2 complete) may be
+    // sent: the technician confirmed it (false: nothing is done).
+    virtual bool confirmFactoryReset(int kind) = 0;
+
     // ------------------------------------------------ debug log
     // Milliseconds of the log's clock.
     virtual std::int32_t logTime() const = 0;
