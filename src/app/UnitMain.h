@@ -14,7 +14,7 @@
 #include "app/SafetyQuestions.h"
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
-#include "params/GroupWindow.h"
+#include "config/ConfigWindow.h"
 #include "ui_UnitMain.h"
 
 #include <QColor>
@@ -47,7 +47,7 @@ class ISleeper;
 }
 
 
-class TFormMain : public QMainWindow, public IGroupWindow {
+class TFormMain : public QMainWindow, public IConfigWindow {
     Q_OBJECT
 public:
     // arguments: the command line without the program name.
@@ -91,6 +91,17 @@ public:
     QString programText(const char* key, const char* fallback) const override;
     // The block of the current language (empty when the file is missing).
     LanguageBlock languageBlock;
+
+    // ------------------------------------------------------------ IConfigWindow
+    TFileDialogSpec& saveDialog() override { return *SaveDialogConfig; }
+    TFileDialogSpec& openDialog() override { return *OpenDialogConfig; }
+    IFileDialogRunner* fileDialogRunner() override { return fileDialogs.get(); }
+    int fileNoteCode() const override { return xmlErrorCode; }
+    QString fileNoteText() const override { return xmlErrorText; }
+    void setFileNote(int code, const QString& text) override {
+        xmlErrorCode = code;
+        xmlErrorText = text;
+    }
 
     // ------------------------------------------------------------ IGroupWindow
     // The session as the parameter groups see it (UnitMainGroupWindow.cpp).
@@ -189,7 +200,7 @@ public:
     void setBackground(QWidget* w, StatusColour colour) override;
 
     // Tabs of PageControlMain: hiding a tab keeps its page and controls.
-    void setTabShown(QWidget* page, bool shown);
+    void setTabShown(QWidget* page, bool shown) override;
     bool tabShown(QWidget* page) const;
     void setTabEnabled(QWidget* page, bool enabled);
 

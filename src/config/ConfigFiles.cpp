@@ -1,6 +1,9 @@
 #include "config/ConfigFiles.h"
 
-#include "app/UnitMain.h"
+#include "app/DebugLog.h"
+#include "app/FileDialogSpec.h"
+#include "config/ConfigWindow.h"
+#include "app/WindowDefinition.h"
 #include "config/AtomicFile.h"
 #include "params/OptionsGroup.h"
 #include "vartype/StrToInt.h"
@@ -26,24 +29,24 @@ std::string_view view(const QByteArray& b) {
 
 } // namespace
 
-CConfigFiles::CConfigFiles(TFormMain& form) : QObject(&form), form_(form) {
+CConfigFiles::CConfigFiles(IConfigWindow& form) : QObject(&form.windowWidget()), form_(form) {
     setObjectName(QStringLiteral("CConfigFiles"));
     const auto& table = elementTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        lumo_[i] = form.findChild<QWidget*>(QLatin1String(table[i].lumoControl));
-        full_[i] = form.findChild<QWidget*>(QLatin1String(table[i].fullControl));
+        lumo_[i] = form.windowWidget().findChild<QWidget*>(QLatin1String(table[i].lumoControl));
+        full_[i] = form.windowWidget().findChild<QWidget*>(QLatin1String(table[i].fullControl));
         if (!lumo_[i] || !full_[i])
             std::fprintf(stderr, "configuration files: no control for element %s\n", table[i].element);
     }
-    connect(form.ui.Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
-    connect(form.ui.KonfigLaden, &QAction::triggered, this, [this] { loadClick(false); });
-    connect(form.ui.TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
+    connect(form.controls().Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
+    connect(form.controls().KonfigLaden, &QAction::triggered, this, [this] { loadClick(false); });
+    connect(form.controls().TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
 }
 
 // ------------------------------------------------------------------ controls
 
 QWidget* CConfigFiles::control(std::size_t row) const {
-    return form_.lumoView ? lumo_[row] : full_[row];
+    return form_.isLumoView() ? lumo_[row] : full_[row];
 }
 
 std::string CConfigFiles::valueOf(std::size_t row) const {
@@ -105,13 +108,13 @@ void CConfigFiles::setValue(std::size_t row, const std::string& value) {
 // ------------------------------------------------------------------ action steps
 
 void CConfigFiles::applyFeaturePackage() {
-    const QByteArray text = form_.ui.EditFeaturePack->text().toLocal8Bit();
+    const QByteArray text = form_.controls().EditFeaturePack->text().toLocal8Bit();
     const std::int32_t package = vartype::StrToInt32(view(text), 16);
     // The loaded package is shown (tab), not taken as the unit's own:
     // featurePackage stays what the connected unit reported, so the
     // package's write button still writes a loaded package that differs.
     if ((package & 1) != 0)
-        form_.setTabShown(form_.ui.TabSheetTrivane, true);
+        form_.setTabShown(form_.controls().TabSheetTrivane, true);
 }
 
 bool CConfigFiles::loadsOptionsWord(const config::DocumentValues& doc) {
@@ -126,15 +129,15 @@ bool CConfigFiles::loadsOptionsWord(const config::DocumentValues& doc) {
 void CConfigFiles::applyOptionsWord() {
     // Without an options word the boxes keep what they show: an empty word
     // would uncheck every option.
-    COptionsGroup::applyOptionsWordText(form_, form_.ui.EditOptionsBronda->text());
+    COptionsGroup::applyOptionsWordText(form_, form_.controls().EditOptionsBronda->text());
 }
 
 // ------------------------------------------------------------------ saving
 
 void CConfigFiles::saveClick() {
-    TFileDialogSpec& dialog = *form_.SaveDialogConfig;
-    dialog.setFileName(QString::fromStdString(config::proposedFileName(form_.deviceSerialNumber)));
-    if (!form_.fileDialogs || !form_.fileDialogs->execute(dialog, true, &form_))
+    TFileDialogSpec& dialog = form_.saveDialog();
+    dialog.setFileName(QString::fromStdString(config::proposedFileName(form_.unitSerialNumber())));
+    if (!form_.fileDialogRunner() || !form_.fileDialogRunner()->execute(dialog, true, &form_.windowWidget()))
         return;
     saveTo(dialog.fileName());
 }
@@ -143,7 +146,7 @@ std::string CConfigFiles::documentBytes() const {
     std::array<std::string, config::kElementCount> values;
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = valueOf(i);
-    return config::buildDocument(values, form_.lumoView);
+    return config::buildDocument(values, form_.isLumoView());
 }
 
 std::array<std::string, config::kElementCount> CConfigFiles::currentValues() const {
@@ -159,7 +162,7 @@ std::array<std::string, config::kElementCount> CConfigFiles::currentValues() con
 }
 
 std::string CConfigFiles::bytesToSave() {
-    form_.ui.EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
+    form_.controls().EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
     return documentBytes();
 }
 
@@ -176,9 +179,8 @@ bool CConfigFiles::saveTo(const QString& path) {
 // shown and logged, also when an earlier one is recorded.
 void CConfigFiles::reportSaveFailure(int code) {
     const QString text = QString::fromLatin1(config::saveResultText(code));
-    if (form_.xmlErrorCode == 0) {
-        form_.xmlErrorCode = code;
-        form_.xmlErrorText = text;
+    if (form_.fileNoteCode() == 0) {
+        form_.setFileNote(code, text);
         recordedSaveError_ = code;
         recordedSaveErrorText_ = text;
     }
@@ -192,8 +194,8 @@ void CConfigFiles::reportSaveFailure(int code) {
 // ------------------------------------------------------------------ loading
 
 void CConfigFiles::loadClick(bool asTemplate) {
-    TFileDialogSpec& dialog = *form_.OpenDialogConfig;
-    if (!form_.fileDialogs || !form_.fileDialogs->execute(dialog, false, &form_))
+    TFileDialogSpec& dialog = form_.openDialog();
+    if (!form_.fileDialogRunner() || !form_.fileDialogRunner()->execute(dialog, false, &form_.windowWidget()))
         return;
     loadFrom(dialog.fileName(), asTemplate);
 }
@@ -208,7 +210,7 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
         reportLoadProblem(doc, path);
         return false;
     }
-    const bool lumo = form_.lumoView;
+    const bool lumo = form_.isLumoView();
     const auto& table = elementTable();
 
     std::array<std::string, config::kElementCount> before;
@@ -237,8 +239,8 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
                     applyOptionsWord();
                 break;
             case LoadAction::EnableTemplateButtons:
-                form_.ui.ButtonOffHook_W->setEnabled(true);
-                form_.ui.ButtonShocksBronda_W->setEnabled(true);
+                form_.controls().ButtonOffHook_W->setEnabled(true);
+                form_.controls().ButtonShocksBronda_W->setEnabled(true);
                 break;
             }
         } catch (...) {
@@ -252,7 +254,7 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
         if (!table[i].writtenIn(lumo) || valueOf(i) == before[i])
             continue;
         if (const char* name = table[i].writeButton(lumo)) {
-            if (auto* button = form_.findChild<QAbstractButton*>(QLatin1String(name)))
+            if (auto* button = form_.windowWidget().findChild<QAbstractButton*>(QLatin1String(name)))
                 button->setEnabled(true);
         }
     }
@@ -264,15 +266,14 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
 // failed save (recorded by this object) or of a failed load. The note of a
 // faulty language file stays, as it stays for the port messages.
 void CConfigFiles::reportLoaded(const QString& path, bool asTemplate) {
-    if (form_.xmlErrorCode != 0 && form_.xmlErrorCode == recordedSaveError_ &&
-        form_.xmlErrorText == recordedSaveErrorText_) {
-        form_.xmlErrorCode = 0;
-        form_.xmlErrorText.clear();
+    if (form_.fileNoteCode() != 0 && form_.fileNoteCode() == recordedSaveError_ &&
+        form_.fileNoteText() == recordedSaveErrorText_) {
+        form_.setFileNote(0, QString());
     }
     recordedSaveError_ = 0;
     recordedSaveErrorText_.clear();
-    if (form_.xmlErrorCode != 0) {
-        form_.setStatus(QStringLiteral(" NOTE: languages.xml: ") + form_.xmlErrorText, StatusColour::Red);
+    if (form_.fileNoteCode() != 0) {
+        form_.setStatus(QStringLiteral(" NOTE: languages.xml: ") + form_.fileNoteText(), StatusColour::Red);
         return;
     }
     const QString text = asTemplate ? form_.programText("txtTemplateLoaded", "Template loaded: %1")

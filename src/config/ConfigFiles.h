@@ -13,13 +13,13 @@
 #include <array>
 #include <string>
 
-class TFormMain;
+class IConfigWindow;
 class QWidget;
 
 class CConfigFiles : public QObject {
     Q_OBJECT
 public:
-    explicit CConfigFiles(TFormMain& form);
+    explicit CConfigFiles(IConfigWindow& form);
 
     // Menu commands: the dialog, then the command.
     void saveClick();
@@ -58,7 +58,7 @@ private:
     void reportLoadProblem(const config::DocumentValues& doc, const QString& path);
     void reportLoaded(const QString& path, bool asTemplate);
 
-    TFormMain& form_;
+    IConfigWindow& form_;
     // Controls per row, Lumo view and full view (resolved once).
     std::array<QWidget*, config::kElementCount> lumo_{};
     std::array<QWidget*, config::kElementCount> full_{};

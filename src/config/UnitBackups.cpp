@@ -2,7 +2,8 @@
 
 #include "app/DebugLog.h"
 #include "app/ProgramSettings.h"
-#include "app/UnitMain.h"
+#include "config/ConfigWindow.h"
+#include "app/WindowDefinition.h"
 #include "config/AtomicFile.h"
 #include "config/ConfigFiles.h"
 #include "connection/Connection.h"
@@ -101,9 +102,10 @@ QString serialFolderName(int serialNumber) {
 
 } // namespace
 
-CUnitBackups::CUnitBackups(TFormMain& form, CConnection& connection) : QObject(&form), form_(form) {
+CUnitBackups::CUnitBackups(IConfigWindow& form, CConnection& connection)
+    : QObject(&form.windowWidget()), form_(form) {
     setObjectName(QStringLiteral("CUnitBackups"));
-    QLineEdit* status = form.ui.EditStatusBar;
+    QLineEdit* status = form.controls().EditStatusBar;
     QWidget* parent = status->parentWidget();
     label_ = new QLabel(parent);
     label_->setObjectName(QStringLiteral("LabelBackup"));
@@ -127,7 +129,7 @@ CUnitBackups::CUnitBackups(TFormMain& form, CConnection& connection) : QObject(&
             saveBackup();
     });
     // A new connection: the label of the unit before goes.
-    connect(form.ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this](bool down) {
+    connect(form.controls().SpeedButtonStart, &QAbstractButton::toggled, this, [this](bool down) {
         if (down)
             label_->setVisible(false);
     });
@@ -153,11 +155,11 @@ QString CUnitBackups::lastBackup(int serialNumber) {
 }
 
 QString CUnitBackups::saveBackup() {
-    auto* files = form_.findChild<CConfigFiles*>();
+    auto* files = form_.windowWidget().findChild<CConfigFiles*>();
     if (!files)
         return {};
     const std::string bytes = files->bytesToSave();
-    const QString folder = unitFolder(form_.deviceSerialNumber);
+    const QString folder = unitFolder(form_.unitSerialNumber());
     const std::string dir = folder.toLocal8Bit().toStdString();
 
     std::error_code made;

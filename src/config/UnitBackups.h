@@ -22,7 +22,7 @@
 
 class CConnection;
 class QLabel;
-class TFormMain;
+class IConfigWindow;
 
 namespace config {
 
@@ -40,7 +40,7 @@ bool backupMadeBefore(std::string_view a, std::string_view b);
 class CUnitBackups : public QObject {
     Q_OBJECT
 public:
-    CUnitBackups(TFormMain& form, CConnection& connection);
+    CUnitBackups(IConfigWindow& form, CConnection& connection);
 
     // The folder of one unit's backups (not created here).
     static QString unitFolder(int serialNumber);
@@ -59,7 +59,7 @@ public:
 private:
     void show(const QString& text, const QString& tip, bool failed);
 
-    TFormMain& form_;
+    IConfigWindow& form_;
     QLabel* label_ = nullptr;
     bool lastSucceeded_ = true;
 };
