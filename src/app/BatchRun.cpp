@@ -82,13 +82,13 @@ void TBatchRun::start() {
                 });
         connect(m_production, &TProductionRun::unitRecorded, this, [this](const TProductionRun::Record& r) {
             printOut(resultLine(r.identity, r.result, r.seconds, r.detail));
-            if (r.result != TUnitRound::Result::Verified)
+            if (r.result != TUnitRound::Result::Verified && r.result != TUnitRound::Result::Written)
                 m_anyFailure = true;
         });
         connect(m_production, &TProductionRun::finished, this, [this] {
             const auto& c = m_production->counts();
-            printErr(QStringLiteral("production ended: %1 verified, %2 failed, %3 lost")
-                         .arg(c.verified)
+            printErr(QStringLiteral("production ended: %1 done, %2 failed, %3 lost")
+                         .arg(c.done)
                          .arg(c.failed)
                          .arg(c.lost));
             finish(m_anyFailure ? 1 : 0);
@@ -132,7 +132,8 @@ void TBatchRun::roundFinished(TUnitRound::Result result) {
         return;
     }
     printOut(resultLine(id, result, m_round->seconds(), m_round->detail()));
-    const bool ok = result == TUnitRound::Result::Done || result == TUnitRound::Result::Verified;
+    const bool ok = result == TUnitRound::Result::Done || result == TUnitRound::Result::Verified ||
+                    result == TUnitRound::Result::Written;
     finish(ok ? 0 : 1);
 }
 

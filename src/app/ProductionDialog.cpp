@@ -1,4 +1,5 @@
 #include "app/ProductionDialog.h"
+#include "app/ProgramSettings.h"
 #include "app/UnitMain.h"
 
 #include <QCheckBox>
@@ -124,7 +125,7 @@ TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(f
     connect(m_run, &TProductionRun::unitRecorded, this, [this](const TProductionRun::Record& r) {
         addRow(r);
         showCounts();
-        const bool ok = r.result == TUnitRound::Result::Verified;
+        const bool ok = r.result == TUnitRound::Result::Verified || r.result == TUnitRound::Result::Written;
         showResult(QStringLiteral("%1\n%2").arg(r.identity.serial, m_table->item(0, 4)->text()),
                    ok ? kGreen : kRed);
     });
@@ -135,6 +136,13 @@ TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(f
     retranslate();
     setRunning(false);
     showCounts();
+    // The choices of the last run.
+    if (m_form.settings) {
+        const auto choice = m_form.settings->productionChoice();
+        m_template->setText(choice.templatePath);
+        m_output->setText(choice.outputDir);
+        m_verify->setChecked(choice.verify);
+    }
 }
 
 QString TProductionDialog::text(const char* key, const char* english) const {
@@ -173,6 +181,10 @@ void TProductionDialog::startClick() {
     settings.templatePath = m_template->text().trimmed();
     settings.outputDir = m_output->text().trimmed();
     settings.verify = m_verify->isChecked();
+    if (m_form.settings) {
+        m_form.settings->setProductionChoice({settings.templatePath, settings.outputDir, settings.verify});
+        m_form.settings->sync();
+    }
     m_table->setRowCount(0);
     setRunning(true);
     if (!m_run->start(settings)) {
@@ -193,8 +205,8 @@ void TProductionDialog::showResult(const QString& shown, const QColor& colour) {
 
 void TProductionDialog::showCounts() {
     const auto& c = m_run->counts();
-    m_counts->setText(text("txtProdCounts", "Verified: %1    Failed: %2    Lost: %3")
-                          .arg(c.verified)
+    m_counts->setText(text("txtProdCounts", "Done: %1    Failed: %2    Lost: %3")
+                          .arg(c.done)
                           .arg(c.failed)
                           .arg(c.lost));
 }
@@ -206,6 +218,9 @@ void TProductionDialog::addRow(const TProductionRun::Record& r) {
     switch (r.result) {
     case TUnitRound::Result::Verified:
         result = text("txtProdVerified", "verified");
+        break;
+    case TUnitRound::Result::Written:
+        result = text("txtProdWritten", "written (not read back)");
         break;
     case TUnitRound::Result::VerifyFailed:
         result = text("txtProdVerifyFailed", "verify failed");
@@ -223,7 +238,9 @@ void TProductionDialog::addRow(const TProductionRun::Record& r) {
     for (int i = 0; i < cells.size(); ++i) {
         auto* item = new QTableWidgetItem(cells[i]);
         if (i == 4)
-            item->setForeground(r.result == TUnitRound::Result::Verified ? kGreen : kRed);
+            item->setForeground(r.result == TUnitRound::Result::Verified || r.result == TUnitRound::Result::Written
+                                    ? kGreen
+                                    : kRed);
         m_table->setItem(0, i, item);
     }
 }

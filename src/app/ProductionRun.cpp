@@ -189,7 +189,8 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
     record.seconds = m_round->seconds();
     switch (result) {
     case TUnitRound::Result::Verified:
-        m_counts.verified += 1;
+    case TUnitRound::Result::Written:
+        m_counts.done += 1;
         m_done.insert(identity.serial);
         break;
     case TUnitRound::Result::UnitLost:

@@ -34,10 +34,10 @@ public:
         double seconds = 0;
     };
     struct Counts {
-        int verified = 0;
+        int done = 0; // verified, or written when verify is off
         int failed = 0; // verify failed, write refused, file refused, save failed
         int lost = 0;
-        int total() const { return verified + failed + lost; }
+        int total() const { return done + failed + lost; }
     };
 
     explicit TProductionRun(TFormMain& form, QObject* parent = nullptr);

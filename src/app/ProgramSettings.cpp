@@ -79,6 +79,21 @@ void TProgramSettings::setVerifyAfterWriting(bool on) {
     settings_.setValue(QStringLiteral("writing/verify"), on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+TProgramSettings::ProductionChoice TProgramSettings::productionChoice() const {
+    ProductionChoice choice;
+    choice.templatePath = settings_.value(QStringLiteral("production/template")).toString();
+    choice.outputDir = settings_.value(QStringLiteral("production/output")).toString();
+    choice.verify = settings_.value(QStringLiteral("production/verify")).toString() != QLatin1String("false");
+    return choice;
+}
+
+void TProgramSettings::setProductionChoice(const ProductionChoice& choice) {
+    settings_.setValue(QStringLiteral("production/template"), choice.templatePath);
+    settings_.setValue(QStringLiteral("production/output"), choice.outputDir);
+    settings_.setValue(QStringLiteral("production/verify"),
+                       choice.verify ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 QString TProgramSettings::lastPort() const {
     return settings_.value(QStringLiteral("connection/lastPort")).toString();
 }

@@ -73,6 +73,14 @@ public:
     void setShowChangesBeforeWriting(bool on);
     bool verifyAfterWriting() const;
     void setVerifyAfterWriting(bool on);
+    // The production run's last template, output folder and verify choice.
+    struct ProductionChoice {
+        QString templatePath;
+        QString outputDir;
+        bool verify = true;
+    };
+    ProductionChoice productionChoice() const;
+    void setProductionChoice(const ProductionChoice& choice);
     std::optional<TWindowPlace> windowPlace() const;
     void setWindowPlace(const TWindowPlace& place);
 

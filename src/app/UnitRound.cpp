@@ -37,6 +37,7 @@ QString TUnitRound::resultWord(Result result) {
     switch (result) {
     case Result::Done: return QStringLiteral("read");
     case Result::Verified: return QStringLiteral("verified");
+    case Result::Written: return QStringLiteral("written");
     case Result::VerifyFailed: return QStringLiteral("verify failed");
     case Result::WriteRefused: return QStringLiteral("write refused");
     case Result::UnitLost: return QStringLiteral("unit lost");
@@ -182,7 +183,7 @@ void TUnitRound::onWriteChecked(bool writeComplete, int verify) {
         saveAndClose(Result::VerifyFailed);
         return;
     }
-    saveAndClose(Result::Verified);
+    saveAndClose(outcome == CWriteCheck::Verify::Off ? Result::Written : Result::Verified);
 }
 
 void TUnitRound::saveAndClose(Result result) {

@@ -21,7 +21,8 @@ public:
     // How a round ended, from the best to the worst for the unit.
     enum class Result {
         Done,         // read (and saved) without writing
-        Verified,     // written, and read back equal (or written, verify off)
+        Verified,     // written, and read back equal
+        Written,      // written and confirmed, not read back (verify off)
         VerifyFailed, // written, but the unit answers other values
         WriteRefused, // the unit refused a group, or a value did not fit
         UnitLost,     // the unit stopped answering after it was identified

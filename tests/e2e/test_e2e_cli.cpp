@@ -176,6 +176,19 @@ TEST_F(CommandLine, WriteReportsWhatTheUnitTook) {
     r = run({QStringLiteral("--port"), port, QStringLiteral("--write"), changed});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("\twrite refused\t"))) << r.out.toStdString();
+    sim->stop();
+
+    // A unit that stores another value than written: verify catches it, and
+    // --no-verify does not look.
+    devsim::SimOptions altering;
+    altering.altersWriteRegisters = {0x0};
+    startSim(altering);
+    r = run({QStringLiteral("--port"), port, QStringLiteral("--write"), changed});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("\tverify failed\t"))) << r.out.toStdString();
+    r = run({QStringLiteral("--port"), port, QStringLiteral("--write"), changed, QStringLiteral("--no-verify")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("\twritten\t"))) << r.out.toStdString();
 }
 
 // --production --count 1: the unit's file and one CSV row.

@@ -87,6 +87,11 @@ TEST_F(Production, ProgramsAUnitOnceUnlessAskedAgain) {
         openWindow(full);
         if (HasFatalFailure())
             return;
+        if (full) {
+            // The choices of the run before are remembered.
+            EXPECT_EQ(dialog->templateEdit()->text(), dir.filePath(QStringLiteral("site.xml")));
+            EXPECT_EQ(dialog->outputEdit()->text(), out());
+        }
         startRun(templateWithPin("4321"));
         if (HasFatalFailure())
             return;
@@ -222,7 +227,7 @@ TEST_F(Production, AUnitPulledOutMidWriteIsRecordedLost) {
     EXPECT_EQ(records[1].result, TUnitRound::Result::Verified) << records[1].detail.toStdString();
     EXPECT_NE(records[0].identity.serial, records[1].identity.serial);
     EXPECT_EQ(dialog->run()->counts().lost, 1);
-    EXPECT_EQ(dialog->run()->counts().verified, 1);
+    EXPECT_EQ(dialog->run()->counts().done, 1);
     const QByteArray csv = fileBytes(out() + QStringLiteral("/production.csv"));
     EXPECT_TRUE(csv.contains(",unit lost,")) << csv.toStdString();
 }
