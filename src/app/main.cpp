@@ -59,6 +59,12 @@ int main(int argc, char** argv) {
             InstallQuitSignals([&run] { run.interrupt(); });
             QTimer::singleShot(0, &run, [&run] { run.start(); });
             app.exec();
+            if (app.failure) {
+                // An error that ended the event loop: said here, never in a box.
+                std::fprintf(stderr, "tarvo-programmer: %s\n",
+                             app.failure->isEmpty() ? "unexpected error" : app.failure->toLocal8Bit().constData());
+                return 2;
+            }
             return exitCode;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tarvo-programmer: %s\n", e.what());
