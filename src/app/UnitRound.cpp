@@ -97,7 +97,13 @@ void TUnitRound::onAnswerDecoded(int functionId) {
     if (m_step != Step::Connecting || functionId != conn::FnSerialNumber) {
         return;
     }
-    m_identity = readIdentity();
+    const Identity identity = readIdentity();
+    if (identity.serial.isEmpty()) {
+        // Not a serial number: the unit is not identified (the connection
+        // tries again); nothing of it is taken.
+        return;
+    }
+    m_identity = identity;
     m_identified = true;
     m_step = Step::Reading;
     // The first answer of a unit starts its clock: the time spent waiting
