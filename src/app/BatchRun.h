@@ -3,8 +3,13 @@
 // command line (--info, --read, --write, --production) on the window's own
 // objects while the window stays hidden, prints progress on standard error
 // and one result line per unit on standard output, and ends with the exit
-// status: 0 everything done (and verified), 1 a unit refused, failed verify,
-// was lost or did not answer, 2 a usage or port error.
+// status: 0 everything done (and verified), 1 a unit was not done as asked,
+// 2 a usage, file or port error (found before anything is sent to the unit),
+// 130 interrupted.
+//
+// Everything that can be checked without the unit is checked first: the file
+// to write loads, the file or folder to save into can be created, the port
+// is a serial port nobody else holds.
 
 #include "app/CommandLine.h"
 #include "app/UnitRound.h"
@@ -24,23 +29,38 @@ public:
 
     // Starts the action; done() follows (also when it cannot start).
     void start();
-    // Ctrl+C, SIGTERM: production ends after the current unit; the other
-    // actions end at once (the unit is told to leave service mode).
+    // Ctrl+C, SIGTERM. --production: the first ends the run after the
+    // current unit, the second interrupts that unit, the third ends at once.
+    // The other actions: the first lets the command under way be answered
+    // and tells the unit to leave service mode; the second ends at once.
     void interrupt();
 
-    // The result line of a unit (standard output).
-    static QString resultLine(const TUnitRound::Identity& identity, TUnitRound::Result result,
-                              double seconds, const QString& detail);
+    // One unit's result: serial number, result, firmware, feature package,
+    // seconds, backup file, saved file, detail; tab-separated, or one JSON
+    // object. extra: further JSON members (e.g. the check digit).
+    struct Line {
+        TUnitRound::Identity identity;
+        QString result;
+        double seconds = 0;
+        QString backup;
+        QString saved;
+        QString detail;
+    };
+    static QString resultLine(const Line& line, bool json);
 
 signals:
     void done(int exitCode);
 
 private:
+    // The checks that need no unit; false (after the message) when one fails.
+    bool checkFiles();
     void finish(int exitCode);
     void roundFinished(TUnitRound::Result result);
     void progress(const QString& text);
     void printErr(const QString& text);
     void printOut(const QString& text);
+    QString text(const char* key, const char* english) const;
+    void startProduction();
 
     TFormMain& m_form;
     TCommandLine m_cl;
@@ -51,7 +71,11 @@ private:
     QString m_lastProgress;
     bool m_finished = false;
     bool m_anyFailure = false;
+    int m_interrupts = 0;
 };
 
 // Whether path can be opened as a serial port; the reason when not.
 bool canOpenPort(const QString& path, QString* reason);
+// --list-ports: the serial ports the window offers, the expected adapter
+// first; returns the exit status.
+int ListPorts(const TCommandLine& commandLine, std::FILE* out);

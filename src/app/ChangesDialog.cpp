@@ -26,6 +26,13 @@ TChangesAnswer runChangesDialog(TFormMain& form, const TChangesQuestion& questio
     dialog.setWindowTitle(form.programText("txtChangesTitle", "Changes before writing"));
     auto* layout = new QVBoxLayout(&dialog);
 
+    if (!question.warning.isEmpty()) {
+        auto* warning = new QLabel(question.warning, &dialog);
+        warning->setObjectName(QStringLiteral("ChangesWarning"));
+        warning->setWordWrap(true);
+        warning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+        layout->addWidget(warning);
+    }
     const QString groups = question.groups.join(QStringLiteral(", "));
     auto* intro = new QLabel(
         question.changes.isEmpty()

@@ -22,6 +22,9 @@ struct TWriteChange {
 struct TChangesQuestion {
     QList<TWriteChange> changes; // empty: nothing will change
     QStringList groups;          // the groups that write-all will write
+    // A fact the technician must see first (a configuration saved from
+    // another unit); empty: none.
+    QString warning;
 };
 
 struct TChangesAnswer {

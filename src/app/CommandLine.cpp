@@ -57,7 +57,7 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
         };
         const auto action = [&](TCommandLine::Action a) {
             if (cl.action != TCommandLine::Action::None && cl.action != a)
-                cl.error = QStringLiteral("only one of --info, --read, --write and --production may be given");
+                cl.error = QStringLiteral("only one of --info, --read, --write, --production and --list-ports may be given");
             cl.action = a;
         };
         if (arg == QLatin1String("--info")) {
@@ -86,12 +86,31 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
                 cl.error = QStringLiteral("--count needs a whole number of units, at least 1");
             continue;
         }
-        if (arg == QLatin1String("--template")) {
-            cl.asTemplate = true;
+        if (arg == QLatin1String("--list-ports")) {
+            action(TCommandLine::Action::ListPorts);
             continue;
         }
-        if (arg == QLatin1String("--no-verify")) {
-            cl.verify = false;
+        const struct {
+            const char* name;
+            bool* flag;
+            bool value;
+        } flags[] = {{"--template", &cl.asTemplate, true}, {"--no-verify", &cl.verify, false},
+                     {"--any-unit", &cl.anyUnit, true},    {"--dry-run", &cl.dryRun, true},
+                     {"--json", &cl.json, true}};
+        bool isFlag = false;
+        for (const auto& f : flags) {
+            if (arg == QLatin1String(f.name)) {
+                *f.flag = f.value;
+                isFlag = true;
+            }
+        }
+        if (isFlag)
+            continue;
+        // Anything else that looks like an option is a typing error: obeying
+        // the rest of the line without it could write what was not meant.
+        if (arg.startsWith(QLatin1Char('-'))) {
+            if (cl.error.isEmpty())
+                cl.error = QStringLiteral("unknown option %1").arg(arg);
             continue;
         }
         const QString upper = arg.toUpper();
@@ -131,13 +150,21 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
         using A = TCommandLine::Action;
         if (cl.asTemplate && cl.action != A::Write)
             cl.error = QStringLiteral("--template belongs to --write FILE");
+        else if ((cl.anyUnit || cl.dryRun) && cl.action != A::Write)
+            cl.error = QStringLiteral("--any-unit and --dry-run belong to --write FILE");
+        else if (cl.dryRun && !cl.verify)
+            cl.error = QStringLiteral("--dry-run writes nothing: --no-verify has no meaning with it");
+        else if (cl.json && cl.action == A::None)
+            cl.error = QStringLiteral("--json belongs to --info, --read, --write, --production or --list-ports");
+        else if (cl.action == A::ListPorts && !cl.port.isEmpty())
+            cl.error = QStringLiteral("--list-ports takes no --port");
         else if (!cl.verify && cl.action != A::Write && cl.action != A::Production)
             cl.error = QStringLiteral("--no-verify belongs to --write or --production");
         else if ((!cl.outputDir.isEmpty() || cl.count > 0) && cl.action != A::Production)
             cl.error = QStringLiteral("--out and --count belong to --production TEMPLATE");
         else if (cl.action == A::Production && cl.outputDir.isEmpty())
             cl.error = QStringLiteral("--production needs --out DIR, the folder for the units' files");
-        else if (cl.action != A::None && cl.port.isEmpty())
+        else if (ActionNeedsUnit(cl.action) && cl.port.isEmpty())
             cl.error = QStringLiteral("--info, --read, --write and --production need --port PATH");
         else if ((cl.action == A::Write || cl.action == A::Production) && !QFileInfo(cl.actionFile).isFile())
             cl.error = QStringLiteral("%1: no such file").arg(cl.actionFile);
@@ -145,40 +172,77 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
     return cl;
 }
 
-QString CommandLineUsage() {
-    return QStringLiteral("Usage: tarvo-programmer [SWITCH...] [--port PATH] [FILE]\n"
-                          "       tarvo-programmer [SWITCH...] --port PATH --info | --read FILE | --write FILE\n"
-                          "                        | --production TEMPLATE --out DIR\n"
-                          "\n"
-                          "Switches (any letter case, each a whole word):\n"
-                          "  ADVANCED        start in the full view with all parameter tabs\n"
-                          "  LOGFILE         show the debug log and write it to a log file in\n"
-                          "                  $XDG_STATE_HOME/tarvo-programmer/logs (~/.local/state/...)\n"
-                          "  TEST            test edition: offers the microphone/speaker test loop\n"
-                          "  DE EN RU SP F I language of the window (default: the last one chosen,\n"
-                          "                  else DE)\n"
-                          "\n"
-                          "FILE: a configuration file, loaded into the window once it is shown.\n"
-                          "\n"
-                          "Options:\n"
-                          "  --port PATH     add PATH (e.g. /dev/ttyUSB0 or the simulator's pty) to the\n"
-                          "                  port list and choose it\n"
-                          "  --help          print this text and exit\n"
-                          "  --version       print the version and exit\n"
-                          "\n"
-                          "Without the window (needs --port; no display needed; progress on standard\n"
-                          "error, one result line per unit on standard output):\n"
-                          "  --info          identify the unit: serial number, firmware, feature\n"
-                          "                  package, view\n"
-                          "  --read FILE     read everything and save it to FILE, as Save would\n"
-                          "  --write FILE    read everything, load FILE, write all and read back what\n"
-                          "                  was written; --template: load FILE as a template;\n"
-                          "                  --no-verify: do not read back\n"
-                          "  --production TEMPLATE --out DIR [--count N] [--no-verify]\n"
-                          "                  program unit after unit from TEMPLATE: DIR/<serial>.xml\n"
-                          "                  per unit and a row in DIR/production.csv; ends after N\n"
-                          "                  units, or on Ctrl+C after the current unit\n"
-                          "Exit status: 0 everything done (and verified), 1 a unit refused a write,\n"
-                          "failed verify, was lost or did not answer, 2 a usage or port error.\n");
+bool ActionNeedsUnit(TCommandLine::Action action) {
+    using A = TCommandLine::Action;
+    return action == A::Info || action == A::Read || action == A::Write || action == A::Production;
 }
 
+QString CommandLineUsage() {
+    return QStringLiteral(
+        "Usage: tarvo-programmer [SWITCH...] [--port PATH] [FILE]\n"
+        "       tarvo-programmer [SWITCH...] --port PATH ACTION [OPTION...]\n"
+        "       tarvo-programmer --list-ports | --help | --version\n"
+        "\n"
+        "Switches (any letter case, each a whole word):\n"
+        "  ADVANCED        start the window in the full view with all parameter tabs\n"
+        "                  (the actions below always work on every group of the unit)\n"
+        "  LOGFILE         show the debug log and write it to a log file in\n"
+        "                  $XDG_STATE_HOME/tarvo-programmer/logs (~/.local/state/...)\n"
+        "  TEST            test edition: offers the microphone/speaker test loop\n"
+        "  DE EN RU SP F I language of the window and of the progress texts\n"
+        "                  (default: the last one chosen, else DE)\n"
+        "\n"
+        "FILE: a configuration file, loaded into the window once it is shown.\n"
+        "\n"
+        "Options:\n"
+        "  --port PATH     add PATH (e.g. /dev/ttyUSB0 or the simulator's pty) to the\n"
+        "                  port list and choose it\n"
+        "  --help          print this text and exit\n"
+        "  --version       print the version and exit\n"
+        "  --list-ports    print the serial ports the window offers, the expected\n"
+        "                  adapter first: path, port name, 'expected' or 'other'\n"
+        "\n"
+        "Actions without the window (need --port; no display needed; progress on\n"
+        "standard error in the chosen language, one result line per unit on\n"
+        "standard output). Files and paths are checked before the unit is touched.\n"
+        "  --info          identify the unit (reads everything, as Start does)\n"
+        "  --read FILE     read every group and save it to FILE, as Save would\n"
+        "  --write FILE    read every group, load FILE, write every value that\n"
+        "                  differs from the unit, read back and compare every value\n"
+        "                  of the file with what the unit holds\n"
+        "      --template    load FILE as a template (only its template values)\n"
+        "      --any-unit    write a configuration saved from another unit all the\n"
+        "                    same (otherwise refused: result 'other unit')\n"
+        "      --dry-run     list the changes (field, read from the unit, to be\n"
+        "                    written) and write nothing\n"
+        "      --no-verify   do not read back (result 'written')\n"
+        "  --production TEMPLATE --out DIR [--count N] [--no-verify]\n"
+        "                  program unit after unit from TEMPLATE: DIR/<serial>.xml\n"
+        "                  per unit and a row in DIR/production.csv; ends after N\n"
+        "                  units verified (written with --no-verify), or on Ctrl+C\n"
+        "                  after the current unit (a second Ctrl+C interrupts it)\n"
+        "  --json          one JSON object per line instead of tab-separated fields\n"
+        "\n"
+        "Result line: serial number, result, firmware, feature package, seconds,\n"
+        "backup file, saved file, detail (tab-separated; empty where none).\n"
+        "Results:\n"
+        "  read            read (and saved) without writing\n"
+        "  verified        written; every value of the file read back from the unit\n"
+        "  written         written and confirmed, not read back (--no-verify)\n"
+        "  dry run         --dry-run: the changes are listed above the result line\n"
+        "  not written     a value of the file was not written (the detail names it)\n"
+        "  verify failed   the unit holds another value than written\n"
+        "  write refused   the unit refused a write, or a value did not fit\n"
+        "  other unit      the configuration was saved from another unit\n"
+        "  file refused    the file could not be loaded\n"
+        "  save failed     the unit's configuration could not be saved\n"
+        "  read failed     reading every group did not complete\n"
+        "  unit lost       the unit stopped answering\n"
+        "  no unit         no unit answered\n"
+        "  interrupted     Ctrl+C: the command under way was answered, the unit was\n"
+        "                  told to leave service mode; the detail names the groups\n"
+        "                  written and not written\n"
+        "Exit status: 0 everything done (and verified), 1 a unit was not done as\n"
+        "asked (any result but read, verified, written, dry run), 2 a usage, file\n"
+        "or port error (nothing was sent to the unit), 130 interrupted by Ctrl+C.\n");
+}

@@ -26,15 +26,20 @@ struct TCommandLine {
     bool version = false;
     QString error; // a malformed option (e.g. --port without a path)
     // The command-line twin: one action on a unit, without the window.
-    enum class Action { None, Info, Read, Write, Production };
+    enum class Action { None, Info, Read, Write, Production, ListPorts };
     Action action = Action::None;
     QString actionFile; // --read / --write FILE, --production TEMPLATE
     bool asTemplate = false; // --template
     bool verify = true;      // --no-verify
     QString outputDir;       // --out DIR
     int count = 0;           // --count N (0: until stopped)
+    bool anyUnit = false;    // --any-unit: a configuration of another unit is written all the same
+    bool dryRun = false;     // --dry-run: the changes are listed, nothing is written
+    bool json = false;       // --json: one JSON object per line instead of tab-separated fields
 };
 // Evaluates the arguments (without the program name).
 TCommandLine EvaluateCommandLine(const QStringList& arguments);
+// Whether the action works on a unit (needs --port).
+bool ActionNeedsUnit(TCommandLine::Action action);
 // The usage text printed by --help.
 QString CommandLineUsage();

@@ -228,6 +228,12 @@ void TProductionDialog::addRow(const TProductionRun::Record& r) {
     case TUnitRound::Result::UnitLost:
         result = text("txtProdUnitLost", "unit lost");
         break;
+    case TUnitRound::Result::NotWritten:
+        result = text("txtProdNotWritten", "not written");
+        break;
+    case TUnitRound::Result::Interrupted:
+        result = text("txtProdInterrupted", "interrupted");
+        break;
     default:
         result = text("txtProdWriteRefused", "write refused");
         break;

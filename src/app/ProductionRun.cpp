@@ -120,6 +120,24 @@ void TProductionRun::stop() {
     }
 }
 
+void TProductionRun::interruptUnit() {
+    m_stopAsked = true;
+    if (m_round->running()) {
+        m_round->interrupt();
+    } else {
+        stop();
+    }
+}
+
+void TProductionRun::abortUnit() {
+    m_stopAsked = true;
+    if (m_round->running()) {
+        m_round->abort();
+    } else {
+        stop();
+    }
+}
+
 void TProductionRun::programAgain() {
     m_againAllowed = true;
     if (m_retry->isActive()) {
@@ -132,7 +150,7 @@ void TProductionRun::nextUnit() {
     if (!m_running) {
         return;
     }
-    if (m_stopAsked || (m_settings.count > 0 && m_counts.total() >= m_settings.count)) {
+    if (m_stopAsked || (m_settings.count > 0 && m_counts.done >= m_settings.count)) {
         finish();
         return;
     }
@@ -172,7 +190,8 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
         }
         return;
     }
-    if (result == TUnitRound::Result::NoUnit) {
+    if (result == TUnitRound::Result::NoUnit ||
+        (result == TUnitRound::Result::Interrupted && identity.serial.isEmpty())) {
         // Stopped while waiting: nothing to record.
         if (m_stopAsked) {
             finish();
@@ -187,6 +206,8 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
     record.result = result;
     record.detail = m_round->detail();
     record.seconds = m_round->seconds();
+    record.backup = m_round->backupPath();
+    record.saved = m_round->savedPath();
     switch (result) {
     case TUnitRound::Result::Verified:
     case TUnitRound::Result::Written:
@@ -197,6 +218,9 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
     case TUnitRound::Result::ReadFailed:
         // Never counted as done: the unit is programmed when it comes back.
         record.result = TUnitRound::Result::UnitLost;
+        m_counts.lost += 1;
+        break;
+    case TUnitRound::Result::Interrupted:
         m_counts.lost += 1;
         break;
     default:

@@ -23,7 +23,7 @@ public:
         QString templatePath;
         QString outputDir;
         bool verify = true;
-        int count = 0; // units to record before the run ends; 0: until stopped
+        int count = 0; // units done (verified; written without verify) before the run ends; 0: until stopped
     };
     // One row of production.csv.
     struct Record {
@@ -32,11 +32,13 @@ public:
         TUnitRound::Result result = TUnitRound::Result::Verified;
         QString detail;
         double seconds = 0;
+        QString backup; // the automatic backup of the unit's read
+        QString saved;  // <output>/<serial>.xml
     };
     struct Counts {
         int done = 0; // verified, or written when verify is off
-        int failed = 0; // verify failed, write refused, file refused, save failed
-        int lost = 0;
+        int failed = 0; // not written, verify failed, write refused, file refused, save failed
+        int lost = 0;   // lost or interrupted: programmed when it comes back
         int total() const { return done + failed + lost; }
     };
 
@@ -47,6 +49,11 @@ public:
     bool start(const Settings& settings);
     // Ends the run after the current unit (at once while waiting for one).
     void stop();
+    // Ends the current unit after the command under way (it is recorded as
+    // interrupted), and with it the run.
+    void interruptUnit();
+    // Ends the current unit at once, and with it the run.
+    void abortUnit();
     // The unit now on the line was already done: program it once more.
     void programAgain();
     bool running() const { return m_running; }

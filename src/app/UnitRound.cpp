@@ -1,12 +1,16 @@
 #include "app/UnitRound.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
+#include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
+#include "config/UnitBackups.h"
 #include "connection/ChainProgress.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "connection/GroupTable.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
@@ -26,6 +30,11 @@ TUnitRound::TUnitRound(TFormMain& form, QObject* parent) : QObject(parent), m_fo
                 Qt::QueuedConnection);
     }
     connect(conn, &CConnection::connectionEnded, this, &TUnitRound::onConnectionEnded, Qt::QueuedConnection);
+    connect(conn, &CConnection::readBackEnded, this, &TUnitRound::onRestRead, Qt::QueuedConnection);
+    connect(conn, &CConnection::answerTimedOut, this, [this](int id) {
+        if (running())
+            m_timedOut = id;
+    });
     connect(m_form.ui.EditStatusBar, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (running() && !text.trimmed().isEmpty()) {
             emit progress(text.trimmed());
@@ -46,6 +55,10 @@ QString TUnitRound::resultWord(Result result) {
     case Result::FileRefused: return QStringLiteral("file refused");
     case Result::ReadFailed: return QStringLiteral("read failed");
     case Result::SaveFailed: return QStringLiteral("save failed");
+    case Result::DryRun: return QStringLiteral("dry run");
+    case Result::NotWritten: return QStringLiteral("not written");
+    case Result::OtherUnit: return QStringLiteral("other unit");
+    case Result::Interrupted: return QStringLiteral("interrupted");
     }
     return QString();
 }
@@ -63,6 +76,20 @@ void TUnitRound::start(const Job& job) {
     m_result = Result::Done;
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     m_endMs = 0;
+    m_interrupted = false;
+    m_timedOut = 0;
+    m_fileSerial.clear();
+    m_fileValues.clear();
+    m_backupPath.clear();
+    m_savedPath.clear();
+    m_changes.clear();
+    if (!job.writePath.isEmpty() && !job.asTemplate) {
+        // The unit a configuration was saved from, to be compared with the
+        // unit on the line before anything is read or written.
+        const config::DocumentValues doc = config::readDocumentFile(QFile::encodeName(job.writePath).toStdString());
+        if (doc.status == config::ReadStatus::Ok && doc.values[0])
+            m_fileSerial = *doc.values[0];
+    }
     m_step = Step::Connecting;
     QToolButton* startButton = m_form.ui.SpeedButtonStart;
     if (!startButton->isChecked()) {
@@ -74,7 +101,72 @@ void TUnitRound::abort() {
     if (!running()) {
         return;
     }
-    close(m_identified ? Result::UnitLost : Result::NoUnit);
+    m_interrupted = true;
+    if (m_detail.isEmpty()) {
+        m_detail = interruptedDetail();
+    }
+    close(Result::Interrupted);
+}
+
+void TUnitRound::interrupt() {
+    if (!running() || m_step == Step::Closing) {
+        return;
+    }
+    m_interrupted = true;
+    CConnection* conn = m_form.connection;
+    if ((m_step == Step::Reading || m_step == Step::ReadingRest || m_step == Step::Writing) &&
+        conn->state() == Conn::Busy &&
+        (conn->readAllStep() != 0 || conn->writeAllStepsLeft() != 0 || conn->readingBack())) {
+        // The chain stops at the answer it waits for; its end (read-all,
+        // write-all or the read-back) then closes the round. No read-back
+        // is started after an interrupted write.
+        m_form.ui.CheckBoxVerifyWrite->setChecked(false);
+        conn->stopChainsAfterAnswer();
+        return;
+    }
+    m_detail = interruptedDetail();
+    close(Result::Interrupted);
+}
+
+QString TUnitRound::text(const char* key, const char* english) const {
+    return m_form.programText(key, english);
+}
+
+QString TUnitRound::interruptedDetail() const {
+    if (m_step != Step::Writing) {
+        return text("txtCliInterruptedNothing", "interrupted before anything was written");
+    }
+    auto* check = m_form.findChild<CWriteCheck*>();
+    const CChainProgress& progress = m_form.connection->progress();
+    QStringList written;
+    QStringList notWritten;
+    if (check != nullptr) {
+        for (int id : check->dueGroups()) {
+            (progress.confirmed().contains(id) ? written : notWritten) << progress.groupName(id);
+        }
+    }
+    const QString none = text("txtCliNone", "none");
+    return text("txtCliInterrupted", "interrupted: written: %1; not written: %2")
+        .arg(written.isEmpty() ? none : written.join(QStringLiteral(", ")),
+             notWritten.isEmpty() ? none : notWritten.join(QStringLiteral(", ")));
+}
+
+QString TUnitRound::lostDetail() const {
+    const QString port = m_form.ui.ComboBoxComPort->currentText();
+    if (!m_identified) {
+        if (m_timedOut == 0 && !redStatus().isEmpty()) {
+            return redStatus(); // the port itself failed (its reason is shown)
+        }
+        return text("txtCliNoUnit", "no unit answered on %1 (is one plugged in and switched on?)").arg(port);
+    }
+    QString command;
+    if (m_timedOut == conn::FnConnect || m_timedOut == conn::FnDisconnect || m_timedOut == 0) {
+        command = text("txtCliTheCommand", "the command under way");
+    } else {
+        command = m_form.connection->progress().groupName(m_timedOut);
+    }
+    return text("txtCliLost", "the unit stopped answering: no answer to %1 within %2 s")
+        .arg(command, QString::number(4.6, 'f', 1));
 }
 
 TUnitRound::Identity TUnitRound::readIdentity() const {
@@ -111,6 +203,19 @@ void TUnitRound::onAnswerDecoded(int functionId) {
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     if (m_job.accept && !m_job.accept(m_identity)) {
         close(Result::Skipped);
+        return;
+    }
+    if (!m_fileSerial.empty() && !m_job.anyUnit) {
+        // A configuration holds one unit's identity and subscription: on
+        // another unit those are not written, so it is not that unit's
+        // configuration. Refused before anything is read or written.
+        if (auto* check = m_form.findChild<CWriteCheck*>()) {
+            const QString warning = check->otherUnitWarning(m_fileSerial);
+            if (!warning.isEmpty()) {
+                m_detail = warning;
+                close(Result::OtherUnit);
+            }
+        }
     }
 }
 
@@ -124,9 +229,46 @@ void TUnitRound::onReadAllEnded(bool complete) {
     if (m_identity.serial.isEmpty()) {
         m_identity.serial = serial;
     }
+    if (auto* backups = m_form.findChild<CUnitBackups*>(); backups != nullptr && complete) {
+        m_backupPath = backups->lastPath();
+    }
+    if (m_interrupted) {
+        m_detail = interruptedDetail();
+        close(Result::Interrupted);
+        return;
+    }
     if (!complete) {
         m_detail = redStatus();
         close(Result::ReadFailed);
+        return;
+    }
+    QList<int> rest;
+    std::size_t count = 0;
+    const conn::GroupRow* groups = conn::groupTable(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!groups[i].readAll) {
+            rest << groups[i].id;
+        }
+    }
+    m_step = Step::ReadingRest;
+    if (rest.isEmpty() || !m_form.connection->readBack(rest)) {
+        afterReading();
+    }
+}
+
+void TUnitRound::onRestRead() {
+    if (m_step != Step::ReadingRest) {
+        return;
+    }
+    // A group the unit does not give stays unknown: a file value for it is
+    // then reported as not on the unit.
+    afterReading();
+}
+
+void TUnitRound::afterReading() {
+    if (m_interrupted) {
+        m_detail = interruptedDetail();
+        close(Result::Interrupted);
         return;
     }
     if (m_job.writePath.isEmpty()) {
@@ -145,6 +287,28 @@ void TUnitRound::writeNow() {
             m_detail = m_job.writePath;
         }
         close(Result::FileRefused);
+        return;
+    }
+    // What the file gives the unit: every value it carries (of those the
+    // load takes) that a unit can be given, as the window holds it now.
+    {
+        const config::DocumentValues doc =
+            config::readDocumentFile(QFile::encodeName(m_job.writePath).toStdString());
+        const auto values = files->currentValues();
+        const auto& table = config::elementTable();
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            if (table[row].fullWriteButton == nullptr || !doc.values[row] ||
+                (m_job.asTemplate && !table[row].inTemplate) || config::holdsNoValue(row, *doc.values[row])) {
+                continue;
+            }
+            m_fileValues.emplace_back(row, values[row]);
+        }
+    }
+    if (m_job.dryRun) {
+        if (auto* check = m_form.findChild<CWriteCheck*>()) {
+            m_changes = check->changesFor(m_form.connection->pendingWrites()).changes;
+        }
+        close(Result::DryRun);
         return;
     }
     m_step = Step::Writing;
@@ -179,6 +343,11 @@ void TUnitRound::onWriteChecked(bool writeComplete, int verify) {
         return;
     }
     const auto outcome = static_cast<CWriteCheck::Verify>(verify);
+    if (m_interrupted) {
+        m_detail = interruptedDetail();
+        close(Result::Interrupted);
+        return;
+    }
     if (!writeComplete) {
         m_detail = redStatus();
         saveAndClose(Result::WriteRefused);
@@ -189,14 +358,46 @@ void TUnitRound::onWriteChecked(bool writeComplete, int verify) {
         saveAndClose(Result::VerifyFailed);
         return;
     }
+    // Green only when the unit holds every value of the file: a value no
+    // group wrote (for whatever reason) is named.
+    const QStringList missing = valuesNotOnUnit();
+    if (!missing.isEmpty()) {
+        m_detail = text("txtCliNotWritten", "not on the unit: %1").arg(missing.join(QStringLiteral("; ")));
+        saveAndClose(Result::NotWritten);
+        return;
+    }
     saveAndClose(outcome == CWriteCheck::Verify::Off ? Result::Written : Result::Verified);
+}
+
+QStringList TUnitRound::valuesNotOnUnit() const {
+    QStringList missing;
+    auto* check = m_form.findChild<CWriteCheck*>();
+    if (check == nullptr) {
+        return missing;
+    }
+    for (const auto& [row, value] : m_fileValues) {
+        const std::optional<std::string> held = check->unitHolds(row);
+        if (held && CWriteCheck::sameValue(*held, value)) {
+            continue;
+        }
+        const QString caption = check->caption(row);
+        missing << (held ? text("txtCliHeldInstead", "%1 (file %2, unit %3)")
+                               .arg(caption, check->shown(row, value), check->shown(row, *held))
+                         : text("txtCliNotHeld", "%1 (file %2, not read from the unit)")
+                               .arg(caption, check->shown(row, value)));
+    }
+    return missing;
 }
 
 void TUnitRound::saveAndClose(Result result) {
     if (m_job.savePath) {
         const QString path = m_job.savePath(m_identity);
         auto* files = m_form.findChild<CConfigFiles*>();
-        if (!path.isEmpty() && (files == nullptr || !files->saveTo(path))) {
+        const bool saved = !path.isEmpty() && files != nullptr && files->saveTo(path);
+        if (saved) {
+            m_savedPath = path;
+        }
+        if (!path.isEmpty() && !saved) {
             if (m_detail.isEmpty()) {
                 m_detail = redStatus();
             }
@@ -241,13 +442,22 @@ void TUnitRound::onConnectionEnded() {
     case Step::Connecting:
         // Waiting for a unit: Start stays down and the next attempt follows.
         if (!m_job.waitForUnit) {
-            m_detail = redStatus();
+            m_detail = lostDetail();
             close(Result::NoUnit);
         }
         return;
     case Step::Reading:
+    case Step::ReadingRest:
     case Step::Writing:
-        m_detail = redStatus();
+        if (m_interrupted) {
+            m_detail = interruptedDetail() + QStringLiteral("; ") + lostDetail();
+            close(Result::Interrupted);
+            return;
+        }
+        m_detail = lostDetail();
+        if (const QString problem = m_form.connection->progress().problem(); !problem.isEmpty()) {
+            m_detail += QStringLiteral("; ") + problem;
+        }
         close(Result::UnitLost);
         return;
     }

@@ -12,6 +12,9 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class TFormMain;
 
@@ -21,8 +24,10 @@ public:
     // How a round ended, from the best to the worst for the unit.
     enum class Result {
         Done,         // read (and saved) without writing
-        Verified,     // written, and read back equal
+        Verified,     // written, and every value of the file read back equal
         Written,      // written and confirmed, not read back (verify off)
+        DryRun,       // the changes were listed, nothing was written
+        NotWritten,   // a value of the file is not on the unit (not written)
         VerifyFailed, // written, but the unit answers other values
         WriteRefused, // the unit refused a group, or a value did not fit
         UnitLost,     // the unit stopped answering after it was identified
@@ -31,6 +36,8 @@ public:
         FileRefused,  // the file to write could not be loaded
         ReadFailed,   // read-all did not complete
         SaveFailed,   // the unit's configuration could not be saved
+        OtherUnit,    // the configuration was saved from another unit
+        Interrupted,  // Ctrl+C: stopped after the command under way
     };
     // What the technician sees of a unit.
     struct Identity {
@@ -54,15 +61,24 @@ public:
         // Wait for a unit as long as it takes (production); otherwise a
         // connect that fails once ends the round as NoUnit.
         bool waitForUnit = false;
+        // A configuration saved from another unit is written all the same.
+        bool anyUnit = false;
+        // Load the file and list the changes; write nothing.
+        bool dryRun = false;
     };
 
     explicit TUnitRound(TFormMain& form, QObject* parent = nullptr);
 
     // Starts the round (presses Start when it is up). finished() follows.
     void start(const Job& job);
-    // Ends a running round at once: Start released, finished(UnitLost or
-    // NoUnit) follows.
+    // Ends a running round at once: Start released, finished(Interrupted)
+    // follows.
     void abort();
+    // Ends a running round after the command under way has its answer: the
+    // chain stops there, the unit is told to leave service mode, and
+    // finished(Interrupted) follows with the groups written and not written
+    // in the detail.
+    void interrupt();
     bool running() const { return m_step != Step::Off; }
 
     Identity identity() const { return m_identity; }
@@ -70,6 +86,12 @@ public:
     QString detail() const { return m_detail; }
     // Seconds from the unit's first answer to the end of the round.
     double seconds() const;
+    // The automatic backup of this round's read (empty: none made).
+    QString backupPath() const { return m_backupPath; }
+    // The unit's configuration saved by this round (empty: none).
+    QString savedPath() const { return m_savedPath; }
+    // --dry-run: the values that would change on the unit.
+    QList<TWriteChange> changes() const { return m_changes; }
 
     static QString resultWord(Result result);
 
@@ -79,10 +101,14 @@ signals:
     void finished(TUnitRound::Result result);
 
 private:
-    enum class Step { Off, Connecting, Reading, Writing, Closing };
+    // ReadingRest: the groups read-all leaves out (the PC number), so that
+    // what is saved and compared is every group of the unit.
+    enum class Step { Off, Connecting, Reading, ReadingRest, Writing, Closing };
 
     void onAnswerDecoded(int functionId);
     void onReadAllEnded(bool complete);
+    void onRestRead();
+    void afterReading();
     // verify: a CWriteCheck::Verify.
     void onWriteChecked(bool writeComplete, int verify);
     void restoreWindow();
@@ -93,6 +119,11 @@ private:
     void end(Result result);
     Identity readIdentity() const;
     QString redStatus() const;
+    QString text(const char* key, const char* english) const;
+    // The values of the file the unit does not hold now, by caption.
+    QStringList valuesNotOnUnit() const;
+    QString interruptedDetail() const;
+    QString lostDetail() const;
 
     TFormMain& m_form;
     Job m_job;
@@ -107,4 +138,15 @@ private:
     bool m_overridden = false;
     qint64 m_startMs = 0;
     qint64 m_endMs = 0;
+    bool m_interrupted = false;
+    // The command the unit did not answer in time (0: none).
+    int m_timedOut = 0;
+    // The serial number the file to write was saved from (configurations).
+    std::string m_fileSerial;
+    // After loading the file: the values it set, for the rows it carries
+    // that a unit can be given.
+    std::vector<std::pair<std::size_t, std::string>> m_fileValues;
+    QString m_backupPath;
+    QString m_savedPath;
+    QList<TWriteChange> m_changes;
 };

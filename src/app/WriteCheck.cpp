@@ -4,6 +4,7 @@
 #include "config/ConfigFiles.h"
 #include "connection/ChainProgress.h"
 #include "connection/Connection.h"
+#include "connection/FunctionIds.h"
 #include "connection/GroupTable.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,9 @@
 using config::elementTable;
 
 namespace {
+
+// The serial number's row of the element table.
+constexpr std::size_t kSerialRow = 0;
 
 std::string trimmed(const std::string& s) {
     std::size_t b = 0;
@@ -47,7 +51,34 @@ CWriteCheck::CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles&
     connect(&connection, &CConnection::writeAllEnded, this, &CWriteCheck::writeAllEnded);
     connect(&connection, &CConnection::readBackEnded, this, &CWriteCheck::readBackEnded);
     // Another connection may be another unit: what was read is forgotten.
-    connect(form.ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] { read_.fill(std::nullopt); });
+    connect(form.ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] {
+        read_.fill(std::nullopt);
+        confirmedUnread_.fill(std::nullopt);
+        due_.clear();
+        unitSerial_.clear();
+    });
+    // The unit's own serial number, before a configuration loaded into the
+    // window can replace the one shown.
+    connect(&connection, &CConnection::answerDecoded, this, [this](int id) {
+        if (id == conn::FnSerialNumber)
+            unitSerial_ = trimmed(files_.currentValues()[kSerialRow]);
+    });
+}
+
+std::optional<std::string> CWriteCheck::unitHolds(std::size_t row) const {
+    if (row >= read_.size())
+        return std::nullopt;
+    if (confirmedUnread_[row])
+        return confirmedUnread_[row];
+    return read_[row];
+}
+
+QString CWriteCheck::otherUnitWarning(const std::string& fileSerial) const {
+    if (unitSerial_.empty() || trimmed(fileSerial).empty() || sameValue(fileSerial, unitSerial_))
+        return QString();
+    return form_.programText("txtOtherUnit",
+                             "This configuration was saved from unit %1; the unit connected is %2.")
+        .arg(local(trimmed(fileSerial)), local(unitSerial_));
 }
 
 bool CWriteCheck::sameValue(const std::string& a, const std::string& b) {
@@ -139,8 +170,10 @@ void CWriteCheck::log(const QString& text) {
 void CWriteCheck::groupRead(int id) {
     const Values now = files_.currentValues();
     for (std::size_t row = 0; row < now.size(); ++row)
-        if (readerOf(row) == id)
+        if (readerOf(row) == id) {
             read_[row] = now[row];
+            confirmedUnread_[row].reset();
+        }
 }
 
 // ------------------------------------------------------------------ before writing
@@ -148,6 +181,7 @@ void CWriteCheck::groupRead(int id) {
 TChangesQuestion CWriteCheck::changesFor(const QList<int>& due) const {
     TChangesQuestion question;
     const Values now = files_.currentValues();
+    question.warning = otherUnitWarning(now[kSerialRow]);
     for (int id : due) {
         question.groups << groupName(id);
         for (std::size_t row : rowsWrittenBy(id)) {
@@ -186,6 +220,8 @@ bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
     rowsOfWrite_.clear();
     for (int id : due)
         rowsOfWrite_[id] = rowsWrittenBy(id);
+    due_ = due;
+    confirmedUnread_.fill(std::nullopt);
     verifying_.clear();
     verifyRows_.clear();
     return true;
@@ -195,6 +231,12 @@ bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
 
 void CWriteCheck::writeAllEnded(bool complete) {
     if (!form_.ui.CheckBoxVerifyWrite->isChecked()) {
+        for (int id : connection_.progress().confirmed()) {
+            const auto it = rowsOfWrite_.find(id);
+            if (it != rowsOfWrite_.end())
+                for (std::size_t row : it->second)
+                    confirmedUnread_[row] = written_[row];
+        }
         emit checked(complete, Verify::Off);
         return;
     }
@@ -227,10 +269,18 @@ void CWriteCheck::writeAllEnded(bool complete) {
     for (int id : ordered)
         names << groupName(id);
     log(QStringLiteral("verify: reading back %1").arg(names.join(QStringLiteral(", "))));
-    connection_.readBack(ordered);
+    verifyReading_ = true;
+    if (!connection_.readBack(ordered)) {
+        // Nothing could be read back (the connection is no longer ready).
+        readBackEnded(false);
+    }
 }
 
 void CWriteCheck::readBackEnded(bool complete) {
+    if (!verifyReading_) {
+        return; // a read-back this check did not ask for
+    }
+    verifyReading_ = false;
     QStringList groups;
     for (int id : verifying_)
         groups << groupName(id);

@@ -39,6 +39,22 @@ public:
     // The question for the groups whose write is due (ids in write order).
     TChangesQuestion changesFor(const QList<int>& due) const;
 
+    // What the unit of this connection holds in the element of row, as far
+    // as this connection knows: the value last read from it, or the value
+    // written by a write-all the unit confirmed while verify was off.
+    std::optional<std::string> unitHolds(std::size_t row) const;
+    // The serial number the unit of this connection gave when identified
+    // (empty: not identified yet).
+    const std::string& unitSerial() const { return unitSerial_; }
+    // "This configuration was saved from unit A; the unit connected is B",
+    // or empty when the serial number the window holds is the unit's.
+    QString otherUnitWarning(const std::string& fileSerial) const;
+    // The groups the last write-all set out to write, in write order.
+    const QList<int>& dueGroups() const { return due_; }
+    // An element's caption and a value of it as the technician sees them.
+    QString caption(std::size_t row) const;
+    QString shown(std::size_t row, const std::string& value) const;
+
     // Two values of an element are the same value: compared without the
     // blanks around them and without regard to letter case (a read value is
     // shown right-aligned or in upper case where a typed one may not be).
@@ -68,9 +84,6 @@ private:
     std::vector<std::size_t> rowsWrittenBy(int id) const;
     // The group whose read shows the element of row (0: none).
     int readerOf(std::size_t row) const;
-    // A row's value as the technician sees it (on/off, the ring type's name).
-    QString shown(std::size_t row, const std::string& value) const;
-    QString caption(std::size_t row) const;
     QString groupName(int id) const;
     void log(const QString& text);
 
@@ -86,4 +99,10 @@ private:
     QList<int> verifying_;
     std::vector<std::size_t> verifyRows_;
     bool writeAllComplete_ = true;
+    // Write-all with verify off: the values of the groups the unit confirmed.
+    std::array<std::optional<std::string>, config::kElementCount> confirmedUnread_;
+    QList<int> due_;
+    // The read-back running is this check's own.
+    bool verifyReading_ = false;
+    std::string unitSerial_;
 };

@@ -37,8 +37,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!cl.error.isEmpty()) {
-        std::fprintf(stderr, "tarvo-programmer: %s\n\n%s", cl.error.toLocal8Bit().constData(),
-                     CommandLineUsage().toLocal8Bit().constData());
+        std::fprintf(stderr, "tarvo-programmer: %s (see --help)\n", cl.error.toLocal8Bit().constData());
+        return 2;
+    }
+    if (cl.action == TCommandLine::Action::ListPorts) {
+        QCoreApplication core(argc, argv);
+        return ListPorts(cl, stdout);
+    }
+    if (cl.action == TCommandLine::Action::None && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        // The window cannot open here; Qt would abort on the missing platform.
+        std::fputs("tarvo-programmer: no display for the window, and no action given: use --info, "
+                   "--read, --write or --production with --port, or start it on a desktop (see --help)\n",
+                   stderr);
         return 2;
     }
 
@@ -48,7 +59,10 @@ int main(int argc, char** argv) {
         TApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
         try {
-            TFormMain form(arguments);
+            // Every group of the unit's edition, whatever view the window
+            // last had: what a script reads and writes must not depend on a
+            // window setting.
+            TFormMain form(arguments + QStringList{QStringLiteral("ADVANCED")});
             form.FormShow(); // the port list and the choice of --port
             TBatchRun run(form, cl, stdout, stderr);
             int exitCode = 2;

@@ -319,4 +319,18 @@ int indexValue(std::string_view value) {
     return n < 0 ? -1 : n;
 }
 
+bool holdsNoValue(std::size_t row, std::string_view value) {
+    if (row >= kTable.size())
+        return false;
+    if (kTable[row].form == ValueForm::Index)
+        return indexValue(value) < 0;
+    if (std::string_view(kTable[row].element) == "phrase") {
+        for (char c : value)
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                return false;
+        return true;
+    }
+    return false;
+}
+
 } // namespace config

@@ -120,4 +120,9 @@ inline bool flagValue(std::string_view value) {
 // (no selection).
 int indexValue(std::string_view value);
 
+// A file's value that gives the unit nothing: no selection in a list (a
+// negative index), or an empty speech phrase. A file saved in a view that
+// never read those groups holds them so; loading keeps what the unit has.
+bool holdsNoValue(std::size_t row, std::string_view value);
+
 } // namespace config

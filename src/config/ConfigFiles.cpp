@@ -225,7 +225,7 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
             switch (step.action) {
             case LoadAction::None: {
                 const auto row = static_cast<std::size_t>(step.row);
-                if (table[row].writtenIn(lumo) && doc.values[row])
+                if (table[row].writtenIn(lumo) && doc.values[row] && !config::holdsNoValue(row, *doc.values[row]))
                     setValue(row, *doc.values[row]);
                 break;
             }

@@ -199,6 +199,7 @@ QString CUnitBackups::saveBackup() {
     form_.debugLog(LogLine::backupSaved(form_.logTime(), path));
     const QString saved = QString::fromLocal8Bit(path.c_str());
     show(form_.programText("txtBackupSaved", "Backup saved"), saved, false);
+    lastPath_ = saved;
     return saved;
 }
 

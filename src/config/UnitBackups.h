@@ -55,6 +55,8 @@ public:
     QLabel* label() const { return label_; }
     // The result of the last backup: false after a failure.
     bool lastSucceeded() const { return lastSucceeded_; }
+    // The path of the last backup saved (empty: none yet).
+    QString lastPath() const { return lastPath_; }
 
 private:
     void show(const QString& text, const QString& tip, bool failed);
@@ -62,4 +64,5 @@ private:
     IConfigWindow& form_;
     QLabel* label_ = nullptr;
     bool lastSucceeded_ = true;
+    QString lastPath_;
 };

@@ -452,6 +452,14 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
         const GroupRow* row = findGroup(id);
         emit groupRead(row != nullptr ? row->id : id);
     }
+    if (m_stopChainsAsked) {
+        // Asked to stop: the answer that was awaited is in, nothing follows.
+        if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
+            m_progress->stoppedAt(id);
+        }
+        endChains();
+        return;
+    }
     if (m_readingBack) {
         // Read-back takes only success answers: a refusal that lets the
         // chains go on still leaves the group unread.

@@ -81,7 +81,13 @@ void CConnection::emptyAnswerBuffer(bool zero) {
     m_answer[0] = '\0';
 }
 
+void CConnection::stopChainsAfterAnswer() {
+    if (m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_readingBack)
+        m_stopChainsAsked = true;
+}
+
 void CConnection::endChains() {
+    m_stopChainsAsked = false;
     m_readAllStep = 0;
     m_writeAllStepsLeft = 0;
     endGroupCommands();
@@ -418,6 +424,7 @@ void CConnection::timerTick() {
     if ((m_state == Conn::Connecting || m_state == Conn::Closing || m_state == Conn::Busy) &&
         m_ticks >= kAnswerTimeoutTicks && (!testLoopShown || m_state == Conn::Closing)) {
         log(LogLine::timeout(now(), m_ticks, m_state));
+        emit answerTimedOut(m_command.function);
         const int owed = answersStillOwed();
         connectionEnd(f.text(TextKey::labelStatus4), false);
         // The unit may still answer what this connection sent: on the next

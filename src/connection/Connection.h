@@ -172,6 +172,11 @@ public:
     // the connection ended or a reader sent nothing before any answer).
     int readBackStoppedAt() const { return m_readBackStoppedAt; }
 
+    // Read-all, write-all or the read-back stop once the command out now has
+    // its answer (a group's pair is completed first): nothing is left half
+    // done on the unit, and the chain ends as stopped there (not complete).
+    void stopChainsAfterAnswer();
+
     // ------------------------------------------------ commands
     // Parses a sequence-notation text and places it in the exchange object.
     void sendSequence(std::string_view text);
@@ -217,6 +222,9 @@ signals:
     // The read-back is over (after the status of its last answer is shown);
     // complete: every group of it answered with a success answer.
     void readBackEnded(bool complete);
+    // No answer came to the command of functionId (FnConnect: the connect
+    // command) within the answer time-out; the connection ends next.
+    void answerTimedOut(int functionId);
 
 private:
     enum class ByteEnd { Next, EndTick };
@@ -273,6 +281,7 @@ private:
     int m_writeAllStepsLeft = 0;
     bool m_groupReading = false;
     bool m_groupWriting = false;
+    bool m_stopChainsAsked = false;
     std::unique_ptr<CExchange> m_exchange;
     std::unique_ptr<CTerminalLoader> m_loader;
     std::unique_ptr<CTransferEngine> m_engine;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,14 @@ bool SerialPort::Open(const std::string& path) {
     if (!::isatty(fd)) {
         ::close(fd);
         Fail(ENOTTY, "Not a serial device");
+        return false;
+    }
+    // No sharing, also among programs running as root (whom the exclusive
+    // mode below does not stop): a port another program holds with its lock
+    // is named as such instead of being talked into at the same time.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        Fail(EBUSY, "Port held by another program");
         return false;
     }
     // The line settings as found, given back on close: the terminal may
