@@ -12,7 +12,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <exception>
 
 int main(int argc, char** argv) {
@@ -56,6 +59,13 @@ int main(int argc, char** argv) {
     if (cl.action != TCommandLine::Action::None) {
         // The command-line twin needs no display: the window stays hidden.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            // What the toolkit would fall back to, without its warning line
+            // among the progress texts (a script or a service has no session).
+            const QByteArray runtime = QByteArray("/tmp/runtime-") + QByteArray::number(::getuid());
+            if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        }
         TApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
         try {

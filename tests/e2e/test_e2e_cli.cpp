@@ -359,7 +359,7 @@ TEST_F(CommandLine, ProgressInTheChosenLanguage) {
                                      t, QStringLiteral("--out"), path("out"), QStringLiteral("--count"),
                                      QStringLiteral("1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QLatin1String("warte auf ein Gerät"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("warte auf ein Gerät"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("Serienprogrammierung beendet"))) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QLatin1String("waiting for a unit"))) << r.err.toStdString();
 }

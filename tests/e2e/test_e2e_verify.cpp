@@ -319,6 +319,40 @@ TEST_F(VerifyE2E, AWholeTemplateFromAnotherUnitVerifiesGreen) {
     EXPECT_EQ(debugText().find("\", read \""), std::string::npos) << debugText();
 }
 
+// A configuration saved from another unit: the question says so first,
+// with both serial numbers; the unit's own configuration brings no warning.
+TEST_F(VerifyE2E, TheQuestionWarnsOfAnotherUnitsConfiguration) {
+    devsim::SimOptions a;
+    a.psn = 0x54321;
+    startSim(a);
+    makeForm(true, true, false);
+    connect();
+    const QString serialA = form->ui.EditSerialNumber->text().trimmed();
+    const QString path = dir.filePath(QStringLiteral("unitA.xml"));
+    ASSERT_TRUE(files().saveTo(path));
+    answer = {false, true};
+    files().loadFrom(path, false);
+    form->ui.EditPin->setText(QStringLiteral("2468"));
+    writeAll();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked.back().warning.isEmpty()) << asked.back().warning.toStdString();
+    form->connection->closeConnection();
+    form.reset();
+    asked.clear();
+
+    startSim();
+    makeForm(true, true, false);
+    connect();
+    const QString serialB = form->ui.EditSerialNumber->text().trimmed();
+    ASSERT_NE(serialA, serialB);
+    files().loadFrom(path, false);
+    form->ui.EditPin->setText(QStringLiteral("2468"));
+    writeAll();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked.back().warning.contains(serialA)) << asked.back().warning.toStdString();
+    EXPECT_TRUE(asked.back().warning.contains(serialB)) << asked.back().warning.toStdString();
+}
+
 // The window's own question: a modal dialog with the rows as given ("not
 // read" in place of a value never read), whose box and buttons make the
 // answer.
