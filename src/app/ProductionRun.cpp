@@ -3,6 +3,7 @@
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +94,13 @@ bool TProductionRun::start(const Settings& settings) {
     }
     m_settings = settings;
     m_settings.templatePath = templ.absoluteFilePath();
+    // Every value of the template that a unit can be given is written,
+    // whatever the window shows: the run works in the full view and gives
+    // the window its view back at the end.
+    m_restoreLumoView = m_form.lumoView;
+    if (m_restoreLumoView) {
+        m_form.ui.CheckBoxEasy->setChecked(true);
+    }
     m_running = true;
     m_stopAsked = false;
     m_againAllowed = false;
@@ -257,5 +265,9 @@ void TProductionRun::finish() {
         return;
     }
     m_running = false;
+    if (m_restoreLumoView) {
+        m_restoreLumoView = false;
+        m_form.ui.CheckBoxEasy->setChecked(false);
+    }
     emit finished();
 }

@@ -92,6 +92,7 @@ private:
     QString m_sameSerial;      // the unit last turned away
     QString m_announcedSerial; // the unit waitingForUnit last named
     QSet<QString> m_done;
+    bool m_restoreLumoView = false; // the window was in the Lumo view when the run began
     Counts m_counts;
     QString m_error;
 };

@@ -166,7 +166,7 @@ QString TUnitRound::lostDetail() const {
         command = m_form.connection->progress().groupName(m_timedOut);
     }
     return text("txtCliLost", "the unit stopped answering: no answer to %1 within %2 s")
-        .arg(command, QString::number(4.6, 'f', 1));
+        .arg(command, QString::number(CConnection::kAnswerTimeoutTicks / 10.0, 'f', 1));
 }
 
 TUnitRound::Identity TUnitRound::readIdentity() const {
@@ -281,7 +281,7 @@ void TUnitRound::afterReading() {
 void TUnitRound::writeNow() {
     auto* files = m_form.findChild<CConfigFiles*>();
     if (files == nullptr || !QFileInfo(m_job.writePath).isFile() ||
-        !files->loadFrom(m_job.writePath, m_job.asTemplate)) {
+        !files->loadFrom(m_job.writePath, m_job.asTemplate, true)) {
         m_detail = redStatus();
         if (m_detail.isEmpty()) {
             m_detail = m_job.writePath;

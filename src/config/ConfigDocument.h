@@ -122,7 +122,8 @@ int indexValue(std::string_view value);
 
 // A file's value that gives the unit nothing: no selection in a list (a
 // negative index), or an empty speech phrase. A file saved in a view that
-// never read those groups holds them so; loading keeps what the unit has.
+// never read those groups holds them so; the command line's load keeps what
+// the unit has there.
 bool holdsNoValue(std::size_t row, std::string_view value);
 
 } // namespace config

@@ -200,7 +200,7 @@ void CConfigFiles::loadClick(bool asTemplate) {
     loadFrom(dialog.fileName(), asTemplate);
 }
 
-bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
+bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhereNoValue) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     const config::DocumentValues doc = config::readDocumentFile(path.toLocal8Bit().toStdString());
@@ -225,7 +225,8 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate) {
             switch (step.action) {
             case LoadAction::None: {
                 const auto row = static_cast<std::size_t>(step.row);
-                if (table[row].writtenIn(lumo) && doc.values[row] && !config::holdsNoValue(row, *doc.values[row]))
+                if (table[row].writtenIn(lumo) && doc.values[row] &&
+                    !(keepWhereNoValue && config::holdsNoValue(row, *doc.values[row])))
                     setValue(row, *doc.values[row]);
                 break;
             }

@@ -28,8 +28,10 @@ public:
     // The commands after the dialog. saveTo returns whether the file was written.
     bool saveTo(const QString& path);
     // True when the file was read and its values applied; false when it
-    // is missing or refused (the reason is shown in red).
-    bool loadFrom(const QString& path, bool asTemplate);
+    // is missing or refused (the reason is shown in red). keepWhereNoValue:
+    // a value that gives the unit nothing (config::holdsNoValue) leaves the
+    // field as it is, instead of selecting nothing or emptying it.
+    bool loadFrom(const QString& path, bool asTemplate, bool keepWhereNoValue = false);
 
     // The bytes a save would write now (the options word already rendered).
     std::string documentBytes() const;

@@ -27,7 +27,6 @@ using namespace conn;
 
 namespace {
 constexpr int kAnswerCapacity = 200;
-constexpr int kAnswerTimeoutTicks = 46;
 constexpr int kResetTimeoutTicks = 20;
 constexpr int kConnectRetryTicks = 5;
 constexpr int kFirstWakeUpTick = 6;

@@ -199,6 +199,10 @@ public:
     // wait, then the port is closed.
     void windowClosing();
 
+    // A command not answered within this many 100 ms ticks ends the
+    // connection (the unit stopped answering).
+    static constexpr int kAnswerTimeoutTicks = 46;
+
     // The maker's EMC; the build setting by default.
     int makerEmc;
 

@@ -28,7 +28,7 @@ TEST(CommandLine, SwitchesAreWholeWordsInAnyCaseAndLaterOnesWin) {
         {{"Test", "LogFile"}, "Test", true, true, "DE", "Deutsch1"},
         {{"ru", "sp", "f"}, "Quillon LUMO", false, true, "F", "Franzsisch1"},
         {{"i"}, "Quillon LUMO", false, true, "I", "Italienisch1"},
-        {{"ENGLISH", "TESTS", "-EN", "ADVANCEDX", ""}, "Quillon LUMO", false, true, "DE", "Deutsch1"},
+        {{"ENGLISH", "TESTS", "XEN", "ADVANCEDX", ""}, "Quillon LUMO", false, true, "DE", "Deutsch1"},
     };
     for (const auto& c : cases) {
         const TCommandLine cl = EvaluateCommandLine(c.args);
@@ -39,6 +39,12 @@ TEST(CommandLine, SwitchesAreWholeWordsInAnyCaseAndLaterOnesWin) {
         EXPECT_EQ(cl.languageCode, QLatin1String(c.language)) << args;
         EXPECT_EQ(cl.checkedLanguageItem, QLatin1String(c.checkedItem)) << args;
         EXPECT_TRUE(cl.error.isEmpty()) << args;
+    }
+    // A word that begins with "-" and is no option is an error in every
+    // mode, also for the window: never a switch or a file quietly dropped.
+    for (const char* word : {"-EN", "--advanced", "-", "--tempalte", "-v"}) {
+        const TCommandLine cl = EvaluateCommandLine({QStringLiteral("EN"), QLatin1String(word)});
+        EXPECT_EQ(cl.error, QStringLiteral("unknown option %1").arg(QLatin1String(word))) << word;
     }
 }
 
