@@ -188,7 +188,8 @@ void CIdentificationGroup::addSelectableList() {
 AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     auto& f = m_form;
     auto& ui = f.controls();
-    if (!line.isSuccess()) {
+    const std::optional<int32_t> package = line.isSuccess() ? line.hexAt(4) : std::nullopt;
+    if (!package) {
         return AnswerEnd::Stop;
     }
     // The package text (the edit's change rule runs; the edition's view,
@@ -196,7 +197,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     ui.EditFeaturePack->setText(groupkit::fromDeviceText(line.field(4, 4)));
     // The package list and what the package stands for.
     ui.ComboBoxFeaturePack->clear();
-    const int32_t value = line.hexAt(4);
+    const int32_t value = *package;
     const PackageKind kind = classifyPackage(value);
     switch (kind) {
     case PackageKind::None:
