@@ -92,6 +92,7 @@ void CConnection::endChains() {
 
 void CConnection::returnToIdle(bool zeroBuffer) {
     m_state = Conn::Idle;
+    m_refusedCommand = 0;
     m_connectOwed = 0;
     m_staleAnswers = 0;
     if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
