@@ -434,6 +434,9 @@ TEST_F(ConfigFilesTest, DamagedOrForeignFilesChangeNothingAndSayWhy) {
          " Not an XML file, nothing loaded: cut.xml"},
         {"two roots", writeDoc("<wurzelQUILLON>" + good + "</wurzelQUILLON><wurzelQUILLON/>", "two.xml"),
          " Second root element or text outside the root, nothing loaded: two.xml"},
+        {"an attribute twice",
+         writeDoc("<wurzelQUILLON><pin value=\"9999\" value=\"1\"/></wurzelQUILLON>", "twice.xml"),
+         " Not an XML file, nothing loaded: twice.xml"},
         {"invalid UTF-8",
          writeDoc("<wurzelQUILLON><pin value=\"99\xff"
                   "9\"/></wurzelQUILLON>",
