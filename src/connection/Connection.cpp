@@ -472,7 +472,7 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
         f.setStatus(f.text(TextKey::labelStatus6), StatusColour::Red);
         if (f.testVariant()) {
             f.controls().testLoop->setEnabled(false);
-            f.controls().testLoop->setText(QStringLiteral("Endtest"));
+            f.controls().testLoop->setText(f.programText("txtTestLoopEnded", "Endtest"));
         }
         connectionEnd(f.controls().statusBar->text(), true);
         return ByteEnd::EndTick;

@@ -168,7 +168,7 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
         if (f.variant() == QLatin1String("TEST")) {
             ui.ButtonTestLoop->setVisible(true);
             ui.ButtonTestLoop->setEnabled(true);
-            ui.ButtonTestLoop->setText(QStringLiteral("Test starten"));
+            ui.ButtonTestLoop->setText(f.programText("txtTestLoopStart", "Test starten"));
         }
     }
     field->setText(groupkit::fromDeviceText(serialText(sn)));
@@ -201,7 +201,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     const PackageKind kind = classifyPackage(value);
     switch (kind) {
     case PackageKind::None:
-        ui.ComboBoxFeaturePack->addItem(QStringLiteral("No Features"));
+        ui.ComboBoxFeaturePack->addItem(f.programText("txtNoFeatures", "No Features"));
         break;
     case PackageKind::Basic:
         f.setUnitFeaturePackage(value);
@@ -220,7 +220,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
         break;
     case PackageKind::Even:
         f.setUnitFeaturePackage(0);
-        ui.ComboBoxFeaturePack->addItem(QStringLiteral("feature unknown?"));
+        ui.ComboBoxFeaturePack->addItem(f.programText("txtFeatureUnknown", "feature unknown?"));
         break;
     default: {
         // An edition of the list (TRIVANE, MERIDA, ZEPRA), or any other odd
