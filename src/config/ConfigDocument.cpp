@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,9 +13,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+#include <vector>
+
 namespace config {
 
 namespace {
+
+// XML forbids an element to carry the same attribute twice; the parser takes
+// such a document without a word (and a reader would pick one of the two
+// values), so the tree is checked after parsing. Names are compared exactly,
+// as XML does: "value" and "VALUE" are two attributes.
+class DuplicateAttributeFinder : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() != pugi::node_element)
+            return true;
+        names_.clear();
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            names_.emplace_back(a.name());
+        std::sort(names_.begin(), names_.end());
+        found = std::adjacent_find(names_.begin(), names_.end()) != names_.end();
+        return !found; // the walk stops at the first
+    }
+    bool found = false;
+
+private:
+    std::vector<std::string_view> names_;
+};
+
+bool hasDuplicateAttribute(pugi::xml_document& doc) {
+    DuplicateAttributeFinder finder;
+    doc.traverse(finder);
+    return finder.found;
+}
 
 using F = ValueForm;
 constexpr Written A = Written::Always;
@@ -200,7 +232,7 @@ DocumentValues parseDocument(std::string_view bytes) {
     // passes over it).
     const pugi::xml_parse_result parsed = doc.load_buffer(
         text.utf8.data(), text.utf8.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-    if (!parsed) {
+    if (!parsed || hasDuplicateAttribute(doc)) {
         // A partly parsed tree is not used: a damaged file loads nothing.
         out.status = ReadStatus::NotXml;
         return out;

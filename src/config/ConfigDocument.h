@@ -87,7 +87,8 @@ enum class ReadStatus {
     TooLarge,           // more than kMaxDocumentBytes
     BadEncoding,        // bytes that are no UTF-8 (UTF-16, UTF-32) text; detail: the byte's offset
     ForbiddenCharacter, // a character XML does not allow, as it is or as &#N;; detail: "U+0000"
-    NotXml,             // no XML document, or one the parser refuses
+    NotXml,             // no XML document, one the parser refuses, or an element with
+                        // the same attribute twice
     OutsideRoot,        // a second top-level element, or text beside the root
     WrongRoot,          // XML without the root wurzelQUILLON
 };

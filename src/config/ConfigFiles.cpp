@@ -172,6 +172,7 @@ bool CConfigFiles::saveTo(const QString& path) {
         reportSaveFailure(code);
         return false;
     }
+    reportSaved(path);
     return true;
 }
 
@@ -187,8 +188,39 @@ void CConfigFiles::reportSaveFailure(int code) {
     const QString shown = code == config::SaveCannotWrite
                               ? form_.programText("txtSaveCannotWrite", config::saveResultText(code))
                               : form_.programText("txtSaveCannotOpen", config::saveResultText(code));
-    form_.setStatus(QLatin1Char(' ') + form_.programText("txtConfigNote", "NOTE: config file: %1").arg(shown), StatusColour::Red);
+    shownSaveFailure_ =
+        QLatin1Char(' ') + form_.programText("txtConfigNote", "NOTE: config file: %1").arg(shown);
+    form_.setStatus(shownSaveFailure_, StatusColour::Red);
     form_.debugLog(LogLine::configNote(text.toLocal8Bit().toStdString()));
+}
+
+// A save that worked ends the error of an earlier one: the note it recorded
+// goes, and the status bar, when it still shows that failure in red, says
+// that the file was saved (or shows the note of a faulty language file,
+// which stays). A save without an earlier failure shows nothing.
+void CConfigFiles::reportSaved(const QString& path) {
+    const bool failureShown =
+        !shownSaveFailure_.isEmpty() && form_.controls().EditStatusBar->text() == shownSaveFailure_;
+    shownSaveFailure_.clear();
+    clearRecordedSaveError();
+    if (!failureShown)
+        return;
+    if (form_.fileNoteCode() != 0) {
+        form_.setStatus(QStringLiteral(" NOTE: languages.xml: ") + form_.fileNoteText(), StatusColour::Red);
+        return;
+    }
+    form_.setStatus(QLatin1Char(' ') +
+                        form_.programText("txtConfigSaved", "Saved: %1").arg(QFileInfo(path).fileName()),
+                    StatusColour::Lime);
+}
+
+void CConfigFiles::clearRecordedSaveError() {
+    if (form_.fileNoteCode() != 0 && form_.fileNoteCode() == recordedSaveError_ &&
+        form_.fileNoteText() == recordedSaveErrorText_) {
+        form_.setFileNote(0, QString());
+    }
+    recordedSaveError_ = 0;
+    recordedSaveErrorText_.clear();
 }
 
 // ------------------------------------------------------------------ loading
@@ -267,12 +299,8 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhere
 // failed save (recorded by this object) or of a failed load. The note of a
 // faulty language file stays, as it stays for the port messages.
 void CConfigFiles::reportLoaded(const QString& path, bool asTemplate) {
-    if (form_.fileNoteCode() != 0 && form_.fileNoteCode() == recordedSaveError_ &&
-        form_.fileNoteText() == recordedSaveErrorText_) {
-        form_.setFileNote(0, QString());
-    }
-    recordedSaveError_ = 0;
-    recordedSaveErrorText_.clear();
+    clearRecordedSaveError();
+    shownSaveFailure_.clear();
     if (form_.fileNoteCode() != 0) {
         form_.setStatus(QStringLiteral(" NOTE: languages.xml: ") + form_.fileNoteText(), StatusColour::Red);
         return;

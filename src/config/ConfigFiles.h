@@ -57,6 +57,10 @@ private:
     std::string valueOf(std::size_t row) const;
     void setValue(std::size_t row, const std::string& value);
     void reportSaveFailure(int code);
+    void reportSaved(const QString& path);
+    // The note of a failed save that this object recorded goes (any other
+    // note, a faulty language file's, stays).
+    void clearRecordedSaveError();
     void reportLoadProblem(const config::DocumentValues& doc, const QString& path);
     void reportLoaded(const QString& path, bool asTemplate);
 
@@ -68,4 +72,7 @@ private:
     // (0: none), so that a successful load clears that one and no other.
     int recordedSaveError_ = 0;
     QString recordedSaveErrorText_;
+    // The red status text of the last failed save (empty: none since the
+    // last save or load that worked).
+    QString shownSaveFailure_;
 };

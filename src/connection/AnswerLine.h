@@ -1,10 +1,12 @@
 // Reading one answer line of the device: fixed character positions, the
-// success ("r 0") and refusal ("r 1") tests and the strtol-like number
-// conversions. Decoders read answers only through this class.
+// success ("r 0") and refusal ("r 1") tests, the hexadecimal fields of an
+// answer and the strtol-like number conversions. Decoders read answers only
+// through this class.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,11 +47,20 @@ public:
     std::string field(std::size_t pos, std::size_t count = std::string::npos) const;
     std::string rest(std::size_t pos) const { return field(pos); }
 
-    // Hexadecimal / decimal number starting at pos (strtol rules, see toInt).
-    int32_t hexAt(std::size_t pos) const { return toInt(restView(pos), 16); }
+    // A hexadecimal field of the answer: the count characters from pos (as
+    // many as the line holds). The unit writes its fields as plain
+    // hexadecimal digits, so a field with a sign ("00-f" is no -15), a blank
+    // or any other character that is no hexadecimal digit is no value
+    // (nullopt): the answer is malformed and its decoder takes nothing from
+    // it. A field the line does not reach reads as 0; a value beyond the
+    // 32-bit signed range is held at its limit.
+    std::optional<int32_t> hexField(std::size_t pos, std::size_t count) const;
+    // A hexadecimal field from pos (blanks before it skipped) to the next
+    // blank or the end of the line, by the same rule.
+    std::optional<int32_t> hexAt(std::size_t pos) const;
+    // Decimal number starting at pos, and of only the count characters from
+    // pos (strtol rules, see toInt).
     int32_t decAt(std::size_t pos) const { return toInt(restView(pos), 10); }
-    // The same, reading only the count characters from pos.
-    int32_t hexField(std::size_t pos, std::size_t count) const { return toInt(field(pos, count), 16); }
     int32_t decField(std::size_t pos, std::size_t count) const { return toInt(field(pos, count), 10); }
 
 private:

@@ -403,6 +403,15 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
     // A read (not a write) of a group whose command or pair is complete.
     const bool groupWasRead = end == AnswerEnd::Done && m_writeOutstanding == 0 && m_singleWrite == 0 &&
                               !m_groupWriting && id != FnManual;
+    // A group's own command that the unit refused (or answered with what
+    // does not fit) ends red like a refused chain does, not green. A write
+    // of a write button is reported as not confirmed instead; a decoder that
+    // ended the tick has shown its own red.
+    if ((end == AnswerEnd::Stop || end == AnswerEnd::Refused) && m_readAllStep == 0 &&
+        m_writeAllStepsLeft == 0 && !m_readingBack && m_writeOutstanding == 0 && m_singleWrite == 0 &&
+        findGroup(id) != nullptr) {
+        m_refusedCommand = id;
+    }
     if (end != AnswerEnd::Pending) {
         // The write that was out is over: confirmed by a success answer of its
         // group (for a pair, its last answer), or not written.
@@ -527,6 +536,14 @@ void CConnection::reportUnconfirmedWrite() {
                        StatusColour::Red);
 }
 
+void CConnection::reportRefusedCommand() {
+    if (m_refusedCommand == 0) {
+        return;
+    }
+    m_refusedCommand = 0;
+    m_window.setStatus(m_window.text(TextKey::labelStatus10), StatusColour::Red);
+}
+
 CConnection::ByteEnd CConnection::tail(const std::string& line) {
     auto& f = m_window;
     f.manualAnswer(LogLine::manualLine(line), false);
@@ -553,6 +570,7 @@ CConnection::ByteEnd CConnection::tail(const std::string& line) {
     // green back to red.
     finishProgressIfIdle();
     reportUnconfirmedWrite();
+    reportRefusedCommand();
     finishReadBackIfIdle();
     return ByteEnd::Next;
 }

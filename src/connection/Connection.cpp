@@ -97,6 +97,7 @@ void CConnection::endChains() {
 
 void CConnection::returnToIdle(bool zeroBuffer) {
     m_state = Conn::Idle;
+    m_refusedCommand = 0;
     m_connectOwed = 0;
     m_staleAnswers = 0;
     if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
@@ -477,7 +478,7 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
         f.setStatus(f.text(TextKey::labelStatus6), StatusColour::Red);
         if (f.testVariant()) {
             f.controls().testLoop->setEnabled(false);
-            f.controls().testLoop->setText(QStringLiteral("Endtest"));
+            f.controls().testLoop->setText(f.programText("txtTestLoopEnded", "Endtest"));
         }
         connectionEnd(f.controls().statusBar->text(), true);
         return ByteEnd::EndTick;

@@ -248,6 +248,8 @@ private:
     void finishProgress();
     // A single write whose answer did not confirm it: red, naming the group.
     void reportUnconfirmedWrite();
+    // A group's single command that the unit refused: red.
+    void reportRefusedCommand();
     void releaseStart(const QString& redText);
     ByteEnd tail(const std::string& line);
     void connectAnswer(const std::string& line);
@@ -299,6 +301,10 @@ private:
     // did not confirm it, reported once the tail has run.
     int m_singleWrite = 0;
     int m_unconfirmedWrite = 0;
+    // A group's command of its own (its read button, outside read-all,
+    // write-all and read-back) whose answer its decoder did not take: a
+    // refusal, or an answer that does not fit. Reported once the tail ran.
+    int m_refusedCommand = 0;
     CChainProgress* m_progress = nullptr;
     // Read-back: the groups still to read, the one being read, and how it
     // ended (emitted once the answer's tail has run).

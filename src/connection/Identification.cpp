@@ -6,8 +6,10 @@ namespace conn {
 
 SerialNumber decodeSerialAnswer(const AnswerLine& line) {
     SerialNumber sn;
-    sn.emc = line.hexField(4, 5);
-    sn.psn = line.hexAt(9);
+    sn.emc = line.hexField(4, 5).value_or(0);
+    // The PSN's digits after any blanks; what follows them is not read. The
+    // layout check (isSerialNumberAnswer) has made sure a digit comes first.
+    sn.psn = hexToInt(line.rest(9));
     return sn;
 }
 

@@ -24,7 +24,8 @@ struct SerialNumber {
     int32_t psn = 0; // portable serial number
 };
 
-// EMC from the five characters at positions 4 to 8, PSN from position 9.
+// EMC from the five characters at positions 4 to 8 (0 when they are no
+// hexadecimal field), PSN from the digits at position 9.
 SerialNumber decodeSerialAnswer(const AnswerLine& line);
 
 // Whether a line has the layout of a serial-number answer: "r 0 ", five

@@ -14,9 +14,13 @@ std::optional<int> singleDigit(std::string_view text, char lo, char hi) {
 }
 } // namespace
 
-AudioRegister decodeAudio(const conn::AnswerLine& line) {
-    const int32_t w1 = line.hexField(4, 4);
-    const int32_t w2 = line.hexField(9, 4);
+std::optional<AudioRegister> decodeAudio(const conn::AnswerLine& line) {
+    const auto first = line.hexField(4, 4);
+    const auto second = line.hexField(9, 4);
+    if (!first || !second)
+        return std::nullopt;
+    const int32_t w1 = *first;
+    const int32_t w2 = *second;
     AudioRegister reg;
     reg.micAutoGain = (w1 & 0x1000) != 0;
     reg.micGain = (w1 & 0xF00) >> 8;

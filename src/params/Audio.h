@@ -34,8 +34,9 @@ struct AudioRegister {
     int sigVol = 0;           // signal volume 0..1
 };
 
-// The register from a success answer "r 0 WWWW VVVV".
-AudioRegister decodeAudio(const conn::AnswerLine& line);
+// The register from a success answer "r 0 WWWW VVVV"; nullopt when either
+// word is no hexadecimal field (a malformed answer).
+std::optional<AudioRegister> decodeAudio(const conn::AnswerLine& line);
 
 // What the edits show for a register, as the technician counts.
 struct AudioTexts {

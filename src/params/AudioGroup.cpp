@@ -177,7 +177,10 @@ AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
     auto& ui = m_form.controls();
-    const AudioRegister reg = decodeAudio(line);
+    const auto decoded = decodeAudio(line);
+    if (!decoded)
+        return AnswerEnd::Stop;
+    const AudioRegister& reg = *decoded;
     const AudioTexts t = audioTexts(reg);
     // Each assignment runs the edit's change rule, which moves its scroll bar.
     ui.CheckBoxMic->setChecked(reg.micAutoGain);

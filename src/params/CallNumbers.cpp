@@ -125,12 +125,13 @@ std::string pinFromAnswer(const conn::AnswerLine& line) {
 
 // ------------------------------------------------------------------ busy timer
 
-BusyTimer busyTimerFromAnswer(const conn::AnswerLine& line) {
+std::optional<BusyTimer> busyTimerFromAnswer(const conn::AnswerLine& line) {
+    const auto field = line.hexAt(11);
+    if (!field)
+        return std::nullopt;
     BusyTimer t;
-    const int64_t code = line.hexAt(11);
-    t.position = code > 251 ? kBusyTimerMax
-                 : code < 0 ? kBusyTimerMin
-                            : clampBusyTimer(static_cast<int32_t>(code * 5 + 25));
+    const int64_t code = *field;
+    t.position = code > 251 ? kBusyTimerMax : clampBusyTimer(static_cast<int32_t>(code * 5 + 25));
     t.confirmation = line.at(7) == '1';
     return t;
 }
@@ -153,10 +154,14 @@ int clampBusyTimer(int32_t value) {
 
 // ------------------------------------------------------------------ off-hook
 
-OffHook offHookFromAnswer(const conn::AnswerLine& line) {
+std::optional<OffHook> offHookFromAnswer(const conn::AnswerLine& line) {
+    const auto mode = line.hexField(7, 1);
+    const auto time = line.hexField(11, 2);
+    if (!mode || !time)
+        return std::nullopt;
     OffHook o;
-    o.mode = conn::hexToInt(line.field(7, 1)) & 3;
-    o.onHookTime = conn::hexToInt(line.field(11, 2)) & 0xFF;
+    o.mode = *mode & 3;
+    o.onHookTime = *time & 0xFF;
     return o;
 }
 
@@ -180,10 +185,13 @@ std::string offHookWriteCommand(int mode, int onHookTime) {
 
 // ------------------------------------------------------------------ dial pause
 
-DialPause dialPauseFromAnswer(const conn::AnswerLine& line) {
+std::optional<DialPause> dialPauseFromAnswer(const conn::AnswerLine& line) {
+    const auto word = line.hexAt(9);
+    if (!word)
+        return std::nullopt;
     DialPause d;
     d.on = line.at(7) == '1';
-    d.word = static_cast<uint16_t>(line.hexAt(9));
+    d.word = static_cast<uint16_t>(*word);
     return d;
 }
 

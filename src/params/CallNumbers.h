@@ -63,8 +63,8 @@ struct BusyTimer {
     bool confirmation = false; // answer position 7 is "1"
 };
 // "r 0 000c 00tt": code tt from position 11; position code x 5 + 25, or 1280
-// for a code above 251.
-BusyTimer busyTimerFromAnswer(const conn::AnswerLine& line);
+// for a code above 251. nullopt when the code is no hexadecimal field.
+std::optional<BusyTimer> busyTimerFromAnswer(const conn::AnswerLine& line);
 // The code the device stores: (position - 25) / 5.
 int busyTimerCode(int position);
 std::string busyTimerWriteCommand(bool confirmation, int position);
@@ -76,7 +76,8 @@ struct OffHook {
     int mode = 0;       // 0 to 3: bits 0 and 1 of the digit at position 7
     int onHookTime = 0; // 0 to 255: positions 11 and 12
 };
-OffHook offHookFromAnswer(const conn::AnswerLine& line);
+// nullopt when position 7 or positions 11 and 12 are no hexadecimal field.
+std::optional<OffHook> offHookFromAnswer(const conn::AnswerLine& line);
 // The on-hook time as typed: a decimal number 0 to 255, nothing else (an empty
 // or non-numeric text has no value).
 std::optional<int> onHookValue(std::string_view text);
@@ -87,7 +88,8 @@ struct DialPause {
     bool on = false;   // position 7 is "1"
     uint16_t word = 0; // the second word, written back unchanged
 };
-DialPause dialPauseFromAnswer(const conn::AnswerLine& line);
+// nullopt when the second word is no hexadecimal field.
+std::optional<DialPause> dialPauseFromAnswer(const conn::AnswerLine& line);
 std::string dialPauseWriteCommand(bool on, uint16_t word);
 
 } // namespace params

@@ -442,8 +442,11 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     m_connection.endGroupCommands();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
+    const auto decoded = params::busyTimerFromAnswer(line);
+    if (!decoded)
+        return AnswerEnd::Stop;
+    const params::BusyTimer& timer = *decoded;
     auto& ui = m_form.controls();
-    const params::BusyTimer timer = params::busyTimerFromAnswer(line);
     ui.ScrollBarBusyTimer->setValue(timer.position);
     ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
     ui.ScrollBarBusyTimer->setEnabled(true);
@@ -459,8 +462,11 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
+    const auto decoded = params::offHookFromAnswer(line);
+    if (!decoded)
+        return AnswerEnd::Stop;
+    const params::OffHook& o = *decoded;
     auto& ui = m_form.controls();
-    const params::OffHook o = params::offHookFromAnswer(line);
     QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
                               ui.RadioButtonOffHook_3};
     radios[o.mode]->setChecked(true);
@@ -471,8 +477,11 @@ AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
+    const auto decoded = params::dialPauseFromAnswer(line);
+    if (!decoded)
+        return AnswerEnd::Stop;
+    const params::DialPause& d = *decoded;
     auto& ui = m_form.controls();
-    const params::DialPause d = params::dialPauseFromAnswer(line);
     dialPauseWord = d.word;
     m_dialPauseUnit = m_form.unitSerialNumber();
     ui.CheckBoxDialPause->setChecked(d.on);

@@ -15,12 +15,16 @@ ProtocolAnswer decodeProtocol(const conn::AnswerLine& line) {
     return a;
 }
 
-DtmfAnswer decodeDtmf(const conn::AnswerLine& line) {
+std::optional<DtmfAnswer> decodeDtmf(const conn::AnswerLine& line) {
+    const auto pulse = line.hexField(4, 2);
+    const auto pause = line.hexField(6, 2);
+    const auto volume = line.hexField(12, 1);
+    if (!pulse || !pause || !volume)
+        return std::nullopt;
     DtmfAnswer a;
-    a.pulseMs = line.hexField(4, 2) * 10;
-    a.pauseMs = line.hexField(6, 2) * 10;
-    const int v = line.hexField(12, 1);
-    a.volume = v == 0 ? 4 : std::min(v, 7);
+    a.pulseMs = *pulse * 10;
+    a.pauseMs = *pause * 10;
+    a.volume = *volume == 0 ? 4 : std::min(*volume, 7);
     return a;
 }
 

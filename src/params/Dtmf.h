@@ -6,6 +6,7 @@
 
 #include "connection/AnswerLine.h"
 
+#include <optional>
 #include <string>
 
 namespace params {
@@ -30,7 +31,8 @@ struct DtmfAnswer {
     int pauseMs = 0; // qq x 10
     int volume = 0;  // v; 0 counts as 4, above 7 as 7
 };
-DtmfAnswer decodeDtmf(const conn::AnswerLine& line);
+// nullopt when a field is no hexadecimal value (a malformed answer).
+std::optional<DtmfAnswer> decodeDtmf(const conn::AnswerLine& line);
 
 // The texts the edits show: "%3d" for the two timings, "%1d" for the volume.
 std::string timingText(int ms);

@@ -189,8 +189,11 @@ AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
     endChain();
     if (!line.isSuccess())
         return AnswerEnd::Stop;
+    const auto decoded = decodeDtmf(line);
+    if (!decoded)
+        return AnswerEnd::Stop;
+    const DtmfAnswer& a = *decoded;
     auto& ui = m_form.controls();
-    const DtmfAnswer a = decodeDtmf(line);
     ui.EditTV_DTMF_On->setText(groupkit::fromDeviceText(timingText(a.pulseMs)));
     ui.EditTV_DTMF_Off->setText(groupkit::fromDeviceText(timingText(a.pauseMs)));
     ui.EditTV_DTMF_Vol->setText(groupkit::fromDeviceText(volumeText(a.volume)));

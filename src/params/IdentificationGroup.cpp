@@ -168,7 +168,7 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
         if (f.variant() == QLatin1String("TEST")) {
             ui.ButtonTestLoop->setVisible(true);
             ui.ButtonTestLoop->setEnabled(true);
-            ui.ButtonTestLoop->setText(QStringLiteral("Test starten"));
+            ui.ButtonTestLoop->setText(f.programText("txtTestLoopStart", "Test starten"));
         }
     }
     field->setText(groupkit::fromDeviceText(serialText(sn)));
@@ -188,7 +188,8 @@ void CIdentificationGroup::addSelectableList() {
 AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     auto& f = m_form;
     auto& ui = f.controls();
-    if (!line.isSuccess()) {
+    const std::optional<int32_t> package = line.isSuccess() ? line.hexAt(4) : std::nullopt;
+    if (!package) {
         return AnswerEnd::Stop;
     }
     // The package text (the edit's change rule runs; the edition's view,
@@ -196,11 +197,11 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     ui.EditFeaturePack->setText(groupkit::fromDeviceText(line.field(4, 4)));
     // The package list and what the package stands for.
     ui.ComboBoxFeaturePack->clear();
-    const int32_t value = line.hexAt(4);
+    const int32_t value = *package;
     const PackageKind kind = classifyPackage(value);
     switch (kind) {
     case PackageKind::None:
-        ui.ComboBoxFeaturePack->addItem(QStringLiteral("No Features"));
+        ui.ComboBoxFeaturePack->addItem(f.programText("txtNoFeatures", "No Features"));
         break;
     case PackageKind::Basic:
         f.setUnitFeaturePackage(value);
@@ -219,7 +220,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
         break;
     case PackageKind::Even:
         f.setUnitFeaturePackage(0);
-        ui.ComboBoxFeaturePack->addItem(QStringLiteral("feature unknown?"));
+        ui.ComboBoxFeaturePack->addItem(f.programText("txtFeatureUnknown", "feature unknown?"));
         break;
     default: {
         // An edition of the list (TRIVANE, MERIDA, ZEPRA), or any other odd

@@ -53,7 +53,10 @@ std::string optionsWriteCommand(const OptionBoxes& boxes) {
 std::optional<uint16_t> optionsWordFromAnswer(const conn::AnswerLine& line) {
     if (!line.isSuccess())
         return std::nullopt;
-    return static_cast<uint16_t>(line.hexAt(4) & 0xFFFF);
+    const auto word = line.hexAt(4);
+    if (!word)
+        return std::nullopt;
+    return static_cast<uint16_t>(*word & 0xFFFF);
 }
 
 std::string optionsWordText(uint16_t word) {
@@ -87,7 +90,11 @@ std::optional<uint16_t> optionsWordFromText(std::string_view text) {
 std::optional<RangeAlarm> rangeAlarmFromAnswer(const conn::AnswerLine& line) {
     if (!line.isSuccess())
         return std::nullopt;
-    return RangeAlarm{line.hexField(4, 4), line.hexField(9, 4)};
+    const auto alarm = line.hexField(4, 4);
+    const auto rssi = line.hexField(9, 4);
+    if (!alarm || !rssi)
+        return std::nullopt;
+    return RangeAlarm{*alarm, *rssi};
 }
 
 std::string rangeValueText(int value) {

@@ -38,7 +38,7 @@ OptionBoxes boxesFromOptionsWord(uint16_t word);
 // "{'c 66 3a %04x 0'0dh 0ah}" for the flags.
 std::string optionsWriteCommand(const OptionBoxes& boxes);
 // The word of a success answer "r 0 WWWW ...", read from position 4; nothing
-// for any other answer.
+// for any other answer or a word that is no hexadecimal field.
 std::optional<uint16_t> optionsWordFromAnswer(const conn::AnswerLine& line);
 
 // The word as the configuration file keeps it: four upper-case hex digits.
@@ -59,7 +59,8 @@ struct RangeAlarm {
 inline constexpr int kRangeValueMax = 255;
 inline constexpr int kRangeRssiMax = 63;
 
-// Value at positions 4 to 7 and RSSI at 9 to 12 of a success answer.
+// Value at positions 4 to 7 and RSSI at 9 to 12 of a success answer;
+// nothing when either is no hexadecimal field.
 std::optional<RangeAlarm> rangeAlarmFromAnswer(const conn::AnswerLine& line);
 // The texts the range edits show: "%3d" and "%2d".
 std::string rangeValueText(int value);

@@ -32,7 +32,10 @@ int shockSecondsFromCode(int code) {
 std::optional<ShockAnswer> shockFromAnswer(const conn::AnswerLine& line) {
     if (!line.isSuccess())
         return std::nullopt;
-    return ShockAnswer{line.at(7) == '1', shockSecondsFromCode(line.hexAt(9))};
+    const auto code = line.hexAt(9);
+    if (!code)
+        return std::nullopt;
+    return ShockAnswer{line.at(7) == '1', shockSecondsFromCode(*code)};
 }
 
 std::string shockWriteCommand(bool shock1, int seconds) {
@@ -42,14 +45,18 @@ std::string shockWriteCommand(bool shock1, int seconds) {
 std::optional<PreAlarmAnswer> preAlarmFromAnswer(const conn::AnswerLine& line) {
     if (!line.isSuccess())
         return std::nullopt;
-    const int w = line.hexField(4, 4) & 0xFFFF;
+    const auto first = line.hexField(4, 4);
+    const auto modes = line.hexAt(9);
+    if (!first || !modes)
+        return std::nullopt;
+    const int w = *first & 0xFFFF;
     PreAlarmAnswer a;
     a.preAlarm = (w >> 8) & ~1;
     const int h = (w & 0xFF) / 3;
     // A time outside the bar's range shows as its minimum.
     a.horizontalSeconds =
         h >= kHorizontalSecondsMin && h <= kHorizontalSecondsMax ? h : kHorizontalSecondsMin;
-    a.modes = sensorModesFromWord(line.hexAt(9));
+    a.modes = sensorModesFromWord(*modes);
     return a;
 }
 

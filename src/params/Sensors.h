@@ -40,6 +40,8 @@ struct ShockAnswer {
     int seconds = kShockSecondsMin;
 };
 int shockSecondsFromCode(int code);
+// nullopt for an answer that is not a success answer or whose time code is no
+// hexadecimal field.
 std::optional<ShockAnswer> shockFromAnswer(const conn::AnswerLine& line);
 // "{'c 66 27 %x %x'0dh 0ah}" with the flag and seconds / 2.
 std::string shockWriteCommand(bool shock1, int seconds);
@@ -51,6 +53,8 @@ struct PreAlarmAnswer {
     int horizontalSeconds = kHorizontalSecondsMin;
     SensorModes modes;
 };
+// nullopt for an answer that is not a success answer or whose words are no
+// hexadecimal fields.
 std::optional<PreAlarmAnswer> preAlarmFromAnswer(const conn::AnswerLine& line);
 // "{'c 66 29 %2x%2x %x'0dh 0ah}" with the pre-alarm time, the horizontal time
 // x 3 and the mode word. A byte below 16 is padded with a blank, as the unit

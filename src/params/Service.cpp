@@ -64,8 +64,11 @@ BatteryBand batteryBand(uint32_t level) {
 std::optional<BatteryReading> decodeBattery(const conn::AnswerLine& line) {
     if (!line.isSuccess() || line.size() < 29)
         return std::nullopt;
+    const auto level = line.hexField(25, 4);
+    if (!level)
+        return std::nullopt;
     BatteryReading r;
-    r.level = static_cast<uint32_t>(line.hexField(25, 4));
+    r.level = static_cast<uint32_t>(*level);
     r.band = batteryBand(r.level);
     r.shown = line.field(25, 4) + " " + line.field(30, 2);
     return r;
@@ -78,7 +81,10 @@ std::optional<std::string> temperatureText(const conn::AnswerLine& line) {
         return std::string(kTemperatureNotAvailable);
     if (line.field(4, 3) != "08:")
         return std::nullopt;
-    const auto raw = static_cast<int8_t>(static_cast<uint8_t>(line.hexField(7, 2) & 0xFF));
+    const auto byte = line.hexField(7, 2);
+    if (!byte)
+        return std::nullopt;
+    const auto raw = static_cast<int8_t>(static_cast<uint8_t>(*byte & 0xFF));
     const int degrees = (raw + 46) / 2; // integer division rounds toward zero
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", degrees);
@@ -90,8 +96,10 @@ std::optional<std::string> temperatureText(const conn::AnswerLine& line) {
 std::optional<int> phraseNumber(const conn::AnswerLine& line) {
     if (!line.isSuccess())
         return std::nullopt;
-    const int32_t v = line.hexField(6, 2);
-    return v >= 255 ? 0 : v + 1;
+    const auto v = line.hexField(6, 2);
+    if (!v)
+        return std::nullopt;
+    return *v >= 255 ? 0 : *v + 1;
 }
 
 PhraseLanguage phraseLanguage(int number) {

@@ -39,7 +39,8 @@ struct BatteryReading {
 
 BatteryBand batteryBand(uint32_t level);
 // The reading of a success answer that reaches at least position 28; nullopt
-// otherwise (a shorter line carries no level, so the display stays as it is).
+// otherwise (a shorter line, or one whose level is no hexadecimal field,
+// carries no level, so the display stays as it is).
 std::optional<BatteryReading> decodeBattery(const conn::AnswerLine& line);
 
 // ------------------------------------------------------------------ temperature (id 19)
@@ -49,13 +50,14 @@ inline constexpr std::string_view kTemperatureNotAvailable = "not available!";
 // The text for EditTemperature: "not available!" for an answer that is not a
 // success answer, "%3d" degrees for "r 0 08:XX" (XX a signed byte, degrees =
 // (XX + 46) / 2 rounded toward zero), nullopt (leave the edit) for any other
-// success answer.
+// success answer, XX that is no hexadecimal field included.
 std::optional<std::string> temperatureText(const conn::AnswerLine& line);
 
 // ------------------------------------------------------------------ speech phrase (id 28)
 
 // The unit stores index 0..254, or 255 for none; the technician sees index + 1
-// and 0 for none. nullopt for an answer that is not a success answer.
+// and 0 for none. nullopt for an answer that is not a success answer or whose
+// index (positions 6 and 7) is no hexadecimal field.
 std::optional<int> phraseNumber(const conn::AnswerLine& line);
 
 // The language name a phrase number stands for in the Lumo view.

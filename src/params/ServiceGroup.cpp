@@ -14,8 +14,6 @@ using namespace params::service;
 
 namespace {
 
-const char* const kNotAvailableHint = "Not available!";
-
 // The colour of a battery band on the battery edit (green is the dark
 // green of the level display, not the status bar's lime).
 void paintBattery(IGroupWindow& form, QWidget* edit, BatteryBand band) {
@@ -260,7 +258,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
     if (!line.isRefusal())
         return AnswerEnd::Stop;
     // The unit has no speech phrases.
-    const QString hint = QString::fromLatin1(kNotAvailableHint);
+    const QString hint = f.programText("txtNotAvailable", "Not available!");
     if (f.isLumoView()) {
         ui.LabelPhraseLumo->setEnabled(false);
         showHint(ui.LabelPhraseLumo, hint);
@@ -276,6 +274,7 @@ AnswerEnd CServiceGroup::phraseAnswer(const AnswerLine& line) {
     ui.CheckBoxMicDelay->setEnabled(false);
     ui.CheckBoxQuickAlarm->setEnabled(false);
     m_phraseRefused = true;
+    m_notAvailableHint = hint;
     return AnswerEnd::Refused;
 }
 
@@ -286,7 +285,7 @@ void CServiceGroup::restorePhraseControls() {
     auto& ui = m_form.controls();
     for (QWidget* w : {static_cast<QWidget*>(ui.LabelPhrase), static_cast<QWidget*>(ui.LabelPhraseLumo)}) {
         w->setEnabled(true);
-        if (w->toolTip() == QLatin1String(kNotAvailableHint))
+        if (w->toolTip() == m_notAvailableHint)
             w->setToolTip(QString());
     }
     ui.EditPhrase->setEnabled(true);
@@ -321,6 +320,6 @@ AnswerEnd CServiceGroup::testLoopEndAnswer(const AnswerLine& line) {
     m_connection.setGroupReading(false);
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    f.controls().ButtonTestLoop->setText(QStringLiteral("Aktiv"));
+    f.controls().ButtonTestLoop->setText(f.programText("txtTestLoopActive", "Aktiv"));
     return AnswerEnd::Done;
 }

@@ -47,4 +47,5 @@ private:
     CConnection& m_connection;
     bool m_phraseMarked = false;  // EditPhrase shows a value that is not a number
     bool m_phraseRefused = false; // the last unit had no speech phrases
+    QString m_notAvailableHint;   // the hint its refusal put on the phrase labels
 };

@@ -168,6 +168,16 @@ TEST(ConfigDocument, ReaderRefusesWhatIsNotWellFormed) {
         {"element before the root", "<x/>\n" + root, ReadStatus::OutsideRoot, ""},
         {"text after the root", root + "\n99\n", ReadStatus::OutsideRoot, ""},
         {"CDATA beside the root", root + "<![CDATA[x]]>", ReadStatus::OutsideRoot, ""},
+        // The parser takes an attribute given twice; XML does not.
+        {"an attribute twice", "<wurzelQUILLON><pin value=\"1234\" value=\"99\"/></wurzelQUILLON>",
+         ReadStatus::NotXml, ""},
+        {"an attribute twice on the root",
+         "<wurzelQUILLON a=\"1\" b=\"2\" a=\"1\">" + pin + "</wurzelQUILLON>", ReadStatus::NotXml, ""},
+        {"an attribute twice deeper down",
+         "<wurzelQUILLON>" + pin + "<x><y b=\"1\" c=\"2\" b=\"3\"/></x></wurzelQUILLON>", ReadStatus::NotXml,
+         ""},
+        {"names that differ in case", "<wurzelQUILLON><pin value=\"1234\" VALUE=\"99\"/></wurzelQUILLON>",
+         ReadStatus::Ok, ""},
         {"invalid UTF-8 in a value",
          "<wurzelQUILLON><pin value=\"99\xff"
          "9\"/></wurzelQUILLON>",

@@ -203,6 +203,47 @@ TEST_F(ConfigFilesTest, EveryFailedSaveIsShownAndLoggedTheFirstStaysRecorded) {
     EXPECT_NE(log.find(line, first + 1), std::string::npos);
 }
 
+// A save that works ends the error of a failed one: the recorded note goes
+// (so the next failure is recorded and shown again), and the red failure
+// still shown becomes the save's confirmation. A status shown since stays.
+TEST_F(ConfigFilesTest, SaveThatWorksClearsTheErrorOfAnEarlierSave) {
+    make(true);
+    const QString bad = dir.filePath(QStringLiteral("missing/config.xml"));
+    const QString good = dir.filePath(QStringLiteral("config.xml"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(files().saveTo(bad));
+        ASSERT_EQ(form->xmlErrorCode, 14);
+        ASSERT_EQ(form->statusColour(), StatusColour::Red);
+        EXPECT_TRUE(files().saveTo(good));
+        EXPECT_EQ(form->xmlErrorCode, 0);
+        EXPECT_EQ(form->xmlErrorText, QString());
+        EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral(" Saved: config.xml"));
+        EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+    }
+    EXPECT_FALSE(files().saveTo(bad));
+    form->setStatus(QStringLiteral("Device ready"), StatusColour::Lime);
+    EXPECT_TRUE(files().saveTo(good));
+    EXPECT_EQ(form->xmlErrorCode, 0);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), QStringLiteral("Device ready"));
+}
+
+// The note of a faulty language file is about the program's own file: a
+// save that works after a failed one shows it again instead of the failure.
+TEST_F(ConfigFilesTest, SaveThatWorksKeepsTheNoteOfAFaultyLanguageFile) {
+    QFile::remove(dir.filePath(QStringLiteral("languages.xml")));
+    makeForm();
+    ASSERT_NE(form->xmlErrorCode, 0);
+    const int languageError = form->xmlErrorCode;
+    const QString note = QStringLiteral(" NOTE: languages.xml: ") + form->xmlErrorText;
+    EXPECT_FALSE(files().saveTo(dir.filePath(QStringLiteral("missing/c.xml"))));
+    ASSERT_NE(form->ui.EditStatusBar->text(), note);
+    EXPECT_TRUE(files().saveTo(dir.filePath(QStringLiteral("c.xml"))));
+    EXPECT_EQ(form->xmlErrorCode, languageError);
+    EXPECT_EQ(form->ui.EditStatusBar->text(), note);
+    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+}
+
 // ------------------------------------------------------------------ loading
 
 TEST_F(ConfigFilesTest, SavedDocumentLoadsBackToTheSameBytes) {
@@ -393,6 +434,9 @@ TEST_F(ConfigFilesTest, DamagedOrForeignFilesChangeNothingAndSayWhy) {
          " Not an XML file, nothing loaded: cut.xml"},
         {"two roots", writeDoc("<wurzelQUILLON>" + good + "</wurzelQUILLON><wurzelQUILLON/>", "two.xml"),
          " Second root element or text outside the root, nothing loaded: two.xml"},
+        {"an attribute twice",
+         writeDoc("<wurzelQUILLON><pin value=\"9999\" value=\"1\"/></wurzelQUILLON>", "twice.xml"),
+         " Not an XML file, nothing loaded: twice.xml"},
         {"invalid UTF-8",
          writeDoc("<wurzelQUILLON><pin value=\"99\xff"
                   "9\"/></wurzelQUILLON>",

@@ -57,6 +57,46 @@ TEST(AnswerLine, StatusAndPositions) {
     EXPECT_FALSE(AnswerLine("").isSuccess());
 }
 
+// The unit writes its hexadecimal fields as digits: a sign or any other
+// character in a field makes it no value (the answer is malformed), where the
+// strtol rule would have read "-f" as -15 or "7fdfx" as 7fdf.
+TEST(AnswerLine, HexFieldIsAValueOnlyWhenItHoldsDigitsAlone) {
+    struct Case {
+        const char* line;
+        std::size_t pos;
+        std::size_t count; // 0: the field runs to the next blank (hexAt)
+        std::optional<int32_t> value;
+    } cases[] = {
+        {"r 0 1a03 0251", 4, 4, 0x1a03},
+        {"r 0 00FF", 6, 2, 0xff},
+        {"r 0 12", 4, 4, 0x12}, // as much as the line holds
+        {"r 0", 6, 2, 0},       // a field the line does not reach
+        {"r 0 00-f", 6, 2, std::nullopt},
+        {"r 0 00-f", 4, 4, std::nullopt},
+        {"r 0 -fff", 4, 4, std::nullopt},
+        {"r 0 +123", 4, 4, std::nullopt},
+        {"r 0 12-3", 4, 4, std::nullopt},
+        {"r 0 0x1f", 4, 4, std::nullopt},
+        {"r 0 1 23", 4, 4, std::nullopt},
+        {"r 0 12g4", 4, 4, std::nullopt},
+        {"r 0 1a03 0251", 4, 0, 0x1a03}, // ends at the blank
+        {"r 0 1a03 0251", 9, 0, 0x0251},
+        {"r 0  0251", 4, 0, 0x0251}, // blanks before the field skipped
+        {"r 0", 9, 0, 0},
+        {"r 0 FFFFFFFFF", 4, 0, INT32_MAX},
+        {"r 0 1a03 -251", 9, 0, std::nullopt},
+        {"r 0 1a03 025+", 9, 0, std::nullopt},
+        {"r 0 1a03 0-51 7", 9, 0, std::nullopt},
+        {"r 0 7fdfx", 4, 0, std::nullopt},
+        {"r 0 \t12", 4, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const AnswerLine line(c.line);
+        EXPECT_EQ(c.count == 0 ? line.hexAt(c.pos) : line.hexField(c.pos, c.count), c.value)
+            << c.line << " at " << c.pos;
+    }
+}
+
 TEST(ReadAll, NormalRunReaches19BeforeBatteryAndEnds) {
     int fnr = 1;
     int id = FnSerialNumber;

@@ -41,16 +41,16 @@ TEST_F(ConnTest, FeaturePackageAnswers) {
     EXPECT_FALSE(form->tabShown(ui.TabSheetTrivane));
     EXPECT_TRUE(ui.CheckBoxBeacon->isEnabled());
 
-    // 0000: "No Features", the stored package unchanged.
+    // 0000: "No Features" (a text of the language file), the stored package unchanged.
     id.featurePackAnswer(AnswerLine("r 0 0000"));
     EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 1);
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("No Features"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("NoFeatures"));
     EXPECT_EQ(form->featurePackage, 0x7ffd);
     EXPECT_TRUE(ui.ButtonFeaturePack_W->isHidden());
 
     // An even value: unknown, the stored package becomes 0.
     id.featurePackAnswer(AnswerLine("r 0 7ffe"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("feature unknown?"));
+    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("FeatureUnknown"));
     EXPECT_EQ(form->featurePackage, 0);
     EXPECT_FALSE(ui.GroupBoxShocksBronda->isHidden());
 

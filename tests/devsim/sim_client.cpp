@@ -1,6 +1,7 @@
 #include "sim_client.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,6 +9,17 @@
 #include <unistd.h>
 
 namespace devsim_test {
+
+std::string settingsText(const termios& t) {
+    char flags[96];
+    std::snprintf(flags, sizeof flags, "iflag %o oflag %o cflag %o lflag %o speed %u/%u cc", t.c_iflag,
+                  t.c_oflag, t.c_cflag, t.c_lflag, static_cast<unsigned>(cfgetispeed(&t)),
+                  static_cast<unsigned>(cfgetospeed(&t)));
+    std::string text = flags;
+    for (const cc_t c : t.c_cc)
+        text += " " + std::to_string(c);
+    return text;
+}
 
 SimClient::SimClient(const std::string& path) {
     fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -6,8 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 namespace devsim_test {
+
+// The line settings of a terminal as text (flags, control characters, speeds), to compare two
+// states and to show them when they differ.
+std::string settingsText(const termios& t);
 
 class SimClient {
 public:

@@ -11,7 +11,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +136,41 @@ TEST(DevsimProgram, PrintsItsPortAnswersAndEndsCleanlyOnSignals) {
         close(c.out);
         close(c.err);
         std::filesystem::remove(traceFile);
+    }
+}
+
+// --device: the simulator sets the port to its raw 8N1 line while it runs and gives the port its
+// settings from before back when a signal ends it. A pty pair stands in for two crossed adapters.
+TEST(DevsimProgram, GivesADevicePortItsSettingsBackWhenEnded) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios before{};
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        cfsetispeed(&before, B4800);
+        cfsetospeed(&before, B4800);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+        Child c = spawn({"--device", name, "--baud", "9600"});
+        ASSERT_EQ(readLineFrom(c.out, 5000), name) << readLineFrom(c.err, 100);
+        termios running{};
+        ASSERT_EQ(tcgetattr(slave, &running), 0);
+        EXPECT_EQ(cfgetospeed(&running), static_cast<speed_t>(B9600));
+        EXPECT_EQ(running.c_lflag & ICANON, 0u);
+
+        kill(c.pid, signal);
+        EXPECT_EQ(waitExit(c.pid), 0);
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_EQ(devsim_test::settingsText(after), devsim_test::settingsText(before));
+        close(c.out);
+        close(c.err);
+        close(slave);
+        close(master);
     }
 }
 

@@ -179,12 +179,15 @@ TEST(DevsimScenarios, AnswerDelayKeepsOrder) {
     EXPECT_EQ(unit.readLine(), "r 0 0012312345");
 }
 
-// --device: the simulator on a real port; a pty pair stands in for two crossed adapters.
+// --device: the simulator on a real port; a pty pair stands in for two crossed adapters. When it
+// stops, the port has its settings from before again.
 TEST(DevsimScenarios, ServesAnExistingSerialPort) {
     int master = -1;
     int slave = -1;
     char name[256] = {};
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
     SimOptions o;
     o.devicePath = name;
     o.baud = 9600;
@@ -200,6 +203,9 @@ TEST(DevsimScenarios, ServesAnExistingSerialPort) {
         EXPECT_EQ(program.ask("c 9"), "r 0");
         EXPECT_EQ(program.ask("c 67 39"), "r 0 0001 0002");
         sim.stop();
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_EQ(devsim_test::settingsText(after), devsim_test::settingsText(before));
     }
     close(slave);
 

@@ -65,10 +65,12 @@ public:
     QString chainLabel() { return this->form->connection->progress().label()->text(); }
     QString group(int id) { return this->form->connection->progress().groupName(id); }
 
-    // Starts the unit and the window (full view with ADVANCED) and presses
-    // Start: the connect answer runs read-all to its end.
-    void connectAndReadAll(const devsim::SimOptions& options, bool fullView) {
-        this->sim = std::make_unique<devsim::QuillonSim>(options);
+    // Starts the unit (or the first of units) and the window (full view
+    // with ADVANCED) and presses Start: the connect answer runs read-all to
+    // its end.
+    void connectAndReadAll(const devsim::SimOptions& options, bool fullView,
+                           std::vector<devsim::SimOptions> units = {}) {
+        this->sim = std::make_unique<devsim::QuillonSim>(options, std::move(units));
         ASSERT_TRUE(this->sim->start()) << this->sim->lastError();
         this->form = std::make_unique<TFormMain>(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
         auto& f = *this->form;
@@ -216,6 +218,45 @@ TEST_F(WritesThatCount, SingleWriteTheUnitRefusesEndsRed) {
     form->ui.EditPin->setText(QStringLiteral("4321"));
     form->ui.ButtonPin_W->click();
     ASSERT_TRUE(idleAfter("c 66 0 4321")) << debugText();
+    EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+}
+
+// A single read the unit refuses does not end green either: a register the
+// unit lacks (a refusal that would stop read-all) and the speech phrase (a
+// refusal read-all passes by) end red with the unit's error. The same read
+// answered ends green again.
+TEST_F(WritesThatCount, SingleReadTheUnitRefusesEndsRed) {
+    devsim::SimOptions lacking;
+    lacking.lacksRegisters = {0x2b};
+    lacking.lacksSpeechPhrase = true;
+    connectAndReadAll({}, true, {devsim::SimOptions{}, lacking});
+    if (HasFatalFailure())
+        return;
+    sim->next(); // the connected line now reaches a unit that lacks both
+    auto& ui = form->ui;
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        QAbstractButton* read;
+        const char* command;
+    } reads[] = {
+        {ui.EditRangeAl, "100", ui.ButtonRangeAl_R, "c 67 2b"},
+        {ui.EditPhrase, "3", ui.ButtonPhrase_R, "c 67 43"},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.command);
+        r.edit->setText(QString::fromLatin1(r.typed)); // its change rule enables the read button
+        ASSERT_TRUE(r.read->isEnabled());
+        r.read->click();
+        ASSERT_TRUE(idleAfter(r.command)) << debugText();
+        EXPECT_EQ(form->statusColour(), StatusColour::Red);
+        EXPECT_EQ(status(), form->text(TextKey::labelStatus10));
+    }
+
+    ASSERT_TRUE(sim->present(0));
+    ui.EditRangeAl->setText(QStringLiteral("100"));
+    ui.ButtonRangeAl_R->click();
+    ASSERT_TRUE(idleAfter("c 67 2b")) << debugText();
     EXPECT_EQ(form->statusColour(), StatusColour::Lime);
 }
 

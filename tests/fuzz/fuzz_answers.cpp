@@ -3,9 +3,9 @@
 // in order, modulo their number), the rest is the line. No decoder may crash,
 // hang or leak, and a decoder that accepts a line gives values in their
 // documented ranges; values read from a unit, written back unchanged, make a
-// well-formed command (what write-all sends after read-all). Numbers in
-// answers are read by the strtol rule, sign included, so a field of n
-// hexadecimal characters holds -(16^(n-1) - 1) to 16^n - 1.
+// well-formed command (what write-all sends after read-all). A hexadecimal
+// field of an answer is a value only when it holds digits alone (a sign makes
+// the answer malformed), so a field of n characters holds 0 to 16^n - 1.
 #include "fuzz_answers.h"
 
 #include "connection/Identification.h"
@@ -48,7 +48,13 @@ void numbers(const conn::AnswerLine& line) {
     for (const int base : {10, 16})
         check(conn::toInt(upToZero, base) == referenceToInt(upToZero, base));
     const std::size_t pos = line.empty() ? 0 : static_cast<unsigned char>(line.at(0)) % (line.size() + 2);
-    check(line.hexAt(pos) == conn::toInt(line.rest(pos), 16));
+    // A field that is a value reads as the standard conversion reads it.
+    if (const auto v = line.hexAt(pos))
+        check(*v >= 0 && *v == conn::toInt(line.rest(pos), 16));
+    if (const auto v = line.hexField(pos, 4))
+        check(*v >= 0 && *v <= 0xFFFF && *v == conn::toInt(line.field(pos, 4), 16));
+    if (line.field(pos, 4).find_first_of("+-") != std::string::npos)
+        check(!line.hexField(pos, 4));
     check(line.decField(pos, 3) == conn::toInt(line.field(pos, 3), 10));
     check(line.field(pos, 3).size() <= 3 && line.rest(pos).size() <= line.size());
     check(line.isSuccess() == text.starts_with("r 0") && line.isRefusal() == text.starts_with("r 1"));
@@ -67,7 +73,10 @@ void serialNumber(const conn::AnswerLine& line) {
 }
 
 void package(const conn::AnswerLine& line) {
-    const int32_t value = line.hexAt(4);
+    const auto field = line.hexAt(4);
+    if (!field)
+        return;
+    const int32_t value = *field;
     const conn::PackageKind kind = conn::classifyPackage(value);
     const int index = conn::packageListIndex(kind);
     check(index >= -1 && index <= 3);

@@ -99,35 +99,41 @@ void pin(const conn::AnswerLine& line) {
 }
 
 void busyTimer(const conn::AnswerLine& line) {
-    const params::BusyTimer t = params::busyTimerFromAnswer(line);
+    const auto timer = params::busyTimerFromAnswer(line);
+    const int typed = params::clampBusyTimer(conn::decToInt(line.text()));
+    check(typed >= params::kBusyTimerMin && typed <= params::kBusyTimerMax);
+    if (!timer)
+        return;
+    const params::BusyTimer& t = *timer;
     check(t.position >= params::kBusyTimerMin && t.position <= params::kBusyTimerMax);
     const int code = params::busyTimerCode(t.position);
     check(code >= 0 && code <= 251);
     checkCommand(params::busyTimerWriteCommand(t.confirmation, t.position));
-    const int typed = params::clampBusyTimer(conn::decToInt(line.text()));
-    check(typed >= params::kBusyTimerMin && typed <= params::kBusyTimerMax);
 }
 
 void offHook(const conn::AnswerLine& line) {
-    const params::OffHook o = params::offHookFromAnswer(line);
+    if (const auto typed = params::onHookValue(line.text()))
+        check(*typed >= 0 && *typed <= 255);
+    const auto decoded = params::offHookFromAnswer(line);
+    if (!decoded)
+        return;
+    const params::OffHook& o = *decoded;
     check(o.mode >= 0 && o.mode <= 3 && o.onHookTime >= 0 && o.onHookTime <= 255);
     checkCommand(params::offHookWriteCommand(o.mode, o.onHookTime));
     // The on-hook time the edit shows reads back to the same value.
     check(params::onHookValue(std::to_string(o.onHookTime)) == o.onHookTime);
-    if (const auto typed = params::onHookValue(line.text()))
-        check(*typed >= 0 && *typed <= 255);
 }
 
 void dialPause(const conn::AnswerLine& line) {
-    const params::DialPause d = params::dialPauseFromAnswer(line);
-    checkCommand(params::dialPauseWriteCommand(d.on, d.word));
+    if (const auto d = params::dialPauseFromAnswer(line))
+        checkCommand(params::dialPauseWriteCommand(d->on, d->word));
 }
 
 // ------------------------------------------------------------ options, range
 
 void options(const conn::AnswerLine& line) {
     const auto word = params::optionsWordFromAnswer(line);
-    check(word.has_value() == line.isSuccess());
+    check(!word || line.isSuccess());
     if (const auto typed = params::optionsWordFromText(line.text()))
         check(params::optionsWordFromText(params::optionsWordText(*typed)) == typed);
     if (!word)
@@ -143,7 +149,7 @@ void options(const conn::AnswerLine& line) {
 void range(const conn::AnswerLine& line) {
     (void)params::decimalFromText(line.text());
     const auto range = params::rangeAlarmFromAnswer(line);
-    check(range.has_value() == line.isSuccess());
+    check(!range || line.isSuccess());
     if (!range)
         return;
     // The edits show the values; a write from those texts sends them, or
@@ -163,7 +169,7 @@ void range(const conn::AnswerLine& line) {
 
 void shock(const conn::AnswerLine& line) {
     const auto s = params::shockFromAnswer(line);
-    check(s.has_value() == line.isSuccess());
+    check(!s || line.isSuccess());
     if (!s)
         return;
     check(s->seconds >= params::kShockSecondsMin && s->seconds <= params::kShockSecondsMax &&
@@ -173,7 +179,7 @@ void shock(const conn::AnswerLine& line) {
 
 void preAlarm(const conn::AnswerLine& line) {
     const auto a = params::preAlarmFromAnswer(line);
-    check(a.has_value() == line.isSuccess());
+    check(!a || line.isSuccess());
     if (!a)
         return;
     check(a->preAlarm >= 0 && a->preAlarm <= params::kPreAlarmMax && a->preAlarm % 2 == 0);
@@ -187,7 +193,17 @@ void preAlarm(const conn::AnswerLine& line) {
 // ------------------------------------------------------------ audio, ring
 
 void audio(const conn::AnswerLine& line) {
-    const params::AudioRegister r = params::decodeAudio(line);
+    const std::string& typed = line.text();
+    const int mic = params::micPosition(typed);
+    check(mic >= 0 && mic <= 15);
+    if (const auto p = params::lsVolPosition(typed))
+        check(*p >= 0 && *p <= 7);
+    if (const auto p = params::niveauPosition(typed))
+        check(*p >= 1 && *p <= 7);
+    const auto decoded = params::decodeAudio(line);
+    if (!decoded)
+        return;
+    const params::AudioRegister& r = *decoded;
     check(r.micGain >= 0 && r.micGain <= 15 && r.lsVol >= 0 && r.lsVol <= 7 && r.beep >= 0 && r.beep <= 3 &&
           r.level >= 0 && r.level <= 7 && r.sigVol >= 0 && r.sigVol <= 1);
     // What the edits show reads back, by their rules, to the same positions.
@@ -199,13 +215,6 @@ void audio(const conn::AnswerLine& line) {
     check(r.level == 0 ? t.niveau.empty() : params::niveauPosition(t.niveau) == r.level);
     checkCommand(params::audioWriteCommand(r, true));
     checkCommand(params::audioWriteCommand(r, false));
-    const std::string& typed = line.text();
-    const int mic = params::micPosition(typed);
-    check(mic >= 0 && mic <= 15);
-    if (const auto p = params::lsVolPosition(typed))
-        check(*p >= 0 && *p <= 7);
-    if (const auto p = params::niveauPosition(typed))
-        check(*p >= 1 && *p <= 7);
 }
 
 void ring(const conn::AnswerLine& line) {
@@ -230,11 +239,13 @@ void protocol(const conn::AnswerLine& line) {
 }
 
 void dtmf(const conn::AnswerLine& line) {
-    const params::DtmfAnswer a = params::decodeDtmf(line);
+    const auto decoded = params::decodeDtmf(line);
+    if (!decoded)
+        return;
+    const params::DtmfAnswer& a = *decoded;
     // Two hexadecimal positions times 10; the volume 1 to 7.
-    check(a.pulseMs >= -150 && a.pulseMs <= 2550 && a.pulseMs % 10 == 0);
-    check(a.pauseMs >= -150 && a.pauseMs <= 2550 && a.pauseMs % 10 == 0);
-    check((a.pulseMs >= 0 || line.at(4) == '-') && (a.pauseMs >= 0 || line.at(6) == '-'));
+    check(a.pulseMs >= 0 && a.pulseMs <= 2550 && a.pulseMs % 10 == 0);
+    check(a.pauseMs >= 0 && a.pauseMs <= 2550 && a.pauseMs % 10 == 0);
     check(a.volume >= 1 && a.volume <= 7);
     const int pulse = params::timingPosition(params::timingText(a.pulseMs));
     const int pause = params::timingPosition(params::timingText(a.pauseMs));
@@ -257,9 +268,8 @@ void battery(const conn::AnswerLine& line) {
     if (!r)
         return;
     check(line.isSuccess() && r->shown.size() <= 7);
-    // Four hexadecimal positions (a sign gives the level's 32-bit form).
-    const auto level = static_cast<int32_t>(r->level);
-    check(level >= -0xFFF && level <= 0xFFFF && (level >= 0 || line.field(25, 4).find('-') != std::string::npos));
+    // Four hexadecimal positions, digits only.
+    check(r->level <= 0xFFFF && line.field(25, 4).find_first_of("+-") == std::string::npos);
     check(r->band == params::service::batteryBand(r->level));
 }
 
@@ -277,7 +287,7 @@ void temperature(const conn::AnswerLine& line) {
 
 void phrase(const conn::AnswerLine& line) {
     const auto number = params::service::phraseNumber(line);
-    check(number.has_value() == line.isSuccess());
+    check(!number || line.isSuccess());
     const std::string& typed = line.text();
     const auto edit = params::service::checkPhraseEdit(typed);
     const auto typedCommand = params::service::phraseWriteCommand(typed);
@@ -288,10 +298,8 @@ void phrase(const conn::AnswerLine& line) {
         return;
     // 0 (none) or index + 1, from two hexadecimal positions; the number the
     // edit shows writes back.
-    check(*number >= -14 && *number <= 255 && (*number >= 0 || line.at(6) == '-'));
+    check(*number >= 0 && *number <= 255 && line.field(6, 2).find_first_of("+-") == std::string::npos);
     (void)params::service::phraseLanguage(*number);
-    if (*number < 0)
-        return;
     const std::string shown = std::to_string(*number);
     check(params::service::checkPhraseEdit(shown) == params::service::PhraseEdit::Keep);
     const auto command = params::service::phraseWriteCommand(shown);

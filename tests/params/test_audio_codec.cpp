@@ -30,7 +30,7 @@ TEST(AudioCodec, AnswerToTextsAndBackToTheWrite) {
     };
     for (const AudioCase& c : cases) {
         SCOPED_TRACE(c.answer);
-        const AudioRegister reg = decodeAudio(conn::AnswerLine(c.answer));
+        const AudioRegister reg = decodeAudio(conn::AnswerLine(c.answer)).value();
         const AudioTexts t = audioTexts(reg);
         EXPECT_EQ(reg.micAutoGain, c.autoGain);
         EXPECT_EQ(t.mic, c.mic);
@@ -41,6 +41,12 @@ TEST(AudioCodec, AnswerToTextsAndBackToTheWrite) {
         EXPECT_EQ(audioWriteCommand(reg, true), c.writeWithLevel);
         EXPECT_EQ(audioWriteCommand(reg, false), c.writeWithoutLevel);
     }
+}
+
+// A word with a sign or another character is no value: nothing is decoded.
+TEST(AudioCodec, MalformedWordsAreNoRegister) {
+    for (const char* answer : {"r 0 -a03 0251", "r 0 1a03 +251", "r 0 1a03 02x1", "r 0 1a-3"})
+        EXPECT_FALSE(decodeAudio(conn::AnswerLine(answer))) << answer;
 }
 
 TEST(AudioCodec, EditTextsGiveScrollPositions) {

@@ -100,20 +100,26 @@ TEST(CallNumberPin, FourDigitsAreSentAsTheyStand) {
 }
 
 TEST(CallNumberBusyTimer, CodesAndPositions) {
-    const BusyTimer t = busyTimerFromAnswer(AnswerLine("r 0 0001 0004"));
+    const BusyTimer t = busyTimerFromAnswer(AnswerLine("r 0 0001 0004")).value();
     EXPECT_EQ(t.position, 45);
     EXPECT_TRUE(t.confirmation);
     struct Case {
         const char* answer;
         int position;
     } cases[] = {
-        {"r 0 0000 00fb", 1280}, {"r 0 0000 00fc", 1280}, {"r 0 0000 00ff", 1280},
-        {"r 0 0000 0000", 25},   {"r 0 0000 00-8", 25},
+        {"r 0 0000 00fb", 1280},
+        {"r 0 0000 00fc", 1280},
+        {"r 0 0000 00ff", 1280},
+        {"r 0 0000 0000", 25},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(busyTimerFromAnswer(AnswerLine(c.answer)).position, c.position) << c.answer;
-        EXPECT_FALSE(busyTimerFromAnswer(AnswerLine(c.answer)).confirmation);
+        const auto timer = busyTimerFromAnswer(AnswerLine(c.answer));
+        ASSERT_TRUE(timer) << c.answer;
+        EXPECT_EQ(timer->position, c.position) << c.answer;
+        EXPECT_FALSE(timer->confirmation);
     }
+    // A code with a sign is no value: the answer is malformed.
+    EXPECT_FALSE(busyTimerFromAnswer(AnswerLine("r 0 0000 00-8")));
     EXPECT_EQ(busyTimerCode(1280), 251);
     EXPECT_EQ(busyTimerWriteCommand(false, 1280), "{'c 66 38 0000 fb'0dh 0ah}");
     EXPECT_EQ(busyTimerWriteCommand(true, 45), "{'c 66 38 0001 04'0dh 0ah}");
@@ -124,11 +130,13 @@ TEST(CallNumberBusyTimer, CodesAndPositions) {
 }
 
 TEST(CallNumberOffHook, DecodeConvertAndWrite) {
-    const OffHook o = offHookFromAnswer(AnswerLine("r 0 0006 00ff"));
+    const OffHook o = offHookFromAnswer(AnswerLine("r 0 0006 00ff")).value();
     EXPECT_EQ(o.mode, 2); // bits 0 and 1 of 6
     EXPECT_EQ(o.onHookTime, 255);
-    EXPECT_EQ(offHookFromAnswer(AnswerLine("r 0 0003 000a")).mode, 3);
-    EXPECT_EQ(offHookFromAnswer(AnswerLine("r 0 0003 000a")).onHookTime, 10);
+    EXPECT_EQ(offHookFromAnswer(AnswerLine("r 0 0003 000a")).value().mode, 3);
+    EXPECT_EQ(offHookFromAnswer(AnswerLine("r 0 0003 000a")).value().onHookTime, 10);
+    for (const char* malformed : {"r 0 000- 000a", "r 0 0003 00-a", "r 0 0003 00+a", "r 0 0003 00 a"})
+        EXPECT_FALSE(offHookFromAnswer(AnswerLine(malformed))) << malformed;
     EXPECT_EQ(offHookWriteCommand(2, 255), "{'c 66 35 0002 00ff'0dh 0ah}");
     EXPECT_EQ(offHookWriteCommand(0, 10), "{'c 66 35 0000 000a'0dh 0ah}");
     EXPECT_EQ(onHookValue("0"), 0);
@@ -138,10 +146,11 @@ TEST(CallNumberOffHook, DecodeConvertAndWrite) {
 }
 
 TEST(CallNumberDialPause, WordIsKeptAndWrittenBack) {
-    const DialPause d = dialPauseFromAnswer(AnswerLine("r 0 0001 abcd"));
+    const DialPause d = dialPauseFromAnswer(AnswerLine("r 0 0001 abcd")).value();
     EXPECT_TRUE(d.on);
     EXPECT_EQ(d.word, 0xabcd);
-    EXPECT_FALSE(dialPauseFromAnswer(AnswerLine("r 0 0000 0000")).on);
+    EXPECT_FALSE(dialPauseFromAnswer(AnswerLine("r 0 0000 0000")).value().on);
+    EXPECT_FALSE(dialPauseFromAnswer(AnswerLine("r 0 0001 -bcd")));
     EXPECT_EQ(dialPauseWriteCommand(true, 0xabcd), "{'c 66 28 0001 abcd'0dh 0ah}");
     EXPECT_EQ(dialPauseWriteCommand(false, 0), "{'c 66 28 0000 0000'0dh 0ah}");
 }

@@ -17,16 +17,19 @@ TEST(DtmfCodec, ProtocolRegister) {
 }
 
 TEST(DtmfCodec, TimingRegister) {
-    const DtmfAnswer a = decodeDtmf(conn::AnswerLine("r 0 0a06 0004"));
+    const DtmfAnswer a = decodeDtmf(conn::AnswerLine("r 0 0a06 0004")).value();
     EXPECT_EQ(timingText(a.pulseMs), "100");
     EXPECT_EQ(timingText(a.pauseMs), " 60");
     EXPECT_EQ(volumeText(a.volume), "4");
-    EXPECT_EQ(timingText(decodeDtmf(conn::AnswerLine("r 0 1e1e 0001")).pulseMs), "300");
+    EXPECT_EQ(timingText(decodeDtmf(conn::AnswerLine("r 0 1e1e 0001")).value().pulseMs), "300");
 
     const std::pair<const char*, int> volumes[] = {
         {"r 0 0a06 0000", 4}, {"r 0 0a06 0009", 7}, {"r 0 0a06 0007", 7}, {"r 0 0a06 0001", 1}};
     for (const auto& [answer, volume] : volumes)
-        EXPECT_EQ(decodeDtmf(conn::AnswerLine(answer)).volume, volume) << answer;
+        EXPECT_EQ(decodeDtmf(conn::AnswerLine(answer)).value().volume, volume) << answer;
+    // A sign in the pulse, the pause or the volume is no value, not -150 ms.
+    for (const char* malformed : {"r 0 -f06 0004", "r 0 0a-6 0004", "r 0 0a06 000-", "r 0 0a06 000x"})
+        EXPECT_FALSE(decodeDtmf(conn::AnswerLine(malformed))) << malformed;
 }
 
 TEST(DtmfCodec, Writes) {

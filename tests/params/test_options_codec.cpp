@@ -48,6 +48,7 @@ TEST(OptionsWord, FromAnswer) {
     EXPECT_EQ(optionsWordFromAnswer(conn::AnswerLine("r 0 d592")), 0xD592);
     EXPECT_FALSE(optionsWordFromAnswer(conn::AnswerLine("r 1")));
     EXPECT_FALSE(optionsWordFromAnswer(conn::AnswerLine("= ?")));
+    EXPECT_FALSE(optionsWordFromAnswer(conn::AnswerLine("r 0 -614 0000")));
     const OptionBoxes both = boxesFromOptionsWord(0x0614);
     EXPECT_TRUE(both.quickAlarm && both.personalAlarm && both.hospital);
 }
@@ -77,6 +78,7 @@ TEST(RangeAlarm, AnswerAndTexts) {
     EXPECT_EQ(rangeValueText(r2->value), "200");
     EXPECT_EQ(rangeRssiText(r2->rssi), " 5");
     EXPECT_FALSE(rangeAlarmFromAnswer(conn::AnswerLine("r 1")));
+    EXPECT_FALSE(rangeAlarmFromAnswer(conn::AnswerLine("r 0 00c8 -005")));
 }
 
 TEST(RangeAlarm, WriteCommand) {

@@ -21,6 +21,7 @@ TEST(Sensors, ShockAnswer) {
         EXPECT_EQ(a->seconds, c.seconds) << c.line;
     }
     EXPECT_FALSE(shockFromAnswer(conn::AnswerLine("r 1")));
+    EXPECT_FALSE(shockFromAnswer(conn::AnswerLine("r 0 0001 -05a")));
 }
 
 TEST(Sensors, PreAlarmAnswer) {
@@ -44,6 +45,8 @@ TEST(Sensors, PreAlarmAnswer) {
         EXPECT_EQ(a->modes, c.modes) << c.line;
     }
     EXPECT_FALSE(preAlarmFromAnswer(conn::AnswerLine("r 1")));
+    EXPECT_FALSE(preAlarmFromAnswer(conn::AnswerLine("r 0 1e3c 000-")));
+    EXPECT_FALSE(preAlarmFromAnswer(conn::AnswerLine("r 0 +e3c 0008")));
 }
 
 TEST(Sensors, ModeWord) {

@@ -59,9 +59,13 @@ TEST(ServiceBattery, LevelsBandsAndShownText) {
         EXPECT_EQ(r->band, c.band) << line;
         EXPECT_EQ(r->shown, c.shown) << line;
     }
-    // A refusal and a success line without the level field carry no reading.
+    // A refusal, a success line without the level field and a level that is
+    // no hexadecimal field (a sign is no value, not a green -0FFF) carry no
+    // reading.
     EXPECT_FALSE(decodeBattery(AnswerLine("r 1")));
     EXPECT_FALSE(decodeBattery(AnswerLine("r 0 0001 0000 0000 0000  0FA")));
+    for (const char* level : {"-fff 00", "+FA0 00", "0F-1 00", "0FAx 00", " FA0 00"})
+        EXPECT_FALSE(decodeBattery(AnswerLine(std::string("r 0 0001 0000 0000 0000  ") + level))) << level;
 }
 
 TEST(ServiceTemperature, SignedByteToDegrees) {
@@ -81,6 +85,8 @@ TEST(ServiceTemperature, SignedByteToDegrees) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(temperatureText(AnswerLine(c.line)), c.text) << c.line;
+    // A byte that is no hexadecimal field leaves the edit too.
+    EXPECT_EQ(temperatureText(AnswerLine("r 0 08:-1")), std::nullopt);
 }
 
 TEST(ServicePhrase, ReadNumberAndLumoName) {
@@ -102,6 +108,9 @@ TEST(ServicePhrase, ReadNumberAndLumoName) {
             EXPECT_EQ(phraseLanguage(*n), c.language) << c.line;
         }
     }
+    // A sign or another character in the index is no value, not phrase -14.
+    for (const char* malformed : {"r 0 00-f", "r 0 00+1 0000", "r 0 000x 0000"})
+        EXPECT_EQ(phraseNumber(AnswerLine(malformed)), std::nullopt) << malformed;
 }
 
 TEST(ServicePhrase, WriteCommandFromEditText) {

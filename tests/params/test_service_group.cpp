@@ -144,7 +144,7 @@ TEST_F(ServiceGroupTest, PhraseReadFullView) {
                                                       ui.ButtonPhrase_W, ui.CheckBoxPersonalAlarmQL,
                                                       ui.CheckBoxMicDelay, ui.CheckBoxQuickAlarm})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_EQ(ui.LabelPhrase->toolTip(), QStringLiteral("Not available!"));
+    EXPECT_EQ(ui.LabelPhrase->toolTip(), QStringLiteral("NotAvailable"));
     EXPECT_EQ(form->connection->outstanding().function, 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ServiceGroupTest, PhraseReadLumoViewShowsTheLanguage) {
     exchange("c 67 43", "r 1");
     EXPECT_FALSE(ui.LabelPhraseLumo->isEnabled());
     EXPECT_FALSE(ui.EditPhraseLumo->isEnabled());
-    EXPECT_EQ(ui.LabelPhraseLumo->toolTip(), QStringLiteral("Not available!"));
+    EXPECT_EQ(ui.LabelPhraseLumo->toolTip(), QStringLiteral("NotAvailable"));
     EXPECT_FALSE(ui.CheckBoxQuickAlarm->isEnabled());
 }
 
@@ -283,6 +283,7 @@ TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
     connectUnit();
     auto& ui = form->ui;
     ASSERT_TRUE(ui.ButtonTestLoop->isEnabled());
+    EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("LoopStart"));
     ui.ButtonTestLoop->click();
     EXPECT_TRUE(form->connection->groupReading());
     exchange("c 126 2 1 1", "r 0");
@@ -290,7 +291,7 @@ TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
     exchange("c 126 2 0 0", "r 0");
     exchange("c 126 4 1 0", "r 0");
     EXPECT_FALSE(form->connection->groupReading());
-    EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("Aktiv"));
+    EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("LoopActive"));
     EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_EQ(form->statusColour(), StatusColour::Lime);
 
@@ -303,6 +304,12 @@ TEST_F(ServiceGroupTest, TestLoopRunsItsThreeSteps) {
     EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_TRUE(nothingSent());
     EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("Test starten"));
+
+    // The unit ends the connection: the loop's button is done.
+    ASSERT_TRUE(answer("r6"));
+    tick();
+    EXPECT_FALSE(ui.ButtonTestLoop->isEnabled());
+    EXPECT_EQ(ui.ButtonTestLoop->text(), QStringLiteral("LoopEnded"));
 }
 
 TEST_F(ServiceGroupTest, RestartButtonsSendTheRestartUndecoded) {

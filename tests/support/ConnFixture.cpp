@@ -37,6 +37,12 @@ void writeTestLanguages(const QString& path) {
                        "<labelProVariant>Pro</labelProVariant>\n<TabSheetTrivane>Trivane</TabSheetTrivane>\n"
                        "<labelMerida>Merida</labelMerida>\n<labelZEPRA>Zepra</labelZEPRA>\n"
                        "<SpeedButtonStart>Start</SpeedButtonStart>\n"
+                       "<txtTestLoopStart>LoopStart</txtTestLoopStart>\n"
+                       "<txtTestLoopActive>LoopActive</txtTestLoopActive>\n"
+                       "<txtTestLoopEnded>LoopEnded</txtTestLoopEnded>\n"
+                       "<txtNotAvailable>NotAvailable</txtNotAvailable>\n"
+                       "<txtNoFeatures>NoFeatures</txtNoFeatures>\n"
+                       "<txtFeatureUnknown>FeatureUnknown</txtFeatureUnknown>\n"
                        "</language>\n</languages>\n");
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {

@@ -73,5 +73,6 @@ protected:
 
 // Runs the event loop until pred holds or ms pass; returns pred().
 bool runEventsUntil(const std::function<bool()>& pred, int ms);
-// Writes a language file with a distinct text per key ("S<n>" for labelStatus<n>).
+// Writes a language file with a distinct text per key ("S<n>" for labelStatus<n>; the
+// test loop's captions, the phrase hint and the package list's two texts too).
 void writeTestLanguages(const QString& path);

@@ -20,7 +20,8 @@ struct ProgramOption {
 
 const ProgramOption kProgramOptions[] = {
     {"help", "", "show this text and exit"},
-    {"device", "PATH", "serve a real serial port instead of a new pseudo-terminal"},
+    {"device", "PATH",
+     "serve a real serial port instead of a new pseudo-terminal; its settings are restored at exit"},
     {"baud", "N", "baud rate of --device: 9600 or 19200 (others: 1200 to 115200); default 19200"},
     {"port-file", "FILE", "also write the port path to FILE (removed again at exit)"},
     {"trace", "FILE", "append every received line and every answer, with a millisecond time stamp"},

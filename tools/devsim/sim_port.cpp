@@ -90,12 +90,13 @@ bool openSerialPort(const std::string& path, int baud, SimPort& port, std::strin
         error = sysError(("cannot open " + path).c_str());
         return false;
     }
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) {
+    termios before{};
+    if (tcgetattr(fd, &before) != 0) {
         error = sysError((path + " is not a serial port").c_str());
         close(fd);
         return false;
     }
+    termios t = before;
     makeRaw8N1(t);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
@@ -108,10 +109,15 @@ bool openSerialPort(const std::string& path, int baud, SimPort& port, std::strin
     port.fd = fd;
     port.slaveFd = -1;
     port.path = path;
+    port.restoreSettings = true;
+    port.savedSettings = before;
     return true;
 }
 
 void closePort(SimPort& port) {
+    if (port.fd >= 0 && port.restoreSettings)
+        tcsetattr(port.fd, TCSANOW, &port.savedSettings);
+    port.restoreSettings = false;
     if (port.fd >= 0)
         close(port.fd);
     if (port.slaveFd >= 0)
