@@ -515,9 +515,16 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
         } else {
             f.setStatus(f.programText("txtGiveUp", kGiveUpText), StatusColour::Red);
             // The command is given up: nothing is outstanding any more, and a
-            // read-all or write-all chain cannot go on.
+            // read-all or write-all chain cannot go on. The chain ends here as
+            // stopped, so that it is never later taken as complete (a partial
+            // read-all must not make a backup, nor a write-all end green).
+            if (m_readAllStep != 0 || m_writeAllStepsLeft != 0) {
+                m_progress->stoppedAt(m_command.function);
+            }
             m_command.function = 0;
             endChains();
+            finishProgressIfIdle();
+            finishReadBackIfIdle();
         }
         emptyAnswerBuffer();
         return ByteEnd::EndTick;

@@ -6,6 +6,7 @@
 #include "SimFixture.h"
 
 #include "config/ConfigFiles.h"
+#include "config/UnitBackups.h"
 #include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"
 #include "devsim/quillon_sim.h"
@@ -361,6 +362,36 @@ TEST_F(WritesThatCount, NoWriteButtonEnabledAfterStartReleasedDuringBusyReads) {
         form.reset();
         sim->stop();
     }
+}
+
+// A read-all command the unit never takes ("= ?" after every repeat) is
+// given up: read-all ends there as incomplete, in red, without a backup, and
+// a later single read does not turn it into a complete one.
+TEST_F(WritesThatCount, ReadAllGivenUpIsNeverTakenAsComplete) {
+    devsim::SimOptions o;
+    o.queryRepeats = {{"c 67 0", 100}}; // the PIN
+    sim = std::make_unique<devsim::QuillonSim>(o);
+    ASSERT_TRUE(sim->start()) << sim->lastError();
+    form = std::make_unique<TFormMain>(QStringList{QStringLiteral("ADVANCED")});
+    auto& f = *form;
+    std::vector<bool> ends;
+    QObject::connect(f.connection, &CConnection::readAllEnded, [&](bool complete) { ends.push_back(complete); });
+    f.portChosen = true;
+    f.ui.ComboBoxComPort->setEnabled(true);
+    f.ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
+    f.ui.SpeedButtonStart->setEnabled(true);
+    f.ui.SpeedButtonStart->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !ends.empty() && idle(); }, 60000)) << received() << debugText();
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_EQ(f.statusColour(), StatusColour::Red) << status().toStdString();
+    EXPECT_TRUE(f.findChild<CUnitBackups*>()->lastPath().isEmpty());
+
+    const std::size_t before = sim->receivedLines().size();
+    f.ui.ButtonLsVol_R->click();
+    ASSERT_TRUE(runEventsUntil([&] { return sim->receivedLines().size() > before && idle(); }, 60000))
+        << debugText();
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_TRUE(f.findChild<CUnitBackups*>()->lastPath().isEmpty());
 }
 
 } // namespace
