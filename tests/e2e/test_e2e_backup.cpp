@@ -248,7 +248,7 @@ TEST_F(BackupFixture, CompleteResetIsSentOnlyWhenConfirmed) {
     EXPECT_TRUE(q.text.contains(QString::asprintf("%07d", form->deviceSerialNumber))) << q.text.toStdString();
     EXPECT_TRUE(q.text.contains(q.erases)) << q.text.toStdString();
     EXPECT_TRUE(q.text.contains(backup)) << q.text.toStdString();
-    runEventsUntil([] { return false; }, 500);
+    runEventsFor(500);
     EXPECT_FALSE(receivedStartingWith("c 126")) << received();
     EXPECT_EQ(ui.EditSerialNumberLumo->text(), serialShown); // the view was not set up afresh
     EXPECT_TRUE(idle());
@@ -284,7 +284,7 @@ TEST_F(BackupFixture, EachResetKindSaysWhatItErases) {
         for (int other = 0; other < kind; ++other)
             EXPECT_NE(q.erases, resetQuestions[static_cast<std::size_t>(other)].erases);
     }
-    runEventsUntil([] { return false; }, 500);
+    runEventsFor(500);
     EXPECT_FALSE(receivedStartingWith("c 126")) << received();
 
     resetAnswer = true;
@@ -364,7 +364,7 @@ TEST_F(BackupFixture, WriteAllOnCloseThatFailsKeepsTheWindow) {
     ASSERT_TRUE(runEventsUntil([&] { return form->connection->progress().running() == CChainProgress::Chain::None && idle(); },
                                15000))
         << received() << debugText();
-    runEventsUntil([] { return false; }, 300);
+    runEventsFor(300);
     EXPECT_FALSE(closed());
     EXPECT_TRUE(ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);

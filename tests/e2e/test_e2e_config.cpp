@@ -199,7 +199,7 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     ASSERT_TRUE(
         runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 30000))
         << debugText();
-    runEventsUntil([] { return false; }, 300);
+    runEventsFor(300);
     ASSERT_TRUE(idleChain()) << debugText();
 
     // B now holds A's settings and keeps its own identity.
@@ -318,7 +318,7 @@ TEST_F(ConfigE2E, LoadedValuesReachTheUnitAndNothingElseDoes) {
         ASSERT_TRUE(
             runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 30000))
             << debugText();
-        runEventsUntil([] { return false; }, 300);
+        runEventsFor(300);
         const auto all = sim->receivedLines();
         const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         for (const auto& want : c.sent)
@@ -371,7 +371,7 @@ TEST_F(ConfigE2E, DamagedFileAfterReadChangesNothingTheUnitCouldReceive) {
     const std::size_t sent = sim->receivedLines().size();
     form->ui.ButtonAll_W->click();
     runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 5000);
-    runEventsUntil([] { return false; }, 300);
+    runEventsFor(300);
     const auto lines = sim->receivedLines();
     for (std::size_t i = sent; i < lines.size(); ++i)
         ADD_FAILURE() << "sent after loads that loaded nothing: " << lines[i];

@@ -103,6 +103,6 @@ TEST_F(E2ETest, PortThatCannotBeOpenedIsShownAtOnce) {
     EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     // Nothing is tried again by itself.
-    runEventsUntil([] { return false; }, 500);
+    runEventsFor(500);
     EXPECT_TRUE(form->connection->exchange() == nullptr);
 }

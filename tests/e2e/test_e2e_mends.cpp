@@ -78,7 +78,7 @@ TEST_F(MendsE2E, SlowUnitIsNeverMisidentified) {
         ASSERT_TRUE(runEventsUntil([&] { return !packages.empty(); }, 15000))
             << (*form).ui.RichEditDebug->toPlainText().toStdString();
         // Go on a while: the late answers of the chain and of the retries.
-        runEventsUntil([] { return false; }, delay == 300 ? 3000 : 8000);
+        runEventsFor(delay == 300 ? 3000 : 8000);
 
         EXPECT_EQ(serials, (std::set<QString>{QStringLiteral("002910074565")}));
         EXPECT_EQ(packages, (std::set<QString>{QStringLiteral("BASIC")}));
@@ -116,7 +116,7 @@ TEST_F(MendsE2E, StartReleasedDuringAnAttemptLeavesNoConnection) {
         form->ui.SpeedButtonStart->click();
         expectNoConnection();
         // The unit's late answers find no connection; nothing starts again.
-        runEventsUntil([] { return false; }, 2500);
+        runEventsFor(2500);
         expectNoConnection();
         EXPECT_EQ(form->ui.EditSerialNumberLumo->text(), QString());
     }
@@ -139,7 +139,7 @@ TEST_F(MendsE2E, StartReleasedDuringIdentificationDisconnects) {
         << form->ui.RichEditDebug->toPlainText().toStdString();
     EXPECT_TRUE(sim->waitForLine("c 4", 1000));
     expectNoConnection();
-    runEventsUntil([] { return false; }, 1000);
+    runEventsFor(1000);
     expectNoConnection();
 }
 

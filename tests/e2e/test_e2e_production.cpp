@@ -146,7 +146,7 @@ TEST_F(Production, ABadTemplateStartsNothing) {
     EXPECT_TRUE(dialog->startButton()->isEnabled());
     EXPECT_TRUE(dialog->resultLabel()->text().contains(QStringLiteral("bad.xml")))
         << dialog->resultLabel()->text().toStdString();
-    runEventsUntil([] { return false; }, 300);
+    runEventsFor(300);
     EXPECT_TRUE(sim->receivedLines().empty());
 }
 

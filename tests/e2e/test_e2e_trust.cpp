@@ -310,11 +310,11 @@ TEST_F(WritesThatCount, NoWriteButtonEnabledAfterStartReleasedDuringBusyReads) {
             [&] { return form->connection->outstanding().function == conn::FnBusyNumbers; }, 30000))
             << received();
         // Let one busy number arrive, then release Start.
-        runEventsUntil([] { return false; }, 250);
+        runEventsFor(250);
         form->ui.SpeedButtonStart->click();
         ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 15000))
             << debugText();
-        runEventsUntil([] { return false; }, 400);
+        runEventsFor(400);
         EXPECT_EQ(enabledWriteButtons(), std::vector<std::string>{});
         form->connection->closeConnection();
         form.reset();

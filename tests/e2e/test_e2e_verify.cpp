@@ -72,7 +72,7 @@ protected:
         const std::size_t before = sim->receivedLines().size();
         form->ui.ButtonAll_W->click();
         EXPECT_TRUE(runEventsUntil([&] { return idle(); }, 30000)) << debugText();
-        runEventsUntil([] { return false; }, 300); // anything sent late would show now
+        runEventsFor(300); // anything sent late would show now
         EXPECT_TRUE(idle());
         const auto all = sim->receivedLines();
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
