@@ -69,6 +69,17 @@ void runEventsFor(int ms) {
     }
 }
 
+bool runTicks(QTimer* timer, int n) {
+    if (!timer->isActive()) {
+        return false;
+    }
+    int fired = 0;
+    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&] { ++fired; });
+    const bool done = runEventsUntil([&] { return fired >= n; });
+    QObject::disconnect(counting);
+    return done;
+}
+
 // ------------------------------------------------------------------ scripted unit
 
 ScriptedUnit::ScriptedUnit() {

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,5 +97,10 @@ bool runEventsUntil(const std::function<bool()>& pred, int normalMs = testwait::
 // Runs the event loop for ms, whatever happens: only for a look that nothing
 // happens where no later event could show it.
 void runEventsFor(int ms);
+// Runs the event loop until timer has fired n more times; false when it is
+// not running or the wait's limit passed. A look that nothing more happens
+// while connected: the program does its work on its tick, so n ticks are n
+// chances for it, however busy the machine.
+bool runTicks(QTimer* timer, int n);
 // Writes a language file with a distinct text per key ("S<n>" for labelStatus<n>).
 void writeTestLanguages(const QString& path);
