@@ -1,6 +1,7 @@
 // Start-up: command line, construction, language note, show handler, the
 // language menu and the close handler.
 #include "AppFixture.h"
+#include "TestWait.h"
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -10,7 +11,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 TEST(CommandLine, SwitchesAreWholeWordsInAnyCaseAndLaterOnesWin) {
     const struct {
@@ -266,7 +269,7 @@ TEST_F(AppTest, ExceptionFromAnEventHandlerEndsTheLoopWithItsMessage) {
         QTimer guard; // never hang
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, app, [app] { app->exit(1); });
-        guard.start(5000);
+        guard.start(testwait::limitMs());
         EXPECT_EQ(app->exec(), 0);
         ASSERT_TRUE(app->failure.has_value());
         EXPECT_EQ(*app->failure, QLatin1String(c.message));
@@ -280,8 +283,12 @@ TEST_F(AppTest, TerminationSignalClosesTheWindowThroughItsCloseHandler) {
     form->show();
     InstallQuitSignals([&form] { form->close(); });
     std::raise(SIGTERM);
-    for (int i = 0; i < 50 && form->isVisible(); ++i)
+    // The signal reaches the loop through a notifier: run it until the window closed.
+    const auto deadline = testwait::deadline();
+    while (form->isVisible() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(readFile(log).endsWith("closed by user (ButtonCloseClick)!\r\r\n"));
     signal(SIGTERM, SIG_DFL);

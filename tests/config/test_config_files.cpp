@@ -560,7 +560,7 @@ TEST_F(ConfigFilesTest, ValuesThatAreNoNumbersLoadWithoutADialog) {
         });
         watch.start(10);
         files().loadFrom(doc(lines), false);
-        runEventsUntil([] { return false; }, 50);
+        runEventsFor(50); // a dialog put off to the event loop would show now
         watch.stop();
         EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QStringLiteral(", ")).toStdString();
         EXPECT_EQ(edit("EditPin")->text(), QStringLiteral("x&1?"));

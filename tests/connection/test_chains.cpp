@@ -141,12 +141,15 @@ protected:
         return AnswerEnd::Done;
     }
 
-    // The id of the next command the unit receives ("q 7", "w 6"), 0 for
-    // none within the time, -1 for anything else. `c 34` is the serial read.
+    // The id of the command the program sent since the last one ("q 7",
+    // "w 6"), 0 for none, -1 for anything else. `c 34` is the serial read.
     int nextCommand() {
-        const std::string line = unit->read(1500, "\r\n");
+        const std::string line = sentSinceLastRead();
         if (line.empty()) {
             return 0;
+        }
+        if (line.find("\r\n") != line.size() - 2) {
+            return -1; // not one command line
         }
         if (line == "c 34\r\n") {
             return FnSerialNumber;

@@ -26,7 +26,7 @@ TEST_F(ConnTest, WakeUpBytesArriveOnePerTickAfterThePortOpens) {
     for (int t = 0; t < 12; ++t) {
         tick();
         const std::string want = expected[t];
-        EXPECT_EQ(unit->read(want.empty() ? 30 : 1000, want), want) << "tick " << t + 2;
+        EXPECT_EQ(want.empty() ? sentSinceLastRead() : unit->readUntil(want), want) << "tick " << t + 2;
     }
     EXPECT_EQ(form->connection->state(), Conn::Connecting); // TIMEOUT_PRE on tick 13
     EXPECT_NE(debugText().find("===== TIMEOUT_PRE!"), std::string::npos);
@@ -78,15 +78,16 @@ TEST_F(ConnTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
     form->ui.SpeedButtonStart->click();
     for (int t = 0; t < 13; ++t) {
         tick();
+        ASSERT_TRUE(waitTaken()); // the next piece is not dropped
     }
     ASSERT_EQ(form->connection->state(), Conn::Connecting);
-    unit->read(100); // the wake-up bytes
+    expectCommand("  C 3");
     // "C 4" every fifth tick, three times.
     for (int retry = 0; retry < 3; ++retry) {
         for (int t = 0; t < 4; ++t) {
             tick();
         }
-        EXPECT_EQ(unit->read(30), "");
+        EXPECT_EQ(sentSinceLastRead(), "");
         tick();
         expectCommand("C 4");
         EXPECT_EQ(form->connection->outstanding().retriesLeft, 2 - retry);
@@ -138,7 +139,7 @@ TEST_F(ConnTest, RepeatedQueryResendsThreeTimesThenGivesUp) {
     }
     ASSERT_TRUE(answer("= ?"));
     tick();
-    EXPECT_EQ(unit->read(50), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
     EXPECT_EQ(form->ui.EditStatusBar->text(),
               QStringLiteral("The unit does not take the command; please restart it and connect again."));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
@@ -191,7 +192,7 @@ TEST_F(ConnTest, CommandWhileBusyIsRefusedAndLogged) {
     conn().submitCommand(cmd::FirmwareRead, FnFirmware);
     EXPECT_NE(debugText().find(">: state=4, function=12"), std::string::npos);
     EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
-    EXPECT_EQ(unit->read(50), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
 }
 
 TEST_F(ConnTest, ManualCommandShowsCommandAndAnswerOnly) {
@@ -317,7 +318,7 @@ TEST_F(ConnTest, LowBaudEngineThatCannotStartEndsInIdle) {
     form->TimerTick->stop();
     form->ui.SpeedButtonStart->click();
     EXPECT_TRUE(form->connection->exchange() == nullptr);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 1000))
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }))
         << static_cast<int>(form->connection->state());
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
@@ -329,7 +330,7 @@ TEST_F(ConnTest, PortThatCannotBeOpenedIsReportedAtOnce) {
     form->ui.SpeedButtonStart->click();
     tick();
     ASSERT_TRUE(form->connection->exchange() != nullptr);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->engine()->Finished(); }, 2000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->engine()->Finished(); }));
     tick();
     EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_TRUE(form->connection->exchange() == nullptr);
@@ -376,7 +377,7 @@ TEST_F(ConnTest, LostPortIsReportedAtOnceAndEndsInIdle) {
     bringToReady();
     unit.reset(); // the far end disappears, like an adapter pulled out
     ASSERT_TRUE(runEventsUntil(
-        [&] { return form->connection->engine()->status.load() == CTransferEngine::Com_Send_Error; }, 3000))
+        [&] { return form->connection->engine()->status.load() == CTransferEngine::Com_Send_Error; }))
         << form->connection->engine()->status.load();
     tick();
     EXPECT_EQ(form->connection->state(), Conn::Idle);
@@ -395,7 +396,7 @@ TEST_F(ConnTest, LowBaudStartReleasedAndPressedAgainStartsAFreshAttempt) {
     form->ui.SpeedButtonStart->click(); // up
     EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_TRUE(form->connection->exchange() == nullptr);
-    EXPECT_EQ(unit->read(30), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
     form->ui.SpeedButtonStart->click(); // down again
     EXPECT_EQ(form->connection->state(), Conn::Connecting);
     expectCommand("c 9");

@@ -37,13 +37,12 @@ protected:
     // 19200-baud mode: Start pressed, wake-up sent, TIMEOUT_PRE: Connecting.
     void wakeUnit() {
         form->ui.SpeedButtonStart->click();
-        std::string wakeUp;
         for (int t = 0; t < 13; ++t) {
             tick();
-            wakeUp += unit->read(30); // the worker takes one piece before the next
+            ASSERT_TRUE(waitTaken()); // the worker takes one piece before the next
         }
         ASSERT_EQ(form->connection->state(), Conn::Connecting);
-        EXPECT_EQ(wakeUp, "  C 3\r\n");
+        expectCommand("  C 3");
     }
     // One connect retry: four quiet ticks, then "C 4" on the fifth.
     void retry() {
@@ -52,12 +51,14 @@ protected:
         }
         expectCommand("C 4");
     }
+    // A new window on a new unit: nothing the former window sent is left
+    // on the line.
     void freshForm(const QStringList& args = {}) {
         if (form) {
             conn().closeConnection();
             form.reset();
         }
-        unit->read(30); // whatever the former window sent
+        unit = std::make_unique<ScriptedUnit>();
         makeForm(args);
     }
     QLineEdit* serialField() const {
@@ -175,7 +176,7 @@ TEST_F(MendsTest, SerialAnswerWithoutSerialNumberFailsAndTheAttemptIsRepeated) {
     EXPECT_EQ(form->connection->state(), Conn::Connecting);
     EXPECT_EQ(form->connection->outstanding().function, 0);
     EXPECT_EQ(form->connection->readAllStep(), 0);
-    EXPECT_EQ(unit->read(50), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
     // The answer time-out ends the attempt; Start is down: the next one begins.
     for (int t = 0; t < 46 && form->connection->state() == Conn::Connecting; ++t) {
         tick();
@@ -213,11 +214,15 @@ TEST_F(MendsTest, StartReleasedBeforeTheConnectAnswerEndsTheAttemptAtOnce) {
     struct Case {
         const char* name;
         bool lowBaud;
-        int ticks; // after the press (19200-baud mode)
+        int ticks;        // after the press (19200-baud mode)
+        const char* sent; // by then (the 9600-baud mode's "c 9" is read by startLowBaud)
     } cases[] = {
-        {"waking, port not yet open", false, 0}, {"waking, port open", false, 3},
-        {"waking, wake-up under way", false, 8}, {"connecting, no answer yet", false, 13},
-        {"connecting after a retry", false, 18}, {"connecting, 9600 baud", true, 0},
+        {"waking, port not yet open", false, 0, ""},
+        {"waking, port open", false, 3, ""},
+        {"waking, wake-up under way", false, 8, "  C "},
+        {"connecting, no answer yet", false, 13, "  C 3\r\n"},
+        {"connecting after a retry", false, 18, "  C 3\r\nC 4\r\n"},
+        {"connecting, 9600 baud", true, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +233,10 @@ TEST_F(MendsTest, StartReleasedBeforeTheConnectAnswerEndsTheAttemptAtOnce) {
             form->ui.SpeedButtonStart->click();
             for (int t = 0; t < c.ticks; ++t) {
                 tick();
+                ASSERT_TRUE(waitTaken());
             }
         }
-        unit->read(30);
+        EXPECT_EQ(unit->readUntil(c.sent), c.sent);
         form->ui.SpeedButtonStart->click(); // released
         EXPECT_EQ(form->connection->state(), Conn::Idle);
         EXPECT_TRUE(form->connection->exchange() == nullptr);
@@ -245,7 +251,7 @@ TEST_F(MendsTest, StartReleasedBeforeTheConnectAnswerEndsTheAttemptAtOnce) {
             tick();
         }
         EXPECT_EQ(form->connection->state(), Conn::Idle);
-        EXPECT_EQ(unit->read(30), "");
+        EXPECT_EQ(sentSinceLastRead(), "");
         form->ui.SpeedButtonStart->click(); // pressed again
         EXPECT_EQ(form->connection->state(), c.lowBaud ? Conn::Connecting : Conn::Waking);
     }
@@ -299,7 +305,7 @@ TEST_F(MendsTest, StartReleasedAfterTheConnectAnswerDisconnectsAtOnce) {
         EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
         EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
         EXPECT_EQ(serialField()->text(), serialBefore);
-        EXPECT_EQ(unit->read(30), "");
+        EXPECT_EQ(sentSinceLastRead(), "");
     }
 }
 
@@ -421,7 +427,7 @@ TEST_F(MendsTest, BabblingUnitIsLoggedOncePerBufferFull) {
     auto sendAll = [&](const std::string& bytes) {
         const std::size_t before = form->connection->exchange()->ReceivedCount();
         unit->send(bytes);
-        ASSERT_TRUE(waitReceived(before + bytes.size(), 5000));
+        ASSERT_TRUE(waitReceived(before + bytes.size()));
     };
     sendAll(std::string(200, '#')); // fills the answer buffer
     tick();

@@ -88,7 +88,7 @@ TEST_F(ConnTest, PackageWriteSendsOnlyANewOddValue) {
             expectCommand(c.sent);
             EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
         } else {
-            EXPECT_EQ(unit->read(30), "");
+            EXPECT_EQ(sentSinceLastRead(), "");
             EXPECT_EQ(form->connection->state(), Conn::Ready);
         }
     }

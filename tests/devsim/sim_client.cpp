@@ -1,5 +1,7 @@
 #include "sim_client.h"
 
+#include "TestWait.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -62,17 +64,32 @@ bool SimClient::readSome(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
-std::optional<std::string> SimClient::readLine(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+std::optional<std::string> SimClient::readLine() {
+    const auto deadline = testwait::deadline();
     for (;;) {
         if (const std::size_t end = pending_.find("\r\n"); end != std::string::npos) {
             std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 2);
             return line;
         }
-        if (!readSome(deadline))
+        if (!readSome(deadline)) {
+            testwait::ranOut();
             return std::nullopt;
+        }
     }
+}
+
+std::string SimClient::readBytes(std::size_t count) {
+    const auto deadline = testwait::deadline();
+    while (pending_.size() < count) {
+        if (!readSome(deadline)) {
+            testwait::ranOut();
+            break;
+        }
+    }
+    std::string bytes = pending_.substr(0, count);
+    pending_.erase(0, bytes.size());
+    return bytes;
 }
 
 std::string SimClient::readFor(int ms) {
@@ -84,9 +101,9 @@ std::string SimClient::readFor(int ms) {
     return all;
 }
 
-std::string SimClient::ask(std::string_view command, int timeoutMs) {
+std::string SimClient::ask(std::string_view command) {
     send(std::string(command) + "\r\n");
-    return readLine(timeoutMs).value_or("<none>");
+    return readLine().value_or("<none>");
 }
 
 } // namespace devsim_test

@@ -24,12 +24,16 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     void send(std::string_view bytes);
-    // The next line without its CR LF; nullopt when none completes within timeoutMs.
-    std::optional<std::string> readLine(int timeoutMs = 3000);
-    // Everything that arrives within ms (plus what was already buffered).
+    // The next line without its CR LF; nullopt when none completes within the wait's limit
+    // (testwait::limitMs).
+    std::optional<std::string> readLine();
+    // The next count bytes (fewer when the wait's limit passes first).
+    std::string readBytes(std::size_t count);
+    // Everything that arrives within ms (plus what was already buffered): only for a look that
+    // nothing comes where no later answer could show it.
     std::string readFor(int ms);
     // Sends the command with CR LF and returns the answer line ("<none>" when nothing came).
-    std::string ask(std::string_view command, int timeoutMs = 3000);
+    std::string ask(std::string_view command);
 
 private:
     // Waits until deadline for bytes and appends what arrives to pending_;

@@ -250,7 +250,8 @@ TEST(DevsimAnswers, WakeUpSequenceIsAnsweredAsConnect) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(unit.readLine(), "r 0");
-    EXPECT_EQ(unit.readFor(200), ""); // CR LF ends one line, not two
+    // CR LF ends one line, not two: the next line is the next command's answer.
+    EXPECT_EQ(unit.ask("c 67 33"), "r 0 1a03 0251");
 }
 
 // Garbage, binary bytes, partial and overlong lines: none of them stops the next good command.
@@ -284,9 +285,9 @@ TEST(DevsimAnswers, BadInputNeverStopsTheNextGoodCommand) {
     unit.send("\n");
     EXPECT_EQ(unit.readLine(), "r 0 0001 0004");
 
-    // Empty lines get no answer; a lone CR (a terminal's Enter) ends a line; BS and DEL erase.
+    // Empty lines get no answer (the next line is the next command's answer); a lone CR (a
+    // terminal's Enter) ends a line; BS and DEL erase.
     unit.send("\r\n\r\n\n\r");
-    EXPECT_EQ(unit.readFor(150), "");
     unit.send("c 67 2x\b\x7f"
               "2b\r");
     EXPECT_EQ(unit.readLine(), "r 0 0000 0020");

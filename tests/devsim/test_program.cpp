@@ -1,13 +1,16 @@
 // The quillon-sim program: its first output line is the port, it answers there, and a signal ends it
 // cleanly.
+#include "TestWait.h"
 #include "sim_client.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -67,26 +70,53 @@ Child spawn(const std::vector<std::string>& args, bool withInput = false) {
     return c;
 }
 
-// Everything the descriptor delivers up to the first newline (or its end), within ms.
-std::string readLineFrom(int fd, int ms) {
+// Everything the descriptor delivers up to the first newline (or its end, or the wait's limit).
+std::string readLineFrom(int fd) {
+    const auto deadline = testwait::deadline();
     std::string text;
     char ch;
     while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0 || read(fd, &ch, 1) != 1 || ch == '\n')
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+            testwait::ranOut();
+            return text;
+        }
+        if (read(fd, &ch, 1) != 1 || ch == '\n')
             return text;
         text += ch;
     }
 }
 
+// Waits until the file holds text.
+bool waitForFileText(const std::string& path, const std::string& text) {
+    const auto deadline = testwait::deadline();
+    for (;;) {
+        std::ifstream f(path);
+        const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (all.find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            testwait::ranOut();
+            return false;
+        }
+        usleep(1000);
+    }
+}
+
+// The child's exit status; it is killed when it has not ended within the wait's limit (-1).
 int waitExit(pid_t pid) {
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = testwait::deadline();
+    while (std::chrono::steady_clock::now() < deadline) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         usleep(10000);
     }
+    testwait::ranOut();
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
@@ -101,7 +131,7 @@ TEST(DevsimProgram, PrintsItsPortAnswersAndEndsCleanlyOnSignals) {
         const std::string traceFile = dir + "devsim_trace_" + std::to_string(getpid());
         std::filesystem::remove(traceFile);
         Child c = spawn({"--port-file", portFile, "--trace", traceFile, "--firmware", "F4.02.11"});
-        const std::string port = readLineFrom(c.out, 5000);
+        const std::string port = readLineFrom(c.out);
         ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << "first line: " << port;
         {
             std::ifstream f(portFile);
@@ -120,7 +150,7 @@ TEST(DevsimProgram, PrintsItsPortAnswersAndEndsCleanlyOnSignals) {
         EXPECT_EQ(waitExit(c.pid), 0) << "signal " << signal;
         EXPECT_FALSE(std::filesystem::exists(portFile));
         pollfd p{held, POLLIN, 0};
-        EXPECT_EQ(poll(&p, 1, 2000), 1);
+        EXPECT_EQ(poll(&p, 1, testwait::limitMs()), 1);
         EXPECT_NE(p.revents & POLLHUP, 0) << "the pty outlived the simulator";
         close(held);
 
@@ -194,17 +224,17 @@ TEST(DevsimProgram, RefusesBadOptionsWithAMessage) {
     };
     for (const Case& c : cases) {
         Child child = spawn(c.args);
-        const std::string message = readLineFrom(child.err, 5000);
+        const std::string message = readLineFrom(child.err);
         EXPECT_EQ(waitExit(child.pid), c.exitCode) << c.args[0];
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-        EXPECT_EQ(readLineFrom(child.out, 100), "") << "nothing on standard output";
+        EXPECT_EQ(readLineFrom(child.out), "") << "nothing on standard output";
         close(child.out);
         close(child.err);
     }
     std::filesystem::remove(badXml);
 
     Child help = spawn({"--help"});
-    EXPECT_EQ(readLineFrom(help.out, 5000).rfind("Usage: quillon-sim", 0), 0u);
+    EXPECT_EQ(readLineFrom(help.out).rfind("Usage: quillon-sim", 0), 0u);
     EXPECT_EQ(waitExit(help.pid), 0);
     close(help.out);
     close(help.err);
@@ -212,10 +242,13 @@ TEST(DevsimProgram, RefusesBadOptionsWithAMessage) {
 
 // A production run by hand: swap commands on standard input and SIGUSR1, each swap reported.
 TEST(DevsimProgram, SwapsUnitsOnCommandsAndSignals) {
-    Child c = spawn({"--unit-count", "3", "--psn", "00010"}, true);
-    const std::string port = readLineFrom(c.out, 5000);
+    // The trace shows when the simulator has taken a line in.
+    const std::string traceFile = testing::TempDir() + "devsim_swap_trace_" + std::to_string(getpid());
+    std::filesystem::remove(traceFile);
+    Child c = spawn({"--unit-count", "3", "--psn", "00010", "--trace", traceFile}, true);
+    const std::string port = readLineFrom(c.out);
     ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << "first line: " << port;
-    EXPECT_EQ(readLineFrom(c.err, 5000), "quillon-sim: unit 1 of 3 (IPEI 0012300010) on the line");
+    EXPECT_EQ(readLineFrom(c.err), "quillon-sim: unit 1 of 3 (IPEI 0012300010) on the line");
     devsim_test::SimClient unit(port);
     EXPECT_EQ(unit.ask("c 66 33 0f07 0371"), "r 0 0f07 0371");
     auto command = [&](const std::string& line) {
@@ -224,12 +257,11 @@ TEST(DevsimProgram, SwapsUnitsOnCommandsAndSignals) {
     const struct {
         std::function<void()> act;
         std::string reported;
-        std::string serialAnswer; // to "c 34"
+        std::string serialAnswer; // to "c 34"; "": unplugged (the next step shows that nothing answered)
     } steps[] = {
         {[&] { command("next"); }, "unit 2 of 3 (IPEI 0012300011) on the line", "r 0 0012300011"},
         {[&] { kill(c.pid, SIGUSR1); }, "unit 3 of 3 (IPEI 0012300012) on the line", "r 0 0012300012"},
-        {[&] { command("  unplug "); }, "no unit on the line: unit 3 of 3 (IPEI 0012300012) unplugged",
-         "<none>"},
+        {[&] { command("  unplug "); }, "no unit on the line: unit 3 of 3 (IPEI 0012300012) unplugged", ""},
         {[&] { command("plug"); }, "unit 3 of 3 (IPEI 0012300012) on the line", "r 0 0012300012"},
         {[&] { command("unit 1"); }, "unit 1 of 3 (IPEI 0012300010) on the line", "r 0 0012300010"},
         {[&] { command("unit 4"); }, "no unit \"4\": the list has units 1 to 3", "r 0 0012300010"},
@@ -241,9 +273,13 @@ TEST(DevsimProgram, SwapsUnitsOnCommandsAndSignals) {
     };
     for (const auto& step : steps) {
         step.act();
-        EXPECT_EQ(readLineFrom(c.err, 5000), "quillon-sim: " + step.reported);
-        EXPECT_EQ(unit.ask("c 34", step.serialAnswer == "<none>" ? 300 : 3000), step.serialAnswer)
-            << step.reported;
+        EXPECT_EQ(readLineFrom(c.err), "quillon-sim: " + step.reported);
+        if (step.serialAnswer.empty()) {
+            // Taken in while unplugged; an answer to it would come before the next step's.
+            unit.send("c 1b\r\n");
+            EXPECT_TRUE(waitForFileText(traceFile, "< c 1b (no unit on the line)"));
+        } else
+            EXPECT_EQ(unit.ask("c 34"), step.serialAnswer) << step.reported;
     }
     EXPECT_EQ(unit.ask("c 67 33"), "r 0 0f07 0371"); // unit 1 as it was left
 
@@ -254,6 +290,7 @@ TEST(DevsimProgram, SwapsUnitsOnCommandsAndSignals) {
     EXPECT_EQ(waitExit(c.pid), 0);
     close(c.out);
     close(c.err);
+    std::filesystem::remove(traceFile);
 }
 
 TEST(DevsimProgram, RefusesAMalformedUnitList) {
@@ -263,10 +300,10 @@ TEST(DevsimProgram, RefusesAMalformedUnitList) {
         f << "# two units\npsn=00001\npsn=00002 firmware\n";
     }
     Child c = spawn({"--units", list});
-    EXPECT_EQ(readLineFrom(c.err, 5000),
+    EXPECT_EQ(readLineFrom(c.err),
               "quillon-sim: " + list + ":3: firmware needs a value: firmware=TEXT");
     EXPECT_EQ(waitExit(c.pid), 2);
-    EXPECT_EQ(readLineFrom(c.out, 100), "") << "nothing on standard output";
+    EXPECT_EQ(readLineFrom(c.out), "") << "nothing on standard output";
     close(c.out);
     close(c.err);
     std::filesystem::remove(list);

@@ -1,7 +1,9 @@
 // Each scenario option changes what the unit says.
+#include "TestWait.h"
 #include "devsim/quillon_sim.h"
 #include "sim_client.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -73,8 +75,8 @@ TEST(DevsimScenarios, SilentUnitNeverAnswers) {
     ASSERT_TRUE(sim.start()) << sim.lastError();
     SimClient unit(sim.portPath());
     unit.send("  C 3\r\nc 9\r\nc 34\r\n");
-    EXPECT_TRUE(sim.waitForLine("c 34", 3000)); // it hears ...
-    EXPECT_EQ(unit.readFor(200), "");           // ... but says nothing
+    EXPECT_TRUE(sim.waitForLine("c 34", testwait::limitMs())); // it hears ...
+    EXPECT_EQ(unit.readFor(200), "");                           // ... but says nothing
 }
 
 TEST(DevsimScenarios, IgnoresTheFirstWakeUps) {
@@ -83,11 +85,11 @@ TEST(DevsimScenarios, IgnoresTheFirstWakeUps) {
     QuillonSim sim(o);
     ASSERT_TRUE(sim.start()) << sim.lastError();
     SimClient unit(sim.portPath());
+    // An answer to an ignored wake-up would come before the next command's.
     unit.send("  C 3\r\n");
-    EXPECT_EQ(unit.readFor(200), "");
     EXPECT_EQ(unit.ask("c 67 33"), "r 0 1a03 0251"); // other commands are answered meanwhile
     unit.send("C 4\r\n");
-    EXPECT_EQ(unit.readFor(200), "");
+    EXPECT_EQ(unit.ask("c 67 2b"), "r 0 0000 0020");
     EXPECT_EQ(unit.ask("c 9"), "r 0");
     EXPECT_EQ(unit.ask("  C 3"), "r 0");
 }
@@ -126,16 +128,16 @@ TEST(DevsimScenarios, RestartingUnitIsSilentAfterAReset) {
     QuillonSim sim(o);
     ASSERT_TRUE(sim.start()) << sim.lastError();
     SimClient unit(sim.portPath());
+    // Restarting: the next two commands get no answer (one to them would come before the
+    // answer that follows).
     EXPECT_EQ(unit.ask("c 126 d 1 0"), "r 0");
-    unit.send("c 34\r\n");
-    EXPECT_TRUE(sim.waitForLine("c 34", 3000));
-    EXPECT_EQ(unit.readFor(200), ""); // restarting
-    unit.send("c 34\r\n");
-    EXPECT_EQ(unit.readFor(200), "");
+    unit.send("c 254\r\n");
+    unit.send("c 254\r\n");
     EXPECT_EQ(unit.ask("c 34"), "r 0 0012312345"); // back again
     EXPECT_EQ(unit.ask("c 126 1 0 0"), "r 0");     // the restart does the same
-    unit.send("c 254\r\n");
-    EXPECT_EQ(unit.readFor(200), "");
+    unit.send("c 34\r\n");
+    unit.send("c 34\r\n");
+    EXPECT_EQ(unit.ask("c 254"), "r 0 f0ff");
 }
 
 TEST(DevsimScenarios, OverlongLineWithoutLineEnd) {
@@ -147,10 +149,11 @@ TEST(DevsimScenarios, OverlongLineWithoutLineEnd) {
     SimClient unit(sim.portPath());
     EXPECT_EQ(unit.ask("c 9"), "r 0");
     unit.send("c 34\r\n");
-    const std::string junk = unit.readFor(300);
+    const std::string junk = unit.readBytes(230);
     EXPECT_EQ(junk.size(), 230u);
     EXPECT_EQ(junk.find('\r'), std::string::npos);
     EXPECT_EQ(junk.find('\n'), std::string::npos);
+    // Nothing more: the next line is the next command's answer.
     EXPECT_EQ(unit.ask("c 34"), "r 0 0012312345");
 }
 
@@ -161,9 +164,12 @@ TEST(DevsimScenarios, NoiseFollowsEveryAnswer) {
     ASSERT_TRUE(sim.start()) << sim.lastError();
     SimClient unit(sim.portPath());
     unit.send("c 67 2b\r\n");
-    EXPECT_EQ(unit.readFor(300), "r 0 0000 0020\r\n\r\n~\x01~\r\n");
+    const std::string first = "r 0 0000 0020\r\n\r\n~\x01~\r\n";
+    EXPECT_EQ(unit.readBytes(first.size()), first);
     unit.send("c 1c\r\n");
-    EXPECT_EQ(unit.readFor(300), "= ?\r\n\r\n~\x01~\r\n");
+    const std::string second = "= ?\r\n\r\n~\x01~\r\n";
+    EXPECT_EQ(unit.readBytes(second.size()), second);
+    EXPECT_EQ(unit.readFor(100), ""); // once per answer
 }
 
 TEST(DevsimScenarios, AnswerDelayKeepsOrder) {
@@ -172,10 +178,11 @@ TEST(DevsimScenarios, AnswerDelayKeepsOrder) {
     QuillonSim sim(o);
     ASSERT_TRUE(sim.start()) << sim.lastError();
     SimClient unit(sim.portPath());
+    const auto sent = std::chrono::steady_clock::now();
     unit.send("c 9\r\nc 34\r\n");
-    EXPECT_TRUE(sim.waitForLine("c 34", 3000));
-    EXPECT_EQ(unit.readFor(100), ""); // not yet
     EXPECT_EQ(unit.readLine(), "r 0");
+    // Not before the delay (a busy machine only makes it later).
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
     EXPECT_EQ(unit.readLine(), "r 0 0012312345");
 }
 

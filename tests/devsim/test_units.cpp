@@ -3,6 +3,7 @@
 #include "devsim/cli.h"
 #include "devsim/quillon_sim.h"
 #include "devsim/unit_list.h"
+#include "TestWait.h"
 #include "sim_client.h"
 
 #include <cstdlib>
@@ -193,7 +194,7 @@ TEST(DevsimUnits, EachUnitKeepsWhatWasWrittenToIt) {
 
 TEST(DevsimUnits, UnpluggedLineSwallowsEverything) {
     SimOptions slow;
-    slow.answerDelayMs = 300;
+    slow.answerDelayMs = 2000; // the cable is pulled out long before an answer leaves
     QuillonSim sim(SimOptions{}, {SimOptions{}, slow});
     std::vector<std::string> reports;
     std::mutex reportsMutex;
@@ -206,19 +207,19 @@ TEST(DevsimUnits, UnpluggedLineSwallowsEverything) {
 
     sim.unplug();
     EXPECT_FALSE(sim.plugged());
-    line.send("c 34\r\n");
-    EXPECT_TRUE(sim.waitForLine("c 34", 3000)); // the line carries it, nobody hears it
-    EXPECT_EQ(line.readFor(300), "");
+    line.send("c 1b\r\n");
+    EXPECT_TRUE(sim.waitForLine("c 1b", testwait::limitMs())); // the line carries it, nobody hears it
     sim.plug();
-    EXPECT_EQ(line.ask("c 34"), "r 0 0012312345");
+    EXPECT_EQ(line.ask("c 34"), "r 0 0012312345"); // an answer to "c 1b" would come first
 
     // An answer the unit still owed when it was pulled out never arrives.
     sim.next();
-    EXPECT_EQ(line.ask("c 1b", 1000), "r 0 F6.04.17"); // late, like every answer of this unit
+    EXPECT_EQ(line.ask("c 1b"), "r 0 F6.04.17"); // late, like every answer of this unit
     line.send("c 254\r\n");
-    EXPECT_TRUE(sim.waitForLine("c 254", 3000));
+    EXPECT_TRUE(sim.waitForLine("c 254", testwait::limitMs()));
     sim.unplug();
-    EXPECT_EQ(line.readFor(600), "");
+    sim.plug();
+    EXPECT_EQ(line.ask("c 34"), "r 0 0012312345"); // the answer owed to "c 254" would come first
 
     std::lock_guard lock(reportsMutex);
     EXPECT_EQ(reports, (std::vector<std::string>{
@@ -226,6 +227,7 @@ TEST(DevsimUnits, UnpluggedLineSwallowsEverything) {
                            "unit 1 of 2 (IPEI 0012312345) on the line",
                            "unit 2 of 2 (IPEI 0012312345) on the line",
                            "no unit on the line: unit 2 of 2 (IPEI 0012312345) unplugged",
+                           "unit 2 of 2 (IPEI 0012312345) on the line",
                        }));
 }
 
@@ -250,8 +252,7 @@ TEST(DevsimUnits, UnplugAtPullsTheCableAtTheChosenCommand) {
     EXPECT_EQ(line.ask("c 66 33 0000 0002"), "r 0 0000 0002");
     EXPECT_EQ(line.ask("c 66 2c 0a06 0005"), "r 0 0a06 0005");
     line.send("c 66 33 0f07 0371\r\nc 66 39 0000 0001\r\n");
-    EXPECT_TRUE(sim.waitForLine("c 66 39", 3000));
-    EXPECT_EQ(line.readFor(300), "");
+    EXPECT_TRUE(sim.waitForLine("c 66 39", testwait::limitMs()));
     EXPECT_FALSE(sim.plugged());
     EXPECT_EQ(sim.values().registers.at(0x33), (devsim::RegisterWords{0x0000, 0x0002}));
     EXPECT_EQ(sim.values().registers.at(0x39), devsim::DeviceValues::delivery().registers.at(0x39));
@@ -261,7 +262,10 @@ TEST(DevsimUnits, UnplugAtPullsTheCableAtTheChosenCommand) {
         EXPECT_EQ(reports[1], "no unit on the line: unit 2 of 2 (IPEI 0012300002) unplugged");
     }
 
-    sim.plug(); // plugged in again, the unit takes the write: it pulls the cable out once only
+    // Plugged in again, the unit takes the write: it pulls the cable out once only. Neither of the
+    // two lines sent while unplugged was answered: such an answer would come first.
+    sim.plug();
     EXPECT_EQ(line.ask("c 66 33 0f07 0371"), "r 0 0f07 0371");
+    EXPECT_EQ(line.ask("c 34"), "r 0 0012300002");
     EXPECT_TRUE(sim.plugged());
 }

@@ -43,8 +43,7 @@ protected:
                        form->connection->outstanding().function == 0 &&
                        form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0 &&
                        !form->connection->groupReading() && !form->connection->groupWriting();
-            },
-            20000))
+            }))
             << debugText();
     }
     // Read-all from the audio group on, as read-all reaches it after the PIN:

@@ -31,8 +31,8 @@ public:
         return c.state() == Conn::Ready && c.readAllStep() == 0 && c.writeAllStepsLeft() == 0 &&
                !c.groupReading() && !c.groupWriting();
     }
-    bool idleAfter(const char* prefix, int ms = 15000) {
-        return runEventsUntil([&] { return sim->waitForLine(prefix, 0) && idle(); }, ms);
+    bool idleAfter(const char* prefix) {
+        return runEventsUntil([&] { return sim->waitForLine(prefix, 0) && idle(); });
     }
     std::string received() const {
         std::string all;
@@ -40,11 +40,12 @@ public:
             all += l + "\n";
         return all;
     }
-    bool receivedStartingWith(const std::string& prefix) const {
+    bool receivedStartingWith(const std::string& prefix) const { return countStartingWith(prefix) > 0; }
+    int countStartingWith(const std::string& prefix) const {
+        int n = 0;
         for (const std::string& l : sim->receivedLines())
-            if (l.starts_with(prefix))
-                return true;
-        return false;
+            n += l.starts_with(prefix) ? 1 : 0;
+        return n;
     }
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
 
@@ -69,7 +70,7 @@ public:
         f.ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         f.ui.SpeedButtonStart->setEnabled(true);
         f.ui.SpeedButtonStart->click();
-        ASSERT_TRUE(idleAfter("c 123 1", 30000)) << received() << debugText();
+        ASSERT_TRUE(idleAfter("c 123 1")) << received() << debugText();
     }
 
     QString unitFolder() const { return CUnitBackups::unitFolder(form->deviceSerialNumber); }
@@ -248,15 +249,15 @@ TEST_F(BackupFixture, CompleteResetIsSentOnlyWhenConfirmed) {
     EXPECT_TRUE(q.text.contains(QString::asprintf("%07d", form->deviceSerialNumber))) << q.text.toStdString();
     EXPECT_TRUE(q.text.contains(q.erases)) << q.text.toStdString();
     EXPECT_TRUE(q.text.contains(backup)) << q.text.toStdString();
-    runEventsUntil([] { return false; }, 500);
-    EXPECT_FALSE(receivedStartingWith("c 126")) << received();
     EXPECT_EQ(ui.EditSerialNumberLumo->text(), serialShown); // the view was not set up afresh
-    EXPECT_TRUE(idle());
+    EXPECT_TRUE(idle()); // nothing was submitted
 
     resetAnswer = true;
     ui.ButtonTAGFactoryCompleteResLumo->click();
     EXPECT_EQ(resetQuestions.size(), 2u);
     EXPECT_TRUE(idleAfter("c 126 d 2 0")) << received() << debugText();
+    // A reset the cancelled question had sent would have reached the unit first.
+    EXPECT_EQ(countStartingWith("c 126"), 1) << received();
 }
 
 // Full view: each kind of reset says what it erases, and a unit without a
@@ -284,14 +285,13 @@ TEST_F(BackupFixture, EachResetKindSaysWhatItErases) {
         for (int other = 0; other < kind; ++other)
             EXPECT_NE(q.erases, resetQuestions[static_cast<std::size_t>(other)].erases);
     }
-    runEventsUntil([] { return false; }, 500);
-    EXPECT_FALSE(receivedStartingWith("c 126")) << received();
+    EXPECT_TRUE(idle()); // nothing was submitted
 
     resetAnswer = true;
     emit ui.ButtonTagFactoryResParam->clicked();
     EXPECT_TRUE(idleAfter("c 126 d 1 0")) << received() << debugText();
-    EXPECT_FALSE(receivedStartingWith("c 126 d 0")) << received();
-    EXPECT_FALSE(receivedStartingWith("c 126 d 2")) << received();
+    // Resets the cancelled questions had sent would have reached the unit first.
+    EXPECT_EQ(countStartingWith("c 126"), 1) << received();
 }
 
 // ---------------------------------------------------------------- closing
@@ -340,7 +340,7 @@ TEST_F(BackupFixture, WriteAllOnCloseClosesWhenWritten) {
     form->ui.EditPin->setText(QStringLiteral("4321"));
     unwrittenAnswer = TUnwrittenChoice::WriteAll;
     EXPECT_FALSE(form->close()); // write-all first
-    EXPECT_TRUE(runEventsUntil([&] { return closed(); }, 15000)) << received() << debugText();
+    EXPECT_TRUE(runEventsUntil([&] { return closed(); })) << received() << debugText();
     EXPECT_TRUE(receivedStartingWith("c 66 0 4321")) << received();
     EXPECT_EQ(unwrittenQuestions.size(), 1u);
 }
@@ -361,10 +361,10 @@ TEST_F(BackupFixture, WriteAllOnCloseThatFailsKeepsTheWindow) {
 
     unwrittenAnswer = TUnwrittenChoice::WriteAll;
     EXPECT_FALSE(form->close());
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->progress().running() == CChainProgress::Chain::None && idle(); },
-                               15000))
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->progress().running() == CChainProgress::Chain::None && idle(); }))
         << received() << debugText();
-    runEventsUntil([] { return false; }, 300);
+    // A close put off to the event loop would have come before these ticks.
+    EXPECT_TRUE(runTicks(form->TimerTick, 3));
     EXPECT_FALSE(closed());
     EXPECT_TRUE(ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);

@@ -107,11 +107,11 @@ protected:
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return idleChain(); }, 30000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return idleChain(); })) << debugText();
     }
     void disconnect() {
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 5000))
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }))
             << debugText();
     }
     // The parameter groups whose read never reached the unit during read-all.
@@ -197,9 +197,9 @@ TEST_F(ConfigE2E, TemplateFromOneUnitProgramsAnotherThatKeepsItsIdentity) {
     files().loadFrom(dir.filePath(QStringLiteral("unitA.xml")), true);
     form->ui.ButtonAll_W->click();
     ASSERT_TRUE(
-        runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 30000))
+        runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }))
         << debugText();
-    runEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(runTicks(form->TimerTick, 3)); // nothing starts afterwards
     ASSERT_TRUE(idleChain()) << debugText();
 
     // B now holds A's settings and keeps its own identity.
@@ -316,9 +316,9 @@ TEST_F(ConfigE2E, LoadedValuesReachTheUnitAndNothingElseDoes) {
         const std::size_t before = sim->receivedLines().size();
         form->ui.ButtonAll_W->click();
         ASSERT_TRUE(
-            runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 30000))
+            runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }))
             << debugText();
-        runEventsUntil([] { return false; }, 300);
+        ASSERT_TRUE(runTicks(form->TimerTick, 3)); // anything sent late would show now
         const auto all = sim->receivedLines();
         const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         for (const auto& want : c.sent)
@@ -370,8 +370,8 @@ TEST_F(ConfigE2E, DamagedFileAfterReadChangesNothingTheUnitCouldReceive) {
     }
     const std::size_t sent = sim->receivedLines().size();
     form->ui.ButtonAll_W->click();
-    runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }, 5000);
-    runEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(runEventsUntil([&] { return form->connection->writeAllStepsLeft() == 0 && idleChain(); }));
+    EXPECT_TRUE(runTicks(form->TimerTick, 3)); // anything sent late would show now
     const auto lines = sim->receivedLines();
     for (std::size_t i = sent; i < lines.size(); ++i)
         ADD_FAILURE() << "sent after loads that loaded nothing: " << lines[i];

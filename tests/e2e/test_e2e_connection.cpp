@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -53,8 +52,7 @@ TEST_F(E2ETest, StartIdentifiesTheUnitAndReleaseDisconnects) {
         [&] {
             return form->connection->state() == Conn::Ready &&
                    form->connection->outstanding().function == 0 && form->connection->readAllStep() == 0;
-        },
-        15000))
+        }))
         << debugText();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Title        TAG   74565"));
     EXPECT_EQ(form->ui.EditSerialNumberLumo->text(), QStringLiteral("002910074565"));
@@ -67,7 +65,7 @@ TEST_F(E2ETest, StartIdentifiesTheUnitAndReleaseDisconnects) {
 
     form->ui.SpeedButtonStart->click(); // released
     EXPECT_EQ(form->connection->state(), Conn::Closing);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 3000)) << debugText();
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; })) << debugText();
     EXPECT_TRUE(sim->waitForLine("c 4", 0));
     EXPECT_TRUE(form->connection->exchange() == nullptr);
     EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
@@ -80,29 +78,29 @@ TEST_F(E2ETest, SilentUnitTimesOutAndIsTriedAgain) {
     makeForm(QString::fromStdString(sim->portPath()));
 
     form->ui.SpeedButtonStart->click();
-    ASSERT_TRUE(runEventsUntil([&] { return linesStartingWith("C 4") == 3; }, 5000)) << debugText();
+    ASSERT_TRUE(runEventsUntil([&] { return linesStartingWith("C 4") == 3; })) << debugText();
     ASSERT_TRUE(
-        runEventsUntil([&] { return form->ui.EditStatusBar->text() == text(TextKey::labelStatus18); }, 2000));
+        runEventsUntil([&] { return form->ui.EditStatusBar->text() == text(TextKey::labelStatus18); }));
     ASSERT_TRUE(
-        runEventsUntil([&] { return debugText().find("===== TIMEOUT!") != std::string::npos; }, 7000));
+        runEventsUntil([&] { return debugText().find("===== TIMEOUT!") != std::string::npos; }));
     // A new attempt begins at once while Start is down: the port is opened
     // again and a second wake-up reaches the unit.
     EXPECT_TRUE(form->ui.SpeedButtonStart->isChecked());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->exchange() != nullptr; }, 1000));
-    EXPECT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Connecting; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->exchange() != nullptr; }));
+    EXPECT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Connecting; }));
 }
 
 TEST_F(E2ETest, PortThatCannotBeOpenedIsShownAtOnce) {
     makeForm(dir.filePath(QStringLiteral("ttyMissing")));
     form->ui.SpeedButtonStart->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->statusColour() == StatusColour::Red; }, 2000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->statusColour() == StatusColour::Red; }));
     // Reported from the engine's status, not by a time-out of the wake-up.
     EXPECT_EQ(debugText().find("TIMEOUT"), std::string::npos);
     EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Open_Error")));
     EXPECT_EQ(form->connection->state(), Conn::Idle);
     EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
     // Nothing is tried again by itself.
-    runEventsUntil([] { return false; }, 500);
+    runEventsFor(500);
     EXPECT_TRUE(form->connection->exchange() == nullptr);
 }

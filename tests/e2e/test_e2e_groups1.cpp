@@ -33,7 +33,7 @@ protected:
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(waitIdle(30000)) << debugText();
+        ASSERT_TRUE(waitIdle()) << debugText();
         subscription = form->findChild<CSubscriptionGroup*>();
         callNumbers = form->findChild<CCallNumbersGroup*>();
         ASSERT_TRUE(subscription && callNumbers);
@@ -43,8 +43,8 @@ protected:
                form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0 &&
                !form->connection->groupReading() && !form->connection->groupWriting();
     }
-    bool waitIdle(int ms = 5000) {
-        return runEventsUntil([&] { return idle(); }, ms);
+    bool waitIdle() {
+        return runEventsUntil([&] { return idle(); });
     }
     // Runs a handler and waits for its answer (and the rest of its chain).
     void run(const std::function<void()>& handler) {
@@ -213,7 +213,7 @@ TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers
     ui.EditBusyNoOne->setText(QStringLiteral("5"));
     std::size_t before = sim->receivedLines().size();
     form->connection->writeAllClick();
-    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(writesSince(before), std::vector<std::string>{"c 66 34 ffff ff99"});
     EXPECT_EQ(sim->values().busyRecords[1], devsim::dialRecord('1', "222#"));
     const std::string refusal = form->fieldCaption(ui.EditBusyTimer).toStdString() + ": \"\"";
@@ -235,7 +235,7 @@ TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers
     ui.EditBusyNoOne->setText(QStringLiteral("5"));
     before = sim->receivedLines().size();
     form->connection->writeAllClick();
-    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    ASSERT_TRUE(waitIdle()) << debugText();
     const std::vector<std::string> expected = {
         "c 66 34 ffff ff98",
         "c 66 0 1111 ffff",
@@ -266,7 +266,7 @@ TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
     ui.EditBusyNoThree->setText(QStringLiteral("33"));
     ui.EditBusyNoFour->setText(QStringLiteral("44"));
     callNumbers->busyNoReadClick();
-    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("111"));
     EXPECT_EQ(ui.EditBusyNoTwo->text(), QStringLiteral("222#"));
     EXPECT_EQ(ui.EditBusyNoThree->text(), QStringLiteral("33"));
@@ -278,7 +278,7 @@ TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
     ui.EditBusyNoOne->setText(QStringLiteral("9"));
     ui.EditBusyNoTwo->setText(QStringLiteral("8"));
     callNumbers->busyNoWriteClick();
-    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(linesStartingWith("c 79 ").size(), 2u + 4u); // records 0 and 1, record 2 four times
     EXPECT_TRUE(linesStartingWith("c 66 38").empty());
     devsim::DeviceValues v = sim->values();
@@ -290,7 +290,7 @@ TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
     // No flag is left over: the next busy read is a read, not a write.
     const std::size_t writes = linesStartingWith("c 79 ").size();
     callNumbers->busyNoReadClick();
-    ASSERT_TRUE(waitIdle(15000)) << debugText();
+    ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(linesStartingWith("c 79 ").size(), writes);
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("9"));
 }

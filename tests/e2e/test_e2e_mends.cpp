@@ -40,6 +40,16 @@ protected:
         return static_cast<int>(std::count_if(lines.begin(), lines.end(),
                                               [&](const std::string& l) { return l.starts_with(prefix); }));
     }
+    int count(const std::string& text, const std::string& part) const {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    bool readAllEnded() const {
+        const auto& c = *form->connection;
+        return c.state() == Conn::Ready && c.outstanding().function == 0 && c.readAllStep() == 0;
+    }
     void expectNoConnection() {
         EXPECT_EQ(form->connection->state(), Conn::Idle);
         EXPECT_TRUE(form->connection->exchange() == nullptr);
@@ -51,13 +61,16 @@ protected:
 
 } // namespace
 
-// Answers 300 ms late come before the first "C 4"; answers 1.5 s late come
-// after two or three of them, and those retries' answers follow. Everything
-// the window shows of the unit's identity is what the unit sent, from the
-// first identification through read-all to whatever follows (with the slower
-// unit read-all outlasts the answer time-out and the unit is connected again).
+// Answers 300 ms late normally come before the first "C 4"; answers 3 s late
+// come after some of them (the first goes out 0.5 s after the wake-up, the
+// second 1 s after), and those retries' answers follow. Everything the window
+// shows of the unit's identity is what the unit sent: the answer to the
+// wake-up is the connect answer and the retries' answers are dropped, however
+// many retries a busy machine let go out in time. The faster unit is watched
+// to the end of read-all, the slower one until every retry's answer was
+// dropped. (3 s stays within the answer time-out of a command, 4.6 s.)
 TEST_F(MendsE2E, SlowUnitIsNeverMisidentified) {
-    for (const int delay : {300, 1500}) {
+    for (const int delay : {300, 3000}) {
         SCOPED_TRACE(delay);
         devsim::SimOptions options;
         options.emc = 0x00123;
@@ -75,19 +88,23 @@ TEST_F(MendsE2E, SlowUnitIsNeverMisidentified) {
                          [&](const QString& t) { titles.insert(t); });
 
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !packages.empty(); }, 15000))
+        ASSERT_TRUE(runEventsUntil([&] { return !packages.empty(); }))
             << (*form).ui.RichEditDebug->toPlainText().toStdString();
-        // Go on a while: the late answers of the chain and of the retries.
-        runEventsUntil([] { return false; }, delay == 300 ? 3000 : 8000);
+        // Every retry's late answer (all of them "r 0") is dropped, none taken.
+        EXPECT_TRUE(runEventsUntil(
+            [&] { return count(logFileText(), "dropped: r 0") >= linesStartingWith("C 4"); }))
+            << logFileText();
+        if (delay == 300) {
+            EXPECT_TRUE(runEventsUntil([&] { return readAllEnded(); })) << logFileText();
+        }
 
         EXPECT_EQ(serials, (std::set<QString>{QStringLiteral("002910074565")}));
         EXPECT_EQ(packages, (std::set<QString>{QStringLiteral("BASIC")}));
         EXPECT_EQ(titles, (std::set<QString>{QStringLiteral("Title        TAG   74565")}));
         EXPECT_NE(form->ui.EditSerialNumberLumo->palette().color(QPalette::Base),
                   form->colourOf(StatusColour::Red));
-        if (delay == 1500) {
-            EXPECT_GE(linesStartingWith("C 4"), 2);
-            EXPECT_NE(logFileText().find("dropped: r 0"), std::string::npos);
+        if (delay == 3000) {
+            EXPECT_GE(linesStartingWith("C 4"), 1);
         }
         (*form->connection).closeConnection();
         form.reset();
@@ -112,11 +129,11 @@ TEST_F(MendsE2E, StartReleasedDuringAnAttemptLeavesNoConnection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil(c.reached, 3000));
+        ASSERT_TRUE(runEventsUntil(c.reached));
         form->ui.SpeedButtonStart->click();
         expectNoConnection();
         // The unit's late answers find no connection; nothing starts again.
-        runEventsUntil([] { return false; }, 2500);
+        runEventsFor(2500);
         expectNoConnection();
         EXPECT_EQ(form->ui.EditSerialNumberLumo->text(), QString());
     }
@@ -131,15 +148,15 @@ TEST_F(MendsE2E, StartReleasedDuringIdentificationDisconnects) {
     makeForm({QStringLiteral("LOGFILE")});
     form->ui.SpeedButtonStart->click();
     ASSERT_TRUE(runEventsUntil(
-        [&] { return form->connection->outstanding().function == conn::FnSerialNumber; }, 5000));
-    ASSERT_TRUE(sim->waitForLine("c 34", 1000)); // out of the exchange: "c 4" is not dropped
+        [&] { return form->connection->outstanding().function == conn::FnSerialNumber; }));
+    ASSERT_TRUE(sim->waitForLine("c 34", testwait::limitMs())); // out of the exchange: "c 4" is not dropped
     form->ui.SpeedButtonStart->click();
     EXPECT_EQ(form->connection->state(), Conn::Closing);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 3000))
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }))
         << form->ui.RichEditDebug->toPlainText().toStdString();
-    EXPECT_TRUE(sim->waitForLine("c 4", 1000));
+    EXPECT_TRUE(sim->waitForLine("c 4", testwait::limitMs()));
     expectNoConnection();
-    runEventsUntil([] { return false; }, 1000);
+    runEventsFor(1000);
     expectNoConnection();
 }
 
@@ -157,9 +174,9 @@ TEST_F(MendsE2E, BabblingUnitKeepsTheLogSmall) {
     makeForm({QStringLiteral("LOGFILE")});
     ASSERT_TRUE(form->logFile.isOpen());
     form->ui.SpeedButtonStart->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->answerLength() == 200; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->answerLength() == 200; }));
     // The answer time-out ends the attempt; Start is down: the next one wakes the unit.
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Waking; }, 8000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Waking; }));
     const std::string log = logFileText();
     EXPECT_LT(log.size(), 3u * kBabble) << log.size();
     std::string notStored;
@@ -172,5 +189,5 @@ TEST_F(MendsE2E, BabblingUnitKeepsTheLogSmall) {
     EXPECT_NE(log.find("===== TIMEOUT!"), std::string::npos);
     // The unit answers the next attempt normally.
     EXPECT_TRUE(runEventsUntil(
-        [&] { return form->ui.EditSerialNumberLumo->text() == QStringLiteral("002910074565"); }, 8000));
+        [&] { return form->ui.EditSerialNumberLumo->text() == QStringLiteral("002910074565"); }));
 }

@@ -55,14 +55,13 @@ protected:
     }
     // Waits until a line starting with `command` was received and the program
     // is Ready again with no chain running.
-    bool idleAfter(const std::string& command, int ms = 15000) {
+    bool idleAfter(const std::string& command) {
         return runEventsUntil(
             [&] {
                 return sim->waitForLine(command, 0) && form->connection->state() == Conn::Ready &&
                        form->connection->outstanding().function == 0 &&
                        form->connection->readAllStep() == 0 && form->connection->writeAllStepsLeft() == 0;
-            },
-            ms);
+            });
     }
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
     Ui::TFormMain& ui() { return form->ui; }

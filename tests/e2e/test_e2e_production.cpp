@@ -95,7 +95,7 @@ TEST_F(Production, ProgramsAUnitOnceUnlessAskedAgain) {
         startRun(templateWithPin("4321"));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 1 && turnedAway > 0; }, 60000)) << received();
+        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 1 && turnedAway > 0; })) << received();
         EXPECT_EQ(records[0].result, TUnitRound::Result::Verified) << records[0].detail.toStdString();
         EXPECT_NE(received().find("c 66 0 4321 ffff\n"), std::string::npos) << received();
         const QString serial = records[0].identity.serial;
@@ -107,16 +107,16 @@ TEST_F(Production, ProgramsAUnitOnceUnlessAskedAgain) {
 
         // Turned away: nothing more is written while it stays on the adapter.
         const std::size_t seen = sim->receivedLines().size();
-        ASSERT_TRUE(runEventsUntil([&] { return sim->receivedLines().size() > seen + 3 && dialog->againButton()->isEnabled(); }, 30000));
+        ASSERT_TRUE(runEventsUntil([&] { return sim->receivedLines().size() > seen + 3 && dialog->againButton()->isEnabled(); }));
         const std::vector<std::string> later = sim->receivedLines();
         for (std::size_t i = seen; i < later.size(); ++i)
             EXPECT_FALSE(later[i].starts_with("c 66 ")) << later[i];
         dialog->againButton()->click();
-        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 60000)) << received();
+        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; })) << received();
         EXPECT_EQ(records[1].identity.serial, serial);
 
         dialog->stopButton()->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }, 30000));
+        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
         const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
         ASSERT_EQ(rows.size(), 4); // header, two units, the last line end
         EXPECT_TRUE(rows[1].contains("," + serial.toLatin1() + ",")) << rows[1].toStdString();
@@ -146,7 +146,7 @@ TEST_F(Production, ABadTemplateStartsNothing) {
     EXPECT_TRUE(dialog->startButton()->isEnabled());
     EXPECT_TRUE(dialog->resultLabel()->text().contains(QStringLiteral("bad.xml")))
         << dialog->resultLabel()->text().toStdString();
-    runEventsUntil([] { return false; }, 300);
+    runEventsFor(300);
     EXPECT_TRUE(sim->receivedLines().empty());
 }
 
@@ -168,45 +168,45 @@ std::vector<devsim::SimOptions> tenUnits(int lost = -1) {
 
 } // namespace
 
-// Ten different units in one run, in both views: ten files, each with its own
-// serial number and the template's PIN, ten CSV rows.
-TEST_F(Production, TenUnitsInOneRun) {
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full ? "full view" : "Lumo view");
-        sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{}, tenUnits());
-        ASSERT_TRUE(sim->start()) << sim->lastError();
-        records.clear();
-        QDir(out()).removeRecursively();
-        openWindow(full);
-        if (HasFatalFailure())
-            return;
-        // The technician swaps the unit once its result is shown.
-        QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
-        startRun(templateWithPin("1357"));
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(runEventsUntil([&] { return records.size() == 10; }, 240000)) << records.size();
-        dialog->stopButton()->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }, 60000));
+class ProductionInView : public Production, public ::testing::WithParamInterface<bool> {};
 
-        QSet<QString> serials;
-        for (const auto& r : records) {
-            EXPECT_EQ(r.result, TUnitRound::Result::Verified) << r.detail.toStdString();
-            serials.insert(r.identity.serial);
-            const QByteArray saved = fileBytes(out() + QLatin1Char('/') + r.identity.serial + QStringLiteral(".xml"));
-            EXPECT_TRUE(saved.contains("<pin value=\"1357\"/>")) << r.identity.serial.toStdString();
-            EXPECT_TRUE(saved.contains("<serialnumber value=\"" + r.identity.serial.toLatin1() + "\"/>"));
-        }
-        EXPECT_EQ(serials.size(), 10);
-        for (std::size_t k = 0; k < sim->unitCount(); ++k)
-            EXPECT_EQ(sim->unitValues(k).registers.at(0x0).first, 0x1357) << k;
-        const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
-        EXPECT_EQ(rows.size(), 12); // header, ten units, the last line end
-        form->connection->closeConnection();
-        form.reset();
-        sim->stop();
+// Ten different units in one run, in each view: ten files, each with its own
+// serial number and the template's PIN, ten CSV rows. (One test per view: a
+// run takes some 50 s at the program's own pace, more on a busy machine.)
+TEST_P(ProductionInView, TenUnitsInOneRun) {
+    sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{}, tenUnits());
+    ASSERT_TRUE(sim->start()) << sim->lastError();
+    openWindow(GetParam());
+    if (HasFatalFailure())
+        return;
+    // The technician swaps the unit once its result is shown.
+    QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+    startRun(templateWithPin("1357"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(runEventsUntil([&] { return records.size() == 10; }, 240000)) << records.size();
+    dialog->stopButton()->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+
+    QSet<QString> serials;
+    for (const auto& r : records) {
+        EXPECT_EQ(r.result, TUnitRound::Result::Verified) << r.detail.toStdString();
+        serials.insert(r.identity.serial);
+        const QByteArray saved = fileBytes(out() + QLatin1Char('/') + r.identity.serial + QStringLiteral(".xml"));
+        EXPECT_TRUE(saved.contains("<pin value=\"1357\"/>")) << r.identity.serial.toStdString();
+        EXPECT_TRUE(saved.contains("<serialnumber value=\"" + r.identity.serial.toLatin1() + "\"/>"));
     }
+    EXPECT_EQ(serials.size(), 10);
+    for (std::size_t k = 0; k < sim->unitCount(); ++k)
+        EXPECT_EQ(sim->unitValues(k).registers.at(0x0).first, 0x1357) << k;
+    const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
+    EXPECT_EQ(rows.size(), 12); // header, ten units, the last line end
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, ProductionInView, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FullView" : "LumoView");
+                         });
 
 // A unit pulled out in the middle of its write is recorded as lost, never as
 // done; the next unit is programmed.
@@ -222,7 +222,7 @@ TEST_F(Production, AUnitPulledOutMidWriteIsRecordedLost) {
         return;
     ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 120000)) << records.size();
     dialog->stopButton()->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
     EXPECT_EQ(records[0].result, TUnitRound::Result::UnitLost);
     EXPECT_EQ(records[1].result, TUnitRound::Result::Verified) << records[1].detail.toStdString();
     EXPECT_NE(records[0].identity.serial, records[1].identity.serial);

@@ -81,13 +81,13 @@ protected:
     // Presses Start and waits until read-all has ended (nothing outstanding).
     void connectAndReadAll() {
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connection->readAllStep() > 0; }, 10000))
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->readAllStep() > 0; }))
             << debugText();
-        ASSERT_TRUE(runEventsUntil([&] { return idleReady(); }, 15000)) << debugText();
+        ASSERT_TRUE(runEventsUntil([&] { return idleReady(); })) << debugText();
     }
     void disconnect() {
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 5000))
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }))
             << debugText();
     }
     // The unit's received lines from the first one equal to `from` on
@@ -181,7 +181,7 @@ TEST_F(FullViewE2E, WriteAllWritesOnlyWhatWasEdited) {
         const std::size_t before = sim().receivedLines().size();
         const bool busyEnabled = ui.ButtonBusyNo_W->isEnabled();
         ui.ButtonAll_W->click();
-        EXPECT_TRUE(runEventsUntil([&] { return idleReady(); }, 10000)) << debugText();
+        EXPECT_TRUE(runEventsUntil([&] { return idleReady(); })) << debugText();
         Lines written = sim().receivedLines();
         written.erase(written.begin(), written.begin() + static_cast<long>(before));
         if (busyEnabled) {
@@ -231,7 +231,7 @@ TEST_P(ReadAllE2E, FactoryResetIdentifiesTheUnitAgain) {
 
     (fullView() ? ui.ButtonTagFactoryResParam : ui.ButtonTAGFactoryCompleteResLumo)->click();
     EXPECT_TRUE(serial->text().isEmpty()); // the view was set up first
-    ASSERT_TRUE(runEventsUntil([&] { return serial->text() == shown && idleReady(); }, 10000)) << debugText();
+    ASSERT_TRUE(runEventsUntil([&] { return serial->text() == shown && idleReady(); })) << debugText();
 
     const Lines after = linesFrom(fullView() ? "c 126 d 1 0" : "c 126 d 2 0", before);
     ASSERT_GE(after.size(), 2u);
@@ -252,7 +252,7 @@ TEST_F(FullViewE2E, AnotherUnitNextGetsTheViewSetUpAfresh) {
     const QString firstTitle = form->windowTitle();
     EXPECT_FALSE(ui.EditPhrase->isEnabled());
     ui.ButtonTemperature_R->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !ui.EditTemperature->text().isEmpty() && idleReady(); }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return !ui.EditTemperature->text().isEmpty() && idleReady(); }));
     EXPECT_EQ(ui.EditTemperature->text(), QStringLiteral(" 24"));
     disconnect();
 
@@ -292,7 +292,7 @@ TEST_F(FullViewE2E, ReadingNeverChangesWhatTheUnitHolds) {
     const std::size_t before = sim().receivedLines().size();
     ui.EditPin->setText(QStringLiteral("1234"));
     ui.ButtonAll_W->click();
-    ASSERT_TRUE(runEventsUntil([&] { return idleReady(); }, 10000)) << debugText();
+    ASSERT_TRUE(runEventsUntil([&] { return idleReady(); })) << debugText();
     Lines written = sim().receivedLines();
     written.erase(written.begin(), written.begin() + static_cast<long>(before));
     EXPECT_EQ(written, Lines{"c 66 0 1234 ffff"});

@@ -89,8 +89,8 @@ public:
                form->connection->writeAllStepsLeft() == 0 && !form->connection->groupReading() &&
                !form->connection->groupWriting();
     }
-    bool waitIdle(int ms = 30000) {
-        return runEventsUntil([&] { return idle(); }, ms);
+    bool waitIdle() {
+        return runEventsUntil([&] { return idle(); });
     }
     std::string debugText() const { return form->ui.RichEditDebug->toPlainText().toStdString(); }
     std::string receivedText() const {
@@ -126,7 +126,7 @@ public:
             return form->connection->readAllStep() > 0 &&
                    form->connection->outstanding().function == conn::FnAc;
         };
-        ASSERT_TRUE(runEventsUntil([&] { return atAc() || idle(); }, 30000))
+        ASSERT_TRUE(runEventsUntil([&] { return atAc() || idle(); }))
             << "state " << static_cast<int>(form->connection->state()) << " pending "
             << form->connection->outstanding().function << " fnr " << form->connection->readAllStep()
             << " flags " << form->connection->groupReading() << form->connection->groupWriting() << "\n"

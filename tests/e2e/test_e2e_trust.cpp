@@ -40,13 +40,13 @@ public:
         return c.state() == Conn::Ready && c.readAllStep() == 0 && c.writeAllStepsLeft() == 0 &&
                !c.groupReading() && !c.groupWriting();
     }
-    bool waitIdle(int ms = 30000) {
-        return runEventsUntil([&] { return idle(); }, ms);
+    bool waitIdle() {
+        return runEventsUntil([&] { return idle(); });
     }
     // Runs the window until the unit received a line starting with prefix
     // and the program is idle again.
-    bool idleAfter(const char* prefix, int ms = 10000) {
-        return runEventsUntil([&] { return this->sim->waitForLine(prefix, 0) && idle(); }, ms);
+    bool idleAfter(const char* prefix) {
+        return runEventsUntil([&] { return this->sim->waitForLine(prefix, 0) && idle(); });
     }
     std::string received() const {
         std::string all;
@@ -80,7 +80,7 @@ public:
         f.ui.ComboBoxComPort->setEditText(QString::fromStdString(this->sim->portPath()));
         f.ui.SpeedButtonStart->setEnabled(true);
         f.ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return this->sim->waitForLine("c 123 1", 0) && idle(); }, 30000))
+        ASSERT_TRUE(runEventsUntil([&] { return this->sim->waitForLine("c 123 1", 0) && idle(); }))
             << received() << debugText();
     }
     // Every enabled write button of the registered groups, by name.
@@ -349,14 +349,14 @@ TEST_F(WritesThatCount, NoWriteButtonEnabledAfterStartReleasedDuringBusyReads) {
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
         ASSERT_TRUE(runEventsUntil(
-            [&] { return form->connection->outstanding().function == conn::FnBusyNumbers; }, 30000))
+            [&] { return form->connection->outstanding().function == conn::FnBusyNumbers; }))
             << received();
-        // Let one busy number arrive, then release Start.
-        runEventsUntil([] { return false; }, 250);
+        // Let one busy number arrive (the second is asked for), then release Start.
+        ASSERT_TRUE(runEventsUntil([&] { return sim->waitForLine("c 7a 1", 0); })) << received();
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }, 15000))
+        ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }))
             << debugText();
-        runEventsUntil([] { return false; }, 400);
+        runEventsFor(400);
         EXPECT_EQ(enabledWriteButtons(), std::vector<std::string>{});
         form->connection->closeConnection();
         form.reset();

@@ -59,7 +59,7 @@ protected:
         form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ui.SpeedButtonStart->click();
-        ASSERT_TRUE(runEventsUntil([&] { return sim->waitForLine("c 123 1", 0) && idle(); }, 30000))
+        ASSERT_TRUE(runEventsUntil([&] { return sim->waitForLine("c 123 1", 0) && idle(); }))
             << debugText();
     }
     void loadTemplate(const std::string& elements) {
@@ -71,8 +71,8 @@ protected:
     std::vector<std::string> writeAll() {
         const std::size_t before = sim->receivedLines().size();
         form->ui.ButtonAll_W->click();
-        EXPECT_TRUE(runEventsUntil([&] { return idle(); }, 30000)) << debugText();
-        runEventsUntil([] { return false; }, 300); // anything sent late would show now
+        EXPECT_TRUE(runEventsUntil([&] { return idle(); })) << debugText();
+        EXPECT_TRUE(runTicks(form->TimerTick, 3)); // anything sent late would show now
         EXPECT_TRUE(idle());
         const auto all = sim->receivedLines();
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};

@@ -18,8 +18,8 @@ protected:
     }
     std::string status() const { return form->ui.EditStatusBar->text().toStdString(); }
     bool statusRed() const { return form->statusColour() == StatusColour::Red; }
-    // Nothing reaches the unit within a short while.
-    void expectSilence() { EXPECT_EQ(unit->read(300), ""); }
+    // Nothing has been sent to the unit.
+    void expectSilence() { EXPECT_EQ(sentSinceLastRead(), ""); }
     // The unit answers and the program has handled the answer (the dispatcher
     // shows every handled line under the dialogue).
     void answerAndWait(const std::string& line) {
@@ -29,8 +29,7 @@ protected:
             [&] {
                 tick();
                 return manualText().find(line, before) != std::string::npos;
-            },
-            2000))
+            }))
             << line;
     }
     QColor background(QLineEdit* e) const { return e->palette().color(QPalette::Base); }

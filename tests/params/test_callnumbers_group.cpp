@@ -230,7 +230,7 @@ TEST_F(BusyChainTest, AFailedAnswerStopsTheReadAndKeepsWhatWasRead) {
     EXPECT_EQ(ui.EditBusyNoTwo->text(), QStringLiteral("222#"));
     EXPECT_EQ(ui.EditBusyNoThree->text(), QStringLiteral("33"));
     EXPECT_EQ(ui.EditBusyNoFour->text(), QStringLiteral("44"));
-    EXPECT_EQ(unit->read(300), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
     EXPECT_EQ(form->connection->state(), Conn::Ready);
     EXPECT_EQ(form->connection->outstanding().function, 0);
 }
@@ -264,7 +264,7 @@ TEST_F(BusyChainTest, WriteSendsFourRecordsThenTheTimerAndSetsItsFlagOnlyWhenAcc
     EXPECT_EQ(ui.EditBusyTimer->text(), QStringLiteral("1280"));
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("1*"));
     EXPECT_EQ(form->connection->outstanding().function, 0);
-    EXPECT_EQ(unit->read(300), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
 }
 
 TEST_F(BusyChainTest, DialPauseIsWrittenOnlyWithThePauseTimeReadFromThisUnit) {
@@ -274,7 +274,7 @@ TEST_F(BusyChainTest, DialPauseIsWrittenOnlyWithThePauseTimeReadFromThisUnit) {
     ui.CheckBoxDialPause->setChecked(true);
     ASSERT_TRUE(ui.ButtonDialPause_W->isEnabled());
     group->dialPauseWriteClick();
-    EXPECT_EQ(unit->read(300), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
     const std::string caption = form->fieldCaption(ui.CheckBoxDialPause).toLocal8Bit().toStdString();
     EXPECT_NE(debugText().find(caption + ": not read from this unit"), std::string::npos) << debugText();
 
@@ -287,5 +287,5 @@ TEST_F(BusyChainTest, DialPauseIsWrittenOnlyWithThePauseTimeReadFromThisUnit) {
     // Another unit is connected: its pause time is not the one read.
     form->deviceSerialNumber += 1;
     group->dialPauseWriteClick();
-    EXPECT_EQ(unit->read(300), "");
+    EXPECT_EQ(sentSinceLastRead(), "");
 }

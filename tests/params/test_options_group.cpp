@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(answer(reply));
         tick();
     }
-    bool nothingSent() { return unit->read(300).empty(); }
+    bool nothingSent() { return sentSinceLastRead().empty(); }
 };
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(answer(reply));
         tick();
     }
-    bool nothingSent(int ms = 150) { return unit->read(ms).empty(); }
+    bool nothingSent() { return sentSinceLastRead().empty(); }
     // Connect and identify; read-all then goes on with whatever groups the
     // window has, and the first of them fails ("r 2"), which ends it.
     void connectUnit() {
@@ -48,7 +48,7 @@ protected:
         exchange("c 254", "r 0 F0FF");
         exchange("c 1b", "r 0 F6.04.17");
         for (int i = 0; i < 30 && form->connection->state() == Conn::Busy; ++i) {
-            ASSERT_NE(unit->read(2000, "\r\n"), "");
+            ASSERT_NE(unit->readUntil("\r\n"), "");
             ASSERT_TRUE(answer("r 2"));
             tick();
         }

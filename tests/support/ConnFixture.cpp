@@ -1,6 +1,7 @@
 #include "ConnFixture.h"
 
 #include "transport/Exchange.h"
+#include "vartype/VTVector.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,14 +51,39 @@ void writeTestLanguages(const QString& path) {
     }
 }
 
-bool runEventsUntil(const std::function<bool()>& pred, int ms) {
+bool runEventsUntil(const std::function<bool()>& pred, int normalMs) {
+    const int limit = testwait::limitMs(normalMs);
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < ms) {
+    while (!pred()) {
+        if (t.elapsed() >= limit) {
+            testwait::ranOut();
+            return pred();
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return pred();
+    return true;
+}
+
+void runEventsFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool runTicks(QTimer* timer, int n) {
+    if (!timer->isActive()) {
+        return false;
+    }
+    int fired = 0;
+    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&] { ++fired; });
+    const bool done = runEventsUntil([&] { return fired >= n; });
+    QObject::disconnect(counting);
+    return done;
 }
 
 // ------------------------------------------------------------------ scripted unit
@@ -86,22 +112,23 @@ ScriptedUnit::~ScriptedUnit() {
     }
 }
 
-std::string ScriptedUnit::read(int ms, const std::string& until) {
+namespace {
+// Reads from fd what arrives until `until` is in it or deadline passes.
+std::string readFrom(int fd, const std::string& until, std::chrono::steady_clock::time_point deadline) {
     std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (true) {
+    while (until.empty() || got.find(until) == std::string::npos) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count();
-        if (left <= 0 || (!until.empty() && got.find(until) != std::string::npos)) {
+        if (left <= 0) {
             break;
         }
-        pollfd p{master_, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) {
-            break;
+            continue; // the deadline is checked above
         }
         char buf[256];
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -109,6 +136,22 @@ std::string ScriptedUnit::read(int ms, const std::string& until) {
         got.append(buf, static_cast<std::size_t>(n));
     }
     return got;
+}
+} // namespace
+
+std::string ScriptedUnit::readUntil(const std::string& until) {
+    if (until.empty()) {
+        return {};
+    }
+    std::string got = readFrom(master_, until, testwait::deadline());
+    if (got.find(until) == std::string::npos) {
+        testwait::ranOut();
+    }
+    return got;
+}
+
+std::string ScriptedUnit::readFor(int ms) {
+    return readFrom(master_, {}, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 void ScriptedUnit::send(const std::string& bytes) {
@@ -154,15 +197,33 @@ void ConnTest::makeForm(const QStringList& args) {
     form->confirmReset = [](const TResetQuestion&) { return true; };
 }
 
-bool ConnTest::waitReceived(std::size_t n, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (form->connection->exchange() && form->connection->exchange()->ReceivedCount() >= n) {
-            return true;
+namespace {
+// Polls cond until it holds or the wait's limit passes.
+bool pollUntil(const std::function<bool()>& cond) {
+    const auto deadline = testwait::deadline();
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            testwait::ranOut();
+            return cond();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return true;
+}
+} // namespace
+
+bool ConnTest::waitReceived(std::size_t n) {
+    return pollUntil([&] {
+        CExchange* exchange = form->connection->exchange();
+        return exchange && exchange->ReceivedCount() >= n;
+    });
+}
+
+bool ConnTest::waitTaken() {
+    return pollUntil([&] {
+        CExchange* exchange = form->connection->exchange();
+        return !exchange || !exchange->Pending();
+    });
 }
 
 bool ConnTest::answer(const std::string& line) {
@@ -175,7 +236,27 @@ bool ConnTest::answer(const std::string& line) {
 
 void ConnTest::expectCommand(const std::string& line) {
     const std::string want = line + "\r\n";
-    EXPECT_EQ(unit->read(2000, want), want);
+    EXPECT_EQ(unit->readUntil(want), want);
+}
+
+std::string ConnTest::sentSinceLastRead() {
+    CExchange* exchange = form ? form->connection->exchange() : nullptr;
+    if (!exchange) {
+        return unit->readFor(50);
+    }
+    static const std::string kMarker = "<nothing was sent before this line>\r\n";
+    CVTVector marker;
+    marker.FromText("{'<nothing was sent before this line>'0dh 0ah}");
+    if (!waitTaken() || !exchange->PlaceSequence(marker)) {
+        return "<a sequence still waits in the exchange object>";
+    }
+    std::string got = unit->readUntil(kMarker);
+    const std::size_t at = got.find(kMarker);
+    if (at == std::string::npos) {
+        return got + "<the marker line did not arrive>";
+    }
+    got.erase(at, kMarker.size());
+    return got;
 }
 
 void ConnTest::startLowBaud() {
@@ -202,7 +283,7 @@ void ConnTest::bringToReady() {
     // Read-all goes on with the groups the window has: the unit refuses the
     // next one, which ends it.
     if (form->connection->state() == Conn::Busy) {
-        ASSERT_NE(unit->read(2000, "\r\n"), "");
+        ASSERT_NE(unit->readUntil("\r\n"), "");
         ASSERT_TRUE(answer("r 1"));
         tick();
     }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -58,32 +59,71 @@ void PtyPair::WriteMaster(const std::string& bytes) {
     }
 }
 
-std::string PtyPair::ReadMaster(std::size_t count, int timeoutMs) {
+namespace {
+std::string ReadUntil(int fd, std::size_t count, std::chrono::steady_clock::time_point deadline) {
     std::string out;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < count) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count();
         if (left <= 0)
             break;
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
         char buf[4096];
-        ssize_t n = ::read(master_, buf, std::min(sizeof buf, count - out.size()));
+        ssize_t n = ::read(fd, buf, std::min(sizeof buf, count - out.size()));
         if (n <= 0)
             break;
         out.append(buf, static_cast<std::size_t>(n));
     }
     return out;
 }
+} // namespace
 
-std::string PtyPair::ReadMasterFor(int timeoutMs) {
-    return ReadMaster(static_cast<std::size_t>(-1) / 2, timeoutMs);
+std::string PtyPair::ReadMaster(std::size_t count) {
+    std::string out = ReadUntil(master_, count, testwait::deadline());
+    if (out.size() < count)
+        testwait::ranOut();
+    return out;
 }
 
-std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body, int timeoutMs) {
+std::string PtyPair::ReadMasterFor(int ms) {
+    return ReadUntil(master_, static_cast<std::size_t>(-1) / 2,
+                     std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool PtyPair::WaitSlaveInput(std::size_t count) {
+    const auto deadline = testwait::deadline();
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(slave_, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) >= count)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            testwait::ranOut();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& cond) {
+    const auto deadline = testwait::deadline();
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            testwait::ranOut();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body) {
+    const int timeoutMs = testwait::limitMs();
     const bool root = ::geteuid() == 0;
     uid_t uid = 65534;
     gid_t gid = 65534;
@@ -150,8 +190,10 @@ std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!ended)
+    if (!ended) {
+        testwait::ranOut();
         return "did not end within " + std::to_string(timeoutMs) + " ms; so far: " + result;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the child ended abnormally (status " + std::to_string(status) + "); so far: " + result;
     return result;
@@ -204,9 +246,16 @@ int ScriptLoader::OnReceiveLine(const char* line, int&) {
 }
 
 int ScriptLoader::OnReadTimeout(int&) {
-    int block = blockInTimeoutMs.load();
-    if (block > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(block));
+    if (holdInTimeout.load()) {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            heldInTimeout = true;
+            cv_.notify_all();
+        }
+        while (holdInTimeout.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldInTimeout = false;
+    }
     std::lock_guard<std::mutex> g(mutex_);
     ++readTimeouts;
     blockOutsideBytes = blockOutsideBytes || receiveBlock != 0;
@@ -214,7 +263,17 @@ int ScriptLoader::OnReadTimeout(int&) {
     return 0;
 }
 
-bool ScriptLoader::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+bool ScriptLoader::WaitFor(const std::function<bool()>& pred, int normalMs) {
+    const auto deadline = testwait::deadline(normalMs);
     std::unique_lock<std::mutex> lk(mutex_);
-    return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), pred);
+    // Woken by every loader call; the short slices also catch a pred on
+    // state the loader does not touch (the engine's status).
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            testwait::ranOut();
+            return false;
+        }
+        cv_.wait_for(lk, std::chrono::milliseconds(10));
+    }
+    return true;
 }

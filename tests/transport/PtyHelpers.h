@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestWait.h"
 #include "transport/Loader.h"
 
 // A pseudo-terminal pair. The engine opens the slave by its path; the test
@@ -29,10 +30,14 @@ public:
     int Slave() const { return slave_; }
 
     void WriteMaster(const std::string& bytes);
-    // Reads from the master until count bytes have come or timeoutMs passed.
-    std::string ReadMaster(std::size_t count, int timeoutMs = 2000);
-    // Whatever arrives within timeoutMs.
-    std::string ReadMasterFor(int timeoutMs);
+    // Reads from the master until count bytes have come (or the wait's
+    // limit, testwait::limitMs, has passed).
+    std::string ReadMaster(std::size_t count);
+    // Whatever arrives within ms: only for a look that nothing comes.
+    std::string ReadMasterFor(int ms);
+    // Waits until the slave holds at least count received bytes (a pty hands
+    // written bytes on to the other side a little later).
+    bool WaitSlaveInput(std::size_t count);
     void CloseMaster();
     void CloseSlave();
 
@@ -42,14 +47,17 @@ private:
     std::string slavePath_;
 };
 
+// Polls cond until it holds; false once the wait's limit (testwait::limitMs)
+// has passed.
+bool WaitUntil(const std::function<bool()>& cond);
+
 // Runs body in a child process as a user without root: as root the child
 // drops to the user "nobody" (uid and gid 65534 where it is missing) after
 // handing it the given pseudo-terminal's slave, so that the kernel's checks
 // for ordinary users apply. The child's open descriptors stay valid. Returns
 // what body returned (empty = passed), or a text saying why it could not run
-// or that it did not end within timeoutMs (the child is then killed).
-std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body,
-                           int timeoutMs = 10000);
+// or that it did not end within the wait's limit (the child is then killed).
+std::string RunWithoutRoot(const PtyPair& pty, const std::function<std::string()>& body);
 
 // One block the loader hands over on a transmit call.
 struct TxStep {
@@ -70,8 +78,10 @@ public:
     void AddTx(TxStep step);
     // Receive results by received byte; default 0.
     std::function<int(std::uint8_t)> byteResult;
-    // Milliseconds to block inside OnReadTimeout (to test a stuck loader).
-    std::atomic<int> blockInTimeoutMs{0};
+    // While set, the next OnReadTimeout stays inside until it is cleared (a
+    // stuck loader); heldInTimeout tells that one is inside.
+    std::atomic<bool> holdInTimeout{false};
+    std::atomic<bool> heldInTimeout{false};
 
     void Init() override;
     int OnTransmit(std::uint8_t* buffer, int& size, int& transmitDelay) override;
@@ -87,8 +97,9 @@ public:
     const char* GetName() override { return "Script"; }
     int Attach(const void*, IMainPrgApi*) override { return 0; }
 
-    // Waits until pred (called under the loader's mutex) holds; false after timeoutMs.
-    bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000);
+    // Waits until pred (called under the loader's mutex) holds; false once
+    // the wait's limit, testwait::limitMs(normalMs), has passed.
+    bool WaitFor(const std::function<bool()>& pred, int normalMs = testwait::kLimitMs);
 
     // Recorded state; read under Lock() or through WaitFor.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }

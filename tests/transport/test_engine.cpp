@@ -82,7 +82,10 @@ TEST(EngineStart, PortThatIsNoTerminalGivesComOpenErrorNotAHangUp) {
 class EngineOnPty : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pty.Ok()); }
-    void TearDown() override { StopAndWait(engine); }
+    void TearDown() override {
+        loader.holdInTimeout = false;
+        StopAndWait(engine);
+    }
 
     // Starts and waits until the port is configured and the loader initialised.
     void StartAndWaitInit() {
@@ -104,6 +107,7 @@ protected:
 TEST_F(EngineOnPty, ConfiguresTheLineFromTheLoader) {
     loader.baud = 19200;
     loader.format = "7E2";
+    const std::uint32_t before = platform::TickCountMs();
     StartAndWaitInit();
     // What the pty keeps of the settings, read back from the device.
     termios t = SlaveSettings();
@@ -118,8 +122,9 @@ TEST_F(EngineOnPty, ConfiguresTheLineFromTheLoader) {
     EXPECT_EQ(r.c_cflag & (PARENB | PARODD | CMSPAR), tcflag_t(PARENB));
     EXPECT_TRUE(r.c_cflag & CSTOPB);
     EXPECT_EQ(engine.status, CTransferEngine::In_Progress);
-    std::uint32_t now = platform::TickCountMs();
-    EXPECT_LE(now - loader.startTime, 5000u); // Init took the tick count
+    // Init took the tick count.
+    EXPECT_GE(loader.startTime, before);
+    EXPECT_LE(loader.startTime, platform::TickCountMs());
 }
 
 TEST_F(EngineOnPty, MalformedLineFormatKeepsThePortsValueAndRunsOn) {
@@ -195,8 +200,7 @@ TEST_F(EngineOnPty, TransmitDelayWritesOneByteAtATimeWithAPause) {
     StartAndWaitInit();
     EXPECT_EQ(pty.ReadMaster(5), "abcde");
     // The pause follows each byte, so the last one may still be under way.
-    for (int i = 0; i < 200 && sleeper.calls.load() < 5; ++i)
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(WaitUntil([&] { return sleeper.calls.load() >= 5; }));
     EXPECT_EQ(sleeper.calls.load(), 5u);
     EXPECT_EQ(sleeper.totalMs.load(), 35u);
 }
@@ -240,9 +244,7 @@ TEST_F(EngineOnPty, ReceiveDoneDropsTheRestOfTheBlockAndTheRunEndsOk) {
     StartAndWaitInit();
     pty.WriteMaster("aX\rbc\r");
     ASSERT_TRUE(loader.WaitFor([&] { return loader.bytes == "aX"; }));
-    for (int i = 0; i < 200 && !engine.Finished(); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(engine.Finished());
+    ASSERT_TRUE(WaitUntil([&] { return engine.Finished(); }));
     EXPECT_EQ(engine.status, CTransferEngine::Ok);
     EXPECT_EQ(engine.ExitCode(), 0);
     auto lk = loader.Lock();
@@ -254,20 +256,16 @@ TEST_F(EngineOnPty, ReceiveProtocolErrorEndsTheReceiveSide) {
     loader.byteResult = [](std::uint8_t b) { return b == '!' ? 0x103 : 0; };
     StartAndWaitInit();
     pty.WriteMaster("!x");
-    ASSERT_TRUE(loader.WaitFor([&] { return !loader.bytes.empty(); }));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(engine.status, CTransferEngine::Protocol_Error);
+    ASSERT_TRUE(loader.WaitFor([&] { return engine.status == CTransferEngine::Protocol_Error; }));
     auto lk = loader.Lock();
-    EXPECT_EQ(loader.bytes, "!");
+    EXPECT_EQ(loader.bytes, "!"); // the rest of the block is dropped
 }
 
 TEST_F(EngineOnPty, LoaderThatThrowsEndsTheRunWithOtherError) {
     loader.byteResult = [](std::uint8_t) -> int { throw std::runtime_error("loader broke"); };
     StartAndWaitInit();
     pty.WriteMaster("a");
-    for (int i = 0; i < 200 && !engine.Finished(); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(engine.Finished());
+    ASSERT_TRUE(WaitUntil([&] { return engine.Finished(); }));
     EXPECT_EQ(engine.status, CTransferEngine::Other_Error);
     EXPECT_EQ(engine.LastError(), "loader broke");
     EXPECT_TRUE(engine.Stop(true));
@@ -283,13 +281,14 @@ TEST_F(EngineOnPty, StopEndsTheRunWithTerminated) {
 
 TEST_F(EngineOnPty, StopReturnsFalseWhileTheLoaderIsStuckAndCanBeCalledAgain) {
     StartAndWaitInit();
-    ASSERT_TRUE(loader.WaitFor([&] { return loader.readTimeouts > 0; }));
-    loader.blockInTimeoutMs = 2600;
-    // The next OnReadTimeout now blocks for 2.6 s.
-    std::this_thread::sleep_for(100ms);
-    loader.blockInTimeoutMs = 0;
+    loader.holdInTimeout = true;
+    ASSERT_TRUE(loader.WaitFor([&] { return loader.heldInTimeout.load(); }));
+    // The worker stays inside the loader for longer than Stop waits.
     EXPECT_FALSE(engine.Stop(true));
-    EXPECT_TRUE(engine.Stop(true));
+    loader.holdInTimeout = false;
+    // Called again, Stop succeeds once the worker is out of the loader (each
+    // call waits its 2 s at most).
+    EXPECT_TRUE(WaitUntil([&] { return engine.Stop(true); }));
     EXPECT_EQ(engine.status, CTransferEngine::Terminated);
 }
 

@@ -247,7 +247,7 @@ TEST(TerminalLoaderOnPty, SequencesGoOutAndEveryByteComesBackInOrder) {
     std::string got;
     std::int64_t last = 0;
     bool ordered = true;
-    auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = testwait::deadline();
     while (got.size() < burst.size() && std::chrono::steady_clock::now() < deadline) {
         rcvd_data_t d;
         if (!api->PopReceived(d)) {

@@ -223,16 +223,24 @@ protected:
     std::size_t got = 0;
 };
 
+// The second burst follows once the first read has ended, or after a while
+// far within the total time-out: a read that waited for the total time-out
+// instead of the gap would hold both bursts.
 TEST_F(PortOnPty, GapTimeoutEndsAReadBetweenBursts) {
-    port.SetReadTimeouts({5, 0, 2000});
+    port.SetReadTimeouts({5, 0, 120000});
+    std::atomic<bool> firstReadEnded{false};
     std::thread writer([&] {
         pty.WriteMaster("abc");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!firstReadEnded && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pty.WriteMaster("def");
     });
-    ASSERT_TRUE(port.Read(buf, sizeof buf, got));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "abc");
+    const bool read = port.Read(buf, sizeof buf, got);
+    firstReadEnded = true;
     writer.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "abc");
     ASSERT_TRUE(port.Read(buf, sizeof buf, got));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), "def");
 }
@@ -242,7 +250,7 @@ TEST_F(PortOnPty, ReadStopsAtCapacityAndAfterTotalTimeWithNothing) {
     ASSERT_TRUE(port.Read(buf, sizeof buf, got));
     EXPECT_EQ(got, 0u);
     pty.WriteMaster(std::string(1500, 'x'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(pty.WaitSlaveInput(1500));
     ASSERT_TRUE(port.Read(buf, sizeof buf, got));
     EXPECT_EQ(got, 1024u);
     ASSERT_TRUE(port.Read(buf, sizeof buf, got));
@@ -280,7 +288,7 @@ TEST_F(PortOnPty, VanishedPeerFailsReadAndWriteWithReason) {
 TEST_F(PortOnPty, VanishedPeerAfterAFullBufferStillFailsTheRead) {
     port.SetReadTimeouts({1, 0, 12});
     pty.WriteMaster(std::string(1500, 'y'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(pty.WaitSlaveInput(1500));
     ASSERT_TRUE(port.Read(buf, sizeof buf, got));
     ASSERT_EQ(got, 1024u);
     pty.CloseMaster();
