@@ -5,6 +5,7 @@
 #include "config/ConfigFiles.h"
 #include "devsim/quillon_sim.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +30,9 @@ struct ProgramRun {
 };
 
 // Runs the program in folder with no display at all.
-ProgramRun runProgram(const QString& folder, const QStringList& args, int ms = 60000) {
+// ms: the limit of a run that normally takes seconds, far above it so that
+// a busy machine never turns a slow run into a failure.
+ProgramRun runProgram(const QString& folder, const QStringList& args, int ms = 180000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -328,9 +331,9 @@ TEST_F(CommandLine, InterruptFinishesTheCommandAndLeavesServiceMode) {
             {QStringLiteral("EN"), QStringLiteral("--port"), port, QStringLiteral("--write"), many});
     ASSERT_TRUE(p.waitForStarted());
     // The first write of write-all is on the wire: interrupt now.
-    ASSERT_TRUE(sim->waitForLine("c 66", 120000)) << received();
+    ASSERT_TRUE(sim->waitForLine("c 66", 180000)) << received();
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
-    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(p.waitForFinished(180000));
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
@@ -440,13 +443,15 @@ TEST_F(CommandLine, CountCountsUnitsDone) {
                                             QStringLiteral("--count"), QStringLiteral("1")});
     ASSERT_TRUE(p.waitForStarted());
     QByteArray out;
-    while (!out.contains('\n') && p.state() == QProcess::Running) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains('\n') && p.state() == QProcess::Running && waited.elapsed() < 180000) {
         p.waitForReadyRead(1000);
         out += p.readAllStandardOutput();
     }
     ASSERT_TRUE(out.contains("\twrite refused\t")) << out.toStdString();
     sim->next();
-    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(p.waitForFinished(180000));
     out += p.readAllStandardOutput();
     EXPECT_EQ(p.exitCode(), 1);
     const QList<QByteArray> lines = out.trimmed().split('\n');
