@@ -186,7 +186,7 @@ TEST(DevsimProgram, GivesADevicePortItsSettingsBackWhenEnded) {
         ASSERT_EQ(tcgetattr(slave, &before), 0);
 
         Child c = spawn({"--device", name, "--baud", "9600"});
-        ASSERT_EQ(readLineFrom(c.out, 5000), name) << readLineFrom(c.err, 100);
+        ASSERT_EQ(readLineFrom(c.out), name) << readLineFrom(c.err);
         termios running{};
         ASSERT_EQ(tcgetattr(slave, &running), 0);
         EXPECT_EQ(cfgetospeed(&running), static_cast<speed_t>(B9600));
