@@ -129,18 +129,17 @@ void TProductionRun::stop() {
 }
 
 void TProductionRun::interruptUnit() {
-    m_stopAsked = true;
-    if (m_round->running()) {
-        m_round->interrupt();
-    } else {
-        stop();
-    }
+    endUnit(&TUnitRound::interrupt);
 }
 
 void TProductionRun::abortUnit() {
+    endUnit(&TUnitRound::abort);
+}
+
+void TProductionRun::endUnit(void (TUnitRound::*how)()) {
     m_stopAsked = true;
     if (m_round->running()) {
-        m_round->abort();
+        (m_round->*how)();
     } else {
         stop();
     }

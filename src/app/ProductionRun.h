@@ -78,6 +78,8 @@ signals:
 
 private:
     void nextUnit();
+    // Ends the run with the current unit, which ends as `how` ends it.
+    void endUnit(void (TUnitRound::*how)());
     void onRoundFinished(TUnitRound::Result result);
     bool appendCsv(const Record& record);
     void finish();

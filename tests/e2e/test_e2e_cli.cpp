@@ -29,16 +29,21 @@ struct ProgramRun {
     QString err;
 };
 
-// Runs the program in folder with no display at all.
-// ms: the limit of a run that normally takes seconds, far above it so that
-// a busy machine never turns a slow run into a failure.
-ProgramRun runProgram(const QString& folder, const QStringList& args, int ms = 180000) {
-    QProcess p;
+// Prepares p to run the program in folder with no display at all.
+void prepareProgram(QProcess& p, const QString& folder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
+}
+
+// Runs the program in folder with no display at all. ms: the limit of a run
+// that normally takes seconds, far above it so that a busy machine never
+// turns a slow run into a failure.
+ProgramRun runProgram(const QString& folder, const QStringList& args, int ms = 180000) {
+    QProcess p;
+    prepareProgram(p, folder);
     p.start(QStringLiteral(TARVO_PROGRAM), args);
     ProgramRun r;
     if (!p.waitForFinished(ms)) {
@@ -322,11 +327,7 @@ TEST_F(CommandLine, InterruptFinishesTheCommandAndLeavesServiceMode) {
     startSim(slow);
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
+    prepareProgram(p, dir.path());
     p.start(QStringLiteral(TARVO_PROGRAM),
             {QStringLiteral("EN"), QStringLiteral("--port"), port, QStringLiteral("--write"), many});
     ASSERT_TRUE(p.waitForStarted());
@@ -433,11 +434,7 @@ TEST_F(CommandLine, CountCountsUnitsDone) {
     port = QString::fromStdString(sim->portPath());
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
+    prepareProgram(p, dir.path());
     p.start(QStringLiteral(TARVO_PROGRAM), {QStringLiteral("EN"), QStringLiteral("--port"), port,
                                             QStringLiteral("--production"), t, QStringLiteral("--out"), path("out"),
                                             QStringLiteral("--count"), QStringLiteral("1")});
