@@ -6,6 +6,7 @@
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "connection/GroupTable.h"
+#include "model/UnitModel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -52,7 +53,7 @@ CWriteCheck::CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles&
     connect(&connection, &CConnection::readBackEnded, this, &CWriteCheck::readBackEnded);
     // Another connection may be another unit: what was read is forgotten.
     connect(form.ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] {
-        read_.fill(std::nullopt);
+        files_.unitModel().forgetUnit();
         confirmedUnread_.fill(std::nullopt);
         due_.clear();
         unitSerial_.clear();
@@ -65,12 +66,19 @@ CWriteCheck::CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles&
     });
 }
 
+std::optional<std::string> CWriteCheck::readFromUnit(std::size_t row) const {
+    const model::Value& v = files_.unitModel().readValue(row);
+    if (std::holds_alternative<std::monostate>(v))
+        return std::nullopt;
+    return model::documentText(v);
+}
+
 std::optional<std::string> CWriteCheck::unitHolds(std::size_t row) const {
-    if (row >= read_.size())
+    if (row >= confirmedUnread_.size())
         return std::nullopt;
     if (confirmedUnread_[row])
         return confirmedUnread_[row];
-    return read_[row];
+    return readFromUnit(row);
 }
 
 QString CWriteCheck::otherUnitWarning(const std::string& fileSerial) const {
@@ -82,11 +90,7 @@ QString CWriteCheck::otherUnitWarning(const std::string& fileSerial) const {
 }
 
 bool CWriteCheck::sameValue(const std::string& a, const std::string& b) {
-    const std::string x = trimmed(a);
-    const std::string y = trimmed(b);
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-        return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
-    });
+    return model::sameValue(a, b);
 }
 
 // ------------------------------------------------------------------ rows
@@ -168,10 +172,10 @@ void CWriteCheck::log(const QString& text) {
 // ------------------------------------------------------------------ what was read
 
 void CWriteCheck::groupRead(int id) {
-    const Values now = files_.currentValues();
-    for (std::size_t row = 0; row < now.size(); ++row)
+    model::CUnitModel& unit = files_.unitModel();
+    for (std::size_t row = 0; row < config::kElementCount; ++row)
         if (readerOf(row) == id) {
-            read_[row] = now[row];
+            unit.takeAsRead(row);
             confirmedUnread_[row].reset();
         }
 }
@@ -185,7 +189,7 @@ TChangesQuestion CWriteCheck::changesFor(const QList<int>& due) const {
     for (int id : due) {
         question.groups << groupName(id);
         for (std::size_t row : rowsWrittenBy(id)) {
-            const auto& before = read_[row];
+            const auto before = readFromUnit(row);
             if (before && sameValue(*before, now[row]))
                 continue;
             TWriteChange change;
@@ -311,7 +315,7 @@ void CWriteCheck::readBackEnded(bool complete) {
     }
     // What was just read is what the unit holds.
     for (std::size_t row : verifyRows_)
-        read_[row] = now[row];
+        files_.unitModel().takeAsRead(row);
     if (!differences.isEmpty()) {
         QString text = form_.programText("txtVerifyFailed", "The unit holds other values than written: %1")
                            .arg(differences.join(QStringLiteral("; ")));

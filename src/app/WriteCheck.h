@@ -90,8 +90,9 @@ private:
     TFormMain& form_;
     CConnection& connection_;
     CConfigFiles& files_;
-    // Per row: the value last read from the unit of this connection.
-    std::array<std::optional<std::string>, config::kElementCount> read_;
+    // The value last read from the unit of this connection (kept in the
+    // unit model), or nothing.
+    std::optional<std::string> readFromUnit(std::size_t row) const;
     // Taken as write-all starts: every value, and the rows each group writes.
     Values written_{};
     std::map<int, std::vector<std::size_t>> rowsOfWrite_;

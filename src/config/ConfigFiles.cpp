@@ -5,6 +5,7 @@
 #include "config/ConfigWindow.h"
 #include "app/WindowDefinition.h"
 #include "config/AtomicFile.h"
+#include "model/UnitModel.h"
 #include "params/OptionsGroup.h"
 #include "vartype/StrToInt.h"
 
@@ -38,6 +39,40 @@ CConfigFiles::CConfigFiles(IConfigWindow& form) : QObject(&form.windowWidget()),
         if (!lumo_[i] || !full_[i])
             std::fprintf(stderr, "configuration files: no control for element %s\n", table[i].element);
     }
+    // The model follows every change of a control of either view; a change
+    // counts when its control belongs to the view shown.
+    model_ = new model::CUnitModel(this);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (std::string_view(table[i].element) == "optionsBronda")
+            continue; // the option boxes hold the word, not its edit
+        for (QWidget* w : {lumo_[i], full_[i]}) {
+            auto follow = [this, i, w] {
+                syncView();
+                if (control(i) == w)
+                    takeFromView(i);
+            };
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                connect(e, &QLineEdit::textChanged, this, follow);
+            else if (auto* c = qobject_cast<QComboBox*>(w))
+                connect(c, &QComboBox::currentIndexChanged, this, follow);
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                connect(b, &QAbstractButton::toggled, this, follow);
+        }
+    }
+    auto& ui = form.controls();
+    for (QAbstractButton* box : {static_cast<QAbstractButton*>(ui.CheckBoxDECTinChargeBronda),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxHospitalTarvoSoS),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxBatLowTarvoSoS),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxIndToneOffBronda),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxPersonalAlarmQL),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxQuickAlarm),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxIcCMicOffBronda),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxSilentAlarmTarvoSoS),
+                                 static_cast<QAbstractButton*>(ui.CheckBoxMicDelay)})
+        connect(box, &QAbstractButton::toggled, this, [this] { takeOptionsFromView(); });
+    syncedLumo_ = !form.isLumoView();
+    syncView();
+
     connect(form.controls().Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
     connect(form.controls().KonfigLaden, &QAction::triggered, this, [this] { loadClick(false); });
     connect(form.controls().TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
@@ -105,6 +140,77 @@ void CConfigFiles::setValue(std::size_t row, const std::string& value) {
     }
 }
 
+// ------------------------------------------------------------------ the model
+
+model::CUnitModel& CConfigFiles::unitModel() const {
+    syncView();
+    return *model_;
+}
+
+void CConfigFiles::takeFromView(std::size_t row) const {
+    if (std::string_view(elementTable()[row].element) == "optionsBronda") {
+        takeOptionsFromView();
+        return;
+    }
+    model_->show(row, model::fromDocumentText(row, valueOf(row)));
+}
+
+void CConfigFiles::takeOptionsFromView() const {
+    static const std::size_t optionsRow = *model::rowOf("optionsBronda");
+    model_->show(optionsRow, COptionsGroup::optionsWordTextOfWindow(form_).toLocal8Bit().toStdString());
+}
+
+// The controls of a row differ between the views for some rows: after a
+// change of view the model takes every value the new view shows.
+void CConfigFiles::syncView() const {
+    if (form_.isLumoView() != syncedLumo_)
+        takeViewIntoModel();
+}
+
+void CConfigFiles::takeViewIntoModel() const {
+    syncedLumo_ = form_.isLumoView();
+    for (std::size_t row = 0; row < config::kElementCount; ++row)
+        takeFromView(row);
+}
+
+void CConfigFiles::showInView(bool withOptionsWord) {
+    const bool lumo = form_.isLumoView();
+    const auto& table = elementTable();
+    for (const config::LoadStep& step : config::loadSteps()) {
+        // A rule of a group must not end the showing half way.
+        try {
+            if (step.action == LoadAction::ApplyOptionsWord) {
+                if (withOptionsWord)
+                    applyOptionsWord();
+                continue;
+            }
+            if (step.row < 0)
+                continue;
+            const auto row = static_cast<std::size_t>(step.row);
+            if (!table[row].writtenIn(lumo))
+                continue;
+            if (std::string_view(table[row].element) == "optionsBronda") {
+                if (withOptionsWord)
+                    form_.controls().EditOptionsBronda->setText(QString::fromStdString(model_->text(row)));
+                continue;
+            }
+            setValue(row, model_->text(row));
+        } catch (...) {
+        }
+    }
+}
+
+void CConfigFiles::enableMarkedButtons() {
+    const bool lumo = form_.isLumoView();
+    for (const auto& e : elementTable()) {
+        const char* name = e.writeButton(lumo);
+        if (name == nullptr || !model_->marked(name))
+            continue;
+        if (auto* button = form_.windowWidget().findChild<QAbstractButton*>(QLatin1String(name)))
+            button->setEnabled(true);
+    }
+}
+
 // ------------------------------------------------------------------ action steps
 
 void CConfigFiles::applyFeaturePackage() {
@@ -143,25 +249,15 @@ void CConfigFiles::saveClick() {
 }
 
 std::string CConfigFiles::documentBytes() const {
-    std::array<std::string, config::kElementCount> values;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = valueOf(i);
-    return config::buildDocument(values, form_.isLumoView());
+    return unitModel().document(form_.isLumoView());
 }
 
 std::array<std::string, config::kElementCount> CConfigFiles::currentValues() const {
-    std::array<std::string, config::kElementCount> values;
-    const auto& table = elementTable();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (std::string_view(table[i].element) == "optionsBronda")
-            values[i] = COptionsGroup::optionsWordTextOfWindow(form_).toLocal8Bit().toStdString();
-        else
-            values[i] = valueOf(i);
-    }
-    return values;
+    return unitModel().documentValues();
 }
 
 std::string CConfigFiles::bytesToSave() {
+    // The edit shows the word of the boxes, as the file has it.
     form_.controls().EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
     return documentBytes();
 }
@@ -242,54 +338,19 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhere
         reportLoadProblem(doc, path);
         return false;
     }
-    const bool lumo = form_.isLumoView();
-    const auto& table = elementTable();
-
-    std::array<std::string, config::kElementCount> before;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        before[i] = valueOf(i);
-
-    for (const config::LoadStep& step : config::loadSteps()) {
-        if (asTemplate ? !step.inTemplate : !step.inConfiguration)
-            continue;
-        // A rule of a group must not end the load half way.
-        try {
-            switch (step.action) {
-            case LoadAction::None: {
-                const auto row = static_cast<std::size_t>(step.row);
-                if (table[row].writtenIn(lumo) && doc.values[row] &&
-                    !(keepWhereNoValue && config::holdsNoValue(row, *doc.values[row])))
-                    setValue(row, *doc.values[row]);
-                break;
-            }
-            case LoadAction::ApplyFeaturePackage:
-                applyFeaturePackage();
-                break;
-            case LoadAction::ApplyOptionsWord:
-                // Only a word this file brings: the word last shown may
-                // belong to another unit or to boxes edited since.
-                if (loadsOptionsWord(doc))
-                    applyOptionsWord();
-                break;
-            case LoadAction::EnableTemplateButtons:
-                form_.controls().ButtonOffHook_W->setEnabled(true);
-                form_.controls().ButtonShocksBronda_W->setEnabled(true);
-                break;
-            }
-        } catch (...) {
-        }
-    }
-
-    // Every group whose shown values the load changed is ready to be
-    // written, also where the changed control has no rule that says so
-    // (ShowSARI, CheckBoxMic, the ring type's index, ...).
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!table[i].writtenIn(lumo) || valueOf(i) == before[i])
-            continue;
-        if (const char* name = table[i].writeButton(lumo)) {
-            if (auto* button = form_.windowWidget().findChild<QAbstractButton*>(QLatin1String(name)))
-                button->setEnabled(true);
-        }
+    // The file goes into the model (its loading order and rules), then the
+    // view shows the model; the groups whose values the load changed are
+    // ready to be written, also where the changed control has no rule that
+    // says so (ShowSARI, CheckBoxMic, the ring type's index, ...).
+    syncView();
+    model_->clearMarks();
+    const int taken = model_->load(doc, asTemplate ? model::LoadKind::Template : model::LoadKind::Configuration,
+                                   form_.isLumoView(), keepWhereNoValue);
+    if (taken > 0) {
+        showInView(loadsOptionsWord(doc));
+        if (!asTemplate)
+            applyFeaturePackage();
+        enableMarkedButtons();
     }
     reportLoaded(path, asTemplate);
     return true;

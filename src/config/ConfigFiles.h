@@ -1,8 +1,13 @@
-// The configuration-file commands of the window: save what the window shows
+// The configuration-file commands of the window: save the unit's values
 // (menu Speichernunter, Ctrl+S), load a configuration (KonfigLaden, Ctrl+K)
-// or a template (TemplateLaden, Ctrl+T). Both walk the element table of
-// ConfigDocument; loading sets each control the way a user's change does, so
-// the groups' change rules run.
+// or a template (TemplateLaden, Ctrl+T).
+//
+// The values live in a unit model (model/UnitModel.h) that this object keeps
+// equal to what the window's current view shows: every change of a control
+// of the element table, and of an option box, is stored in the model as the
+// view formed it. A load goes into the model (its rules and loading order)
+// and is then shown in the view, each control set the way a user's change
+// does; a save writes the model.
 #pragma once
 
 #include "config/ConfigDocument.h"
@@ -15,6 +20,9 @@
 
 class IConfigWindow;
 class QWidget;
+namespace model {
+class CUnitModel;
+}
 
 class CConfigFiles : public QObject {
     Q_OBJECT
@@ -52,7 +60,23 @@ public:
     // The document brings an options word of its own.
     static bool loadsOptionsWord(const config::DocumentValues& doc);
 
+    // The unit's values, as the current view shows them.
+    model::CUnitModel& unitModel() const;
+    // The model takes every value the current view shows: after a change of
+    // view, or of controls whose change signals were held back.
+    void takeViewIntoModel() const;
+
 private:
+    // The model takes what the view shows: one row, or every row (after a
+    // change of view).
+    void takeFromView(std::size_t row) const;
+    void takeOptionsFromView() const;
+    void syncView() const;
+    // The model's values into the view, in the loading order; the options
+    // word only when the file brought one.
+    void showInView(bool withOptionsWord);
+    // The write buttons of the view for the groups the model marked.
+    void enableMarkedButtons();
     QWidget* control(std::size_t row) const;
     std::string valueOf(std::size_t row) const;
     void setValue(std::size_t row, const std::string& value);
@@ -75,4 +99,7 @@ private:
     // The red status text of the last failed save (empty: none since the
     // last save or load that worked).
     QString shownSaveFailure_;
+    model::CUnitModel* model_ = nullptr;
+    // The view the model was last filled from.
+    mutable bool syncedLumo_ = false;
 };

@@ -236,14 +236,19 @@ std::string normalisedText(std::size_t row, const std::string& text) {
     case Normal::Position: {
         // An empty field holds no value, and one that is no number is kept as
         // typed: the group's write refuses it and says which field.
+        // A number on the scale stays as it was given; one beside it (out of
+        // range, between steps) becomes the scale's text of its position.
         if (!rule.position)
             return text;
         const auto p = rule.position(text);
-        return p ? rule.text(*p) : text;
+        if (!p)
+            return text;
+        const std::string onScale = rule.text(*p);
+        return plainNumber(onScale) == plainNumber(text) ? text : onScale;
     }
     case Normal::OrEmpty: {
-        const auto p = rule.position(trimmed(text));
-        return p ? rule.text(*p) : std::string();
+        const auto p = rule.position(text);
+        return p ? text : std::string();
     }
     case Normal::CapHigh: {
         const auto v = plainNumber(text);

@@ -36,8 +36,9 @@ enum class Domain {
 // A value from the unit is taken as the codec decoded it.
 enum class Normal {
     None,     // kept as given; the group's write refuses what does not fit
-    Position, // a number shown by its position on a scale: the scale's text of
-              // the position (an empty text or one that is no number is kept)
+    Position, // a number shown by its position on a scale: one beside the scale
+              // (out of range, between steps) becomes the scale's text of its
+              // position; an empty text or one that is no number is kept
     CapHigh,  // a number above max becomes max
     OrEmpty,  // a text that stands for no position of the scale becomes empty
 };

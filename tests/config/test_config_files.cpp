@@ -65,12 +65,15 @@ protected:
     QAbstractButton* button(const char* name) { return box(name); }
 
     // A window state set without running any rule (so the groups' rules do
-    // not rewrite it).
+    // not rewrite it); the unit model takes what the view then shows.
     void put(const char* name, const QString& text) {
         QLineEdit* e = edit(name);
         ASSERT_NE(e, nullptr) << name;
-        QSignalBlocker b(e);
-        e->setText(text);
+        {
+            QSignalBlocker b(e);
+            e->setText(text);
+        }
+        files().takeViewIntoModel();
     }
     void put(const char* name, bool on) {
         QAbstractButton* c = box(name);
@@ -80,6 +83,8 @@ protected:
         c->setAutoExclusive(false);
         c->setChecked(on);
         c->setAutoExclusive(ex);
+        b.unblock();
+        files().takeViewIntoModel();
     }
 
     QString writeDoc(const std::string& bytes, const char* name = "in.xml") {

@@ -47,7 +47,7 @@ TEST(UnitModelRules, GivenTextsAreBroughtIntoTheirFieldsForm) {
     };
     const Case cases[] = {
         // Numbers on a scale: held at its ends, on its steps, in its text.
-        {"dtmf_pulse", "75", " 70"},       {"dtmf_pulse", "5", " 60"},       {"dtmf_pulse", "999", "300"},
+        {"dtmf_pulse", "75", " 70"},       {"dtmf_pulse", "5", " 60"},       {"dtmf_pulse", "80", "80"},       {"dtmf_pulse", "999", "300"},
         {"dtmf_volume", "9", "7"},         {"dtmf_volume", "0", "1"},        {"BS_quantity", "9", "5"},
         {"BS_quantity", "0", "1"},         {"BS_width", "7", "6"},           {"mic_gain", "5", "4"},
         {"mic_gain", "30", "30"},          {"pre_alarm", "300", "254"},      {"busytimer", "10", "25"},
