@@ -9,6 +9,7 @@
 // their tabs, and the configuration-file commands last (they read and set the
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
+#include "app/ChainProgressView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -24,6 +25,8 @@
 #include "params/ServiceGroup.h"
 #include "params/SubscriptionGroup.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -31,22 +34,38 @@ namespace {
 // The window as the connection controller sees it.
 class ConnectionWindow final : public IConnectionWindow {
 public:
-    explicit ConnectionWindow(TFormMain& form) : m_form(form) {
-        auto& ui = form.ui;
-        m_controls.start = ui.SpeedButtonStart;
-        m_controls.programmerReset = ui.ButtonProgrammerRes;
-        m_controls.manualCommand = ui.ButtonManualCommand;
-        m_controls.manualCommandText = ui.EditManualCommand;
-        m_controls.readAll = ui.ButtonAll_R;
-        m_controls.writeAll = ui.ButtonAll_W;
-        m_controls.viewSwitch = ui.CheckBoxEasy;
-        m_controls.testLoop = ui.ButtonTestLoop;
-        m_controls.statusBar = ui.EditStatusBar;
-        m_controls.port = ui.ComboBoxComPort;
-        m_controls.tick = form.TimerTick;
+    explicit ConnectionWindow(TFormMain& form) : m_form(form) {}
+
+    bool startDown() const override { return m_form.ui.SpeedButtonStart->isChecked(); }
+    void releaseStart() override { m_form.ui.SpeedButtonStart->setChecked(false); }
+    void setStartText(const QString& text) override { m_form.ui.SpeedButtonStart->setText(text); }
+    void setStartTextBeside(bool beside) override {
+        m_form.ui.SpeedButtonStart->setToolButtonStyle(beside ? Qt::ToolButtonTextBesideIcon
+                                                              : Qt::ToolButtonTextUnderIcon);
+    }
+    void setProgrammerResetEnabled(bool enabled) override { m_form.ui.ButtonProgrammerRes->setEnabled(enabled); }
+    void setViewSwitchEnabled(bool enabled) override { m_form.ui.CheckBoxEasy->setEnabled(enabled); }
+    bool testLoopShown() const override { return !m_form.ui.ButtonTestLoop->isHidden(); }
+    void endTestLoop() override {
+        m_form.ui.ButtonTestLoop->setEnabled(false);
+        m_form.ui.ButtonTestLoop->setText(m_form.programText("txtTestLoopEnded", "Endtest"));
+    }
+    QString manualCommandText() const override { return m_form.ui.EditManualCommand->text(); }
+    QString portName() const override { return m_form.ui.ComboBoxComPort->currentText(); }
+    QTimer& tick() override { return *m_form.TimerTick; }
+
+    // A group's mark is its write button's enabled state.
+    bool writeMarked(const char* name) const override {
+        const QAbstractButton* button = writeButton(name);
+        return button != nullptr && button->isEnabled();
+    }
+    void clearWriteMark(const char* name) override {
+        if (QAbstractButton* button = writeButton(name))
+            button->setEnabled(false);
     }
 
-    const ConnectionControls& controls() const override { return m_controls; }
+    QString statusText() const override { return m_form.ui.EditStatusBar->text(); }
+    void setStatusText(const QString& text) override { m_form.ui.EditStatusBar->setText(text); }
     void setStatus(const QString& text, StatusColour colour) override { m_form.setStatus(text, colour); }
     StatusColour statusColour() const override { return m_form.statusColour(); }
     const QString& text(TextKey key) const override { return m_form.text(key); }
@@ -86,14 +105,34 @@ public:
     void setShowingAnswer(bool showing) override { m_form.showingAnswer = showing; }
 
 private:
+    QAbstractButton* writeButton(const char* name) const {
+        const QByteArray key(name);
+        auto it = m_buttons.find(key);
+        if (it == m_buttons.end())
+            it = m_buttons.insert(key, m_form.findChild<QAbstractButton*>(QLatin1String(name)));
+        return it.value();
+    }
+
     TFormMain& m_form;
-    ConnectionControls m_controls;
+    mutable QHash<QByteArray, QAbstractButton*> m_buttons;
 };
 
 } // namespace
 
 void TFormMain::createSubsystems() {
     connection = new CConnection(std::make_unique<ConnectionWindow>(*this), this);
+    // The controller's rule runs on every change of Start's state, not only
+    // on a click: an accessibility tool's toggle action (and a change made
+    // from code) flips the button without a click, and the state of the
+    // button and of the connection must not disagree.
+    connect(ui.SpeedButtonStart, &QAbstractButton::toggled, connection, [c = connection] { c->startClick(); });
+    connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, connection,
+            [c = connection] { c->programmerResClick(); });
+    connect(ui.ButtonManualCommand, &QAbstractButton::clicked, connection,
+            [c = connection] { c->manualCommandClick(); });
+    connect(ui.ButtonAll_R, &QAbstractButton::clicked, connection, [c = connection] { c->readAllClick(); });
+    connect(ui.ButtonAll_W, &QAbstractButton::clicked, connection, [c = connection] { c->writeAllClick(); });
+    new CChainProgressView(connection->progress(), ui.EditStatusBar, this);
     new CIdentificationGroup(*this, *connection);
     // Parameter groups.
     new CSubscriptionGroup(*this, *connection);
@@ -112,7 +151,19 @@ void TFormMain::createSubsystems() {
     // The changes before write-all and the verify after it (they compare
     // the configuration-document values of the written groups).
     new CWriteCheck(*this, *connection, *files);
-    // Last: the controller watches the write buttons after every group's own
-    // click handler, to know which single write it waits to see confirmed.
-    connection->watchWriteButtons();
+    // Last: the controller learns of the write buttons' clicks after every
+    // group's own click handler, to know which single write it waits to see
+    // confirmed.
+    QSet<QAbstractButton*> watched;
+    for (const auto& [id, writer] : connection->writers()) {
+        for (const char* name : {writer.button(false), writer.button(true)}) {
+            auto* button = name ? findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
+            if (button == nullptr || watched.contains(button))
+                continue;
+            watched.insert(button);
+            connect(button, &QAbstractButton::clicked, connection, [c = connection, id = id] {
+                c->writeButtonClicked(id);
+            });
+        }
+    }
 }

@@ -97,10 +97,10 @@ bool CWriteCheck::sameValue(const std::string& a, const std::string& b) {
 
 std::vector<std::size_t> CWriteCheck::rowsWrittenBy(int id) const {
     std::vector<std::size_t> rows;
-    const QAbstractButton* button = connection_.writeButton(id);
+    const char* button = connection_.writeButton(id);
     if (button == nullptr)
         return rows;
-    const QByteArray name = button->objectName().toLatin1();
+    const std::string_view name = button;
     const auto& table = elementTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const char* own = table[i].writeButton(form_.lumoView);
@@ -121,8 +121,7 @@ int CWriteCheck::readerOf(std::size_t row) const {
     const conn::GroupRow* groups = conn::groupTable(count);
     for (std::size_t i = 0; i < count; ++i) {
         const GroupWriter* writer = connection_.writerOf(groups[i].id);
-        if (writer != nullptr && writer->fullViewButton != nullptr &&
-            writer->fullViewButton->objectName() == QLatin1String(button))
+        if (writer != nullptr && writer->fullViewButton == button)
             return groups[i].id;
     }
     return 0;

@@ -3,37 +3,10 @@
 #include "connection/ConnectionWindow.h"
 #include "connection/GroupTable.h"
 
-#include <QBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-
 using namespace conn;
 
 CChainProgress::CChainProgress(IConnectionWindow& window, QObject* owner) : QObject(owner), m_window(window) {
     setObjectName(QStringLiteral("CChainProgress"));
-    // The bar and its label sit in one row with the status bar.
-    QLineEdit* status = window.controls().statusBar;
-    QWidget* parent = status->parentWidget();
-    auto* layout = parent ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
-    m_label = new QLabel(parent);
-    m_label->setObjectName(QStringLiteral("LabelChainProgress"));
-    m_bar = new QProgressBar(parent);
-    m_bar->setObjectName(QStringLiteral("ProgressBarChain"));
-    m_bar->setFormat(QStringLiteral("%v / %m"));
-    m_bar->setMaximumWidth(160);
-    m_bar->setVisible(false);
-    m_label->setVisible(false);
-    if (layout) {
-        const int index = layout->indexOf(status);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        layout->insertLayout(index, row);
-        layout->removeWidget(status);
-        row->addWidget(status, 1);
-        row->addWidget(m_label);
-        row->addWidget(m_bar);
-    }
 }
 
 QString CChainProgress::groupName(int id) const {
@@ -54,11 +27,12 @@ void CChainProgress::start(Chain chain, int steps) {
     m_confirmed.clear();
     m_reasons.clear();
     m_problem.clear();
-    m_bar->setRange(0, steps > 0 ? steps : 1);
-    m_bar->setValue(0);
-    m_bar->setVisible(steps > 0);
-    m_label->clear();
-    m_label->setVisible(steps > 0);
+    m_barMaximum = steps > 0 ? steps : 1;
+    m_barValue = 0;
+    m_barShown = steps > 0;
+    m_note.clear();
+    m_noteShown = steps > 0;
+    emit changed();
 }
 
 void CChainProgress::step(int id) {
@@ -68,12 +42,13 @@ void CChainProgress::step(int id) {
     m_step += 1;
     if (m_step > m_steps) {
         m_steps = m_step;
-        m_bar->setMaximum(m_steps);
+        m_barMaximum = m_steps;
     }
-    m_bar->setValue(m_step);
+    m_barValue = m_step;
     const QString verb = m_chain == Chain::ReadAll ? m_window.programText("txtChainReading", "Reading:")
                                                    : m_window.programText("txtChainWriting", "Writing:");
-    m_label->setText(verb + QLatin1Char(' ') + groupName(id));
+    m_note = verb + QLatin1Char(' ') + groupName(id);
+    emit changed();
 }
 
 void CChainProgress::expect(int id) {
@@ -111,7 +86,7 @@ bool CChainProgress::finish() {
     }
     const Chain chain = m_chain;
     m_chain = Chain::None;
-    m_bar->setVisible(false);
+    m_barShown = false;
     QString text;
     if (m_stoppedAt != 0) {
         text =
@@ -139,8 +114,9 @@ bool CChainProgress::finish() {
         text += QStringLiteral("; ") + m_window.programText("txtChainNotWritten", "Not written:") +
                 QLatin1Char(' ') + notWritten.join(QStringLiteral(", "));
     }
-    m_label->setText(text);
-    m_label->setVisible(!text.isEmpty());
+    m_note = text;
+    m_noteShown = !text.isEmpty();
+    emit changed();
     const bool done = m_stoppedAt == 0 && notWritten.isEmpty() && m_reasons.isEmpty();
     m_problem.clear();
     if (!done) {

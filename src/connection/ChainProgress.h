@@ -1,15 +1,14 @@
-// The progress of read-all and write-all in the status area: a bar with the
-// step of the chain and, beside it, the group being read or written. When a
-// chain ends the bar goes; the label tells how it ended (write-all: which
-// groups were written; a chain that stopped: where). Nothing modal.
+// The progress of read-all and write-all: the step of the chain and the
+// group being read or written. When a chain ends the step goes; the note tells
+// how it ended (write-all: which groups were written; a chain that stopped:
+// where). A view shows it (the window: a bar and a label beside the status
+// bar) and follows changed().
 #pragma once
 
 #include <QObject>
 #include <QList>
 #include <QStringList>
 
-class QLabel;
-class QProgressBar;
 class IConnectionWindow;
 
 class CChainProgress : public QObject {
@@ -17,7 +16,6 @@ class CChainProgress : public QObject {
 public:
     enum class Chain { None, ReadAll, WriteAll };
 
-    // The bar and its label join the window's status bar.
     CChainProgress(IConnectionWindow& window, QObject* parent);
 
     // A chain starts with this many steps; the label of a former run goes.
@@ -44,18 +42,30 @@ public:
     Chain running() const { return m_chain; }
     int stepShown() const { return m_step; }
     int stepCount() const { return m_steps; }
-    QProgressBar* bar() const { return m_bar; }
-    QLabel* label() const { return m_label; }
+    // What a view shows: the step out of its count while a chain runs (the
+    // bar), and the note (the group under way, or how the chain ended).
+    bool barShown() const { return m_barShown; }
+    int barValue() const { return m_barValue; }
+    int barMaximum() const { return m_barMaximum; }
+    const QString& note() const { return m_note; }
+    bool noteShown() const { return m_noteShown; }
     // The name of a group in the window's language, by function id.
     QString groupName(int id) const;
     // Write-all: the function ids of the groups the unit confirmed, in the
     // order written (valid after finish() until the next start()).
     const QList<int>& confirmed() const { return m_confirmed; }
 
+signals:
+    // What a view shows changed.
+    void changed();
+
 private:
     IConnectionWindow& m_window;
-    QProgressBar* m_bar = nullptr;
-    QLabel* m_label = nullptr;
+    bool m_barShown = false;
+    int m_barValue = 0;
+    int m_barMaximum = 1;
+    QString m_note;
+    bool m_noteShown = false;
     Chain m_chain = Chain::None;
     int m_step = 0;
     int m_steps = 0;

@@ -12,8 +12,6 @@
 #include "transport/Exchange.h"
 #include "vartype/VTVector.h"
 
-#include <QAbstractButton>
-#include <QLineEdit>
 
 using namespace conn;
 
@@ -25,28 +23,16 @@ void CConnection::registerReader(int id, std::function<void()> reader) {
     m_readers[id] = std::move(reader);
 }
 
-void CConnection::registerWriter(int id, QAbstractButton* fullViewButton, QAbstractButton* lumoViewButton,
+void CConnection::registerWriter(int id, const char* fullViewButton, const char* lumoViewButton,
                                  std::function<void()> click) {
-    m_writers[id] = GroupWriter{fullViewButton, lumoViewButton, std::move(click)};
+    m_writers[id] = GroupWriter{fullViewButton ? fullViewButton : "", lumoViewButton ? lumoViewButton : "",
+                                std::move(click)};
 }
 
-void CConnection::watchWriteButtons() {
-    // Runs after the group's own click handler (connected earlier): when the
-    // click sent the write, its answer must confirm it before the status bar
-    // may stay green.
-    std::set<QAbstractButton*> watched;
-    for (const auto& [id, writer] : m_writers) {
-        for (QAbstractButton* button : {writer.fullViewButton, writer.lumoViewButton}) {
-            if (button == nullptr || !watched.insert(button).second) {
-                continue;
-            }
-            connect(button, &QAbstractButton::clicked, this, [this, id = id] {
-                if (m_state == Conn::Busy && m_readAllStep == 0 && m_writeAllStepsLeft == 0 &&
-                    m_writeOutstanding == 0 && !m_readingBack) {
-                    m_singleWrite = id;
-                }
-            });
-        }
+void CConnection::writeButtonClicked(int id) {
+    if (m_state == Conn::Busy && m_readAllStep == 0 && m_writeAllStepsLeft == 0 && m_writeOutstanding == 0 &&
+        !m_readingBack) {
+        m_singleWrite = id;
     }
 }
 
@@ -89,12 +75,12 @@ void CConnection::readAllClick() {
 
 // ------------------------------------------------------------------ write-all
 
-QAbstractButton* CConnection::writeButton(int id) const {
+const char* CConnection::writeButton(int id) const {
     const auto it = m_writers.find(id);
     if (it == m_writers.end()) {
         return nullptr;
     }
-    return m_window.lumoView() ? it->second.lumoViewButton : it->second.fullViewButton;
+    return it->second.button(m_window.lumoView());
 }
 
 // ------------------------------------------------------------------ read-back
@@ -161,14 +147,14 @@ const GroupWriter* CConnection::writerOf(int id) const {
 }
 
 bool CConnection::writeDue(int id) const {
-    const QAbstractButton* button = writeButton(id);
-    return button != nullptr && button->isEnabled() && m_writtenThisRun.count(id) == 0;
+    const char* button = writeButton(id);
+    return button != nullptr && m_window.writeMarked(button) && m_writtenThisRun.count(id) == 0;
 }
 
 void CConnection::runWrite(int id) {
     m_writtenThisRun.insert(id);
     m_progress->step(id);
-    const QString statusBefore = m_window.controls().statusBar->text();
+    const QString statusBefore = m_window.statusText();
     const auto& click = m_writers.at(id).click;
     if (click) {
         click();
@@ -179,7 +165,7 @@ void CConnection::runWrite(int id) {
     } else {
         // Nothing was sent: the group's refusal (in red, naming the field)
         // is kept for the end of write-all.
-        const QString now = m_window.controls().statusBar->text();
+        const QString now = m_window.statusText();
         m_progress->refused(
             id, m_window.statusColour() == StatusColour::Red && now != statusBefore ? now : QString());
     }
@@ -247,8 +233,8 @@ void CConnection::writeAllClick() {
 
 QList<int> CConnection::pendingWrites() const {
     const auto enabled = [this](int id) {
-        const QAbstractButton* button = writeButton(id);
-        return button != nullptr && button->isEnabled();
+        const char* button = writeButton(id);
+        return button != nullptr && m_window.writeMarked(button);
     };
     QList<int> ids;
     std::size_t count = 0;
@@ -352,7 +338,7 @@ bool CConnection::submitGroupWrite(std::string_view text, int id) {
 }
 
 void CConnection::manualCommandClick() {
-    const QByteArray typed = m_window.controls().manualCommandText->text().toLocal8Bit();
+    const QByteArray typed = m_window.manualCommandText().toLocal8Bit();
     submitCommand(formatCommand(cmd::Manual, {std::string(typed.constData(), typed.size())}), FnManual);
 }
 

@@ -12,11 +12,7 @@
 #include "transport/Exchange.h"
 #include "transport/TerminalLoader.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,20 +36,10 @@ constexpr const char* kGiveUpText = "The unit does not take the command; please 
 CConnection::CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent)
     : QObject(parent), makerEmc(kMakerEmc), m_ownWindow(std::move(window)), m_window(*m_ownWindow) {
     setObjectName(QStringLiteral("CConnection"));
-    const auto& ui = m_window.controls();
     m_progress = new CChainProgress(m_window, this);
     // The wake-up schedule and the time-outs are counted in ticks: keep them
     // on the 100 ms grid instead of the coarse timer's 5 % slack.
-    ui.tick->setTimerType(Qt::PreciseTimer);
-    // The rule runs on every change of the button's state, not only on a
-    // click: an accessibility tool's toggle action (and a change made from
-    // code) flips the button without a click, and the state of the button
-    // and of the connection must not disagree.
-    connect(ui.start, &QAbstractButton::toggled, this, [this] { startClick(); });
-    connect(ui.programmerReset, &QAbstractButton::clicked, this, [this] { programmerResClick(); });
-    connect(ui.manualCommand, &QAbstractButton::clicked, this, [this] { manualCommandClick(); });
-    connect(ui.readAll, &QAbstractButton::clicked, this, [this] { readAllClick(); });
-    connect(ui.writeAll, &QAbstractButton::clicked, this, [this] { writeAllClick(); });
+    m_window.tick().setTimerType(Qt::PreciseTimer);
 }
 
 CConnection::~CConnection() = default;
@@ -113,9 +99,9 @@ void CConnection::returnToIdle(bool zeroBuffer) {
     // group, and no write button stays enabled while Idle. A file loaded
     // afterwards marks its groups again.
     for (const auto& [id, writer] : m_writers) {
-        for (QAbstractButton* button : {writer.fullViewButton, writer.lumoViewButton}) {
+        for (const char* button : {writer.button(false), writer.button(true)}) {
             if (button != nullptr) {
-                button->setEnabled(false);
+                m_window.clearWriteMark(button);
             }
         }
     }
@@ -125,28 +111,26 @@ void CConnection::returnToIdle(bool zeroBuffer) {
 // The connection ended by itself and will not come back: Start is released,
 // and the reason stays in the status bar in red.
 void CConnection::releaseStart(const QString& redText) {
-    const auto& ui = m_window.controls();
-    ui.start->setChecked(false);
-    ui.start->setText(m_window.startCaption());
-    ui.viewSwitch->setEnabled(true);
+    m_window.releaseStart();
+    m_window.setStartText(m_window.startCaption());
+    m_window.setViewSwitchEnabled(true);
     m_window.setStatus(redText, StatusColour::Red);
 }
 
 void CConnection::showElapsed() {
-    m_window.controls().statusBar->setText(m_window.text(TextKey::labelStatus15) + QStringLiteral(": ") +
-                                           QString::asprintf("%d00", m_ticks) + QStringLiteral(" ms"));
+    m_window.setStatusText(m_window.text(TextKey::labelStatus15) + QStringLiteral(": ") +
+                           QString::asprintf("%d00", m_ticks) + QStringLiteral(" ms"));
 }
 
 // ------------------------------------------------------------------ Start button
 
 void CConnection::startClick() {
     auto& f = m_window;
-    const auto& ui = f.controls();
     m_ticks = 0;
-    const bool down = ui.start->isChecked();
+    const bool down = f.startDown();
     if (!down && (m_state == Conn::Waking || m_state == Conn::Connecting || m_state == Conn::Busy)) {
         startReleased();
-        ui.programmerReset->setEnabled(!f.highBaud());
+        f.setProgrammerResetEnabled(!f.highBaud());
         return;
     }
     if (down && m_state == Conn::Idle) {
@@ -155,19 +139,19 @@ void CConnection::startClick() {
     }
     if (f.highBaud()) {
         if (down && m_state == Conn::Idle) {
-            ui.statusBar->setText(f.text(TextKey::labelStatus15));
-            ui.start->setText(f.text(TextKey::labelStatus12));
+            f.setStatusText(f.text(TextKey::labelStatus15));
+            f.setStartText(f.text(TextKey::labelStatus12));
             m_state = Conn::Waking;
             m_command.retriesLeft = 3;
-            f.controls().tick->start();
+            f.tick().start();
             m_command.function = FnConnect;
-            ui.viewSwitch->setEnabled(false);
+            f.setViewSwitchEnabled(false);
             f.showStartPage();
         } else if (!down && m_state == Conn::Ready) {
             disconnectRequest();
-            ui.start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            f.setStartTextBeside(false);
         }
-        ui.programmerReset->setEnabled(false);
+        f.setProgrammerResetEnabled(false);
         return;
     }
     if (down && m_state == Conn::Idle) {
@@ -176,8 +160,8 @@ void CConnection::startClick() {
         m_state = Conn::Connecting;
         m_command.function = FnConnect;
         sendConnectCommand(cmd::ConnectFirst);
-        ui.start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        ui.programmerReset->setEnabled(false);
+        f.setStartTextBeside(true);
+        f.setProgrammerResetEnabled(false);
     } else if (down && m_state == Conn::Connecting) {
         // (The button no longer comes here: released while Connecting, the
         // attempt ends at once, and the next press starts a fresh one.)
@@ -186,12 +170,12 @@ void CConnection::startClick() {
         openConnection();
         f.waitMs(200);
         sendConnectCommand(cmd::ConnectAgain);
-        ui.statusBar->setText(f.text(TextKey::labelStatus11));
+        f.setStatusText(f.text(TextKey::labelStatus11));
         m_command.function = FnConnect;
     } else if (!down && m_state == Conn::Ready) {
         disconnectRequest();
-        ui.start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        ui.programmerReset->setEnabled(true);
+        f.setStartTextBeside(false);
+        f.setProgrammerResetEnabled(true);
     }
 }
 
@@ -205,8 +189,7 @@ void CConnection::startClick() {
 // write-all.
 void CConnection::startReleased() {
     auto& f = m_window;
-    const auto& ui = f.controls();
-    ui.start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    f.setStartTextBeside(false);
     const bool unitAnswered =
         m_state == Conn::Busy || (m_state == Conn::Connecting && m_command.function != FnConnect);
     if (unitAnswered && m_exchange) {
@@ -220,9 +203,9 @@ void CConnection::startReleased() {
     }
     closeConnection();
     returnToIdle();
-    ui.start->setText(f.startCaption());
+    f.setStartText(f.startCaption());
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
-    ui.viewSwitch->setEnabled(true);
+    f.setViewSwitchEnabled(true);
 }
 
 void CConnection::disconnectRequest() {
@@ -234,9 +217,9 @@ void CConnection::disconnectRequest() {
 
 void CConnection::windowClosing() {
     auto& f = m_window;
-    if (f.controls().start->isChecked() && m_state == Conn::Ready) {
+    if (f.startDown() && m_state == Conn::Ready) {
         disconnectRequest();
-        f.controls().start->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        f.setStartTextBeside(false);
         f.waitMs(5000);
     }
     closeConnection();
@@ -262,7 +245,7 @@ void CConnection::openConnection() {
     m_loader = std::make_unique<CTerminalLoader>([highBaud] { return highBaud; });
     m_engine = std::make_unique<CTransferEngine>(f.sleeper());
     m_loader->Attach(nullptr, m_exchange.get());
-    const QByteArray port = f.controls().port->currentText().toLocal8Bit();
+    const QByteArray port = f.portName().toLocal8Bit();
     const int result = m_engine->Start(m_loader.get(), port.constData());
     m_startResult = result;
     if (result != 0) {
@@ -272,13 +255,13 @@ void CConnection::openConnection() {
     }
     // Also after a failed start: the next tick finds no connection objects and
     // returns to Idle with the reason (the 9600-baud Start runs with the timer off).
-    f.controls().tick->start();
+    f.tick().start();
     log(LogLine::portOpened(now(), m_ticks, result == 0));
 }
 
 void CConnection::closeConnection() {
     auto& f = m_window;
-    f.controls().tick->stop();
+    f.tick().stop();
     if (m_engine) {
         while (!m_engine->Stop(true)) {
             std::fputs("Wait on terminate\n", stderr);
@@ -337,8 +320,7 @@ bool CConnection::engineFault() {
 
 void CConnection::timerTick() {
     auto& f = m_window;
-    const auto& ui = f.controls();
-    const bool testLoopShown = !ui.testLoop->isHidden();
+    const bool testLoopShown = f.testLoopShown();
 
     // 1. Port choice while no adapter of the expected kind was found.
     if (m_state == Conn::Idle) {
@@ -363,7 +345,7 @@ void CConnection::timerTick() {
         // Idle with the Start button usable instead of waiting forever.
         if (m_state != Conn::Idle) {
             returnToIdle();
-            f.controls().tick->stop();
+            f.tick().stop();
             releaseStart(QString::fromLatin1(CTransferEngine::StatusText(m_startResult)));
         }
         return;
@@ -400,14 +382,14 @@ void CConnection::timerTick() {
                 sendConnectCommand(cmd::ConnectRetry);
             } else {
                 closeConnection();
-                f.controls().tick->start();
+                f.tick().start();
                 m_state = Conn::Waking;
             }
             m_ticks = 0;
             emptyAnswerBuffer();
             return;
         }
-        ui.statusBar->setText(f.text(TextKey::labelStatus18));
+        f.setStatusText(f.text(TextKey::labelStatus18));
     }
     // 7. Reset time-out: Busy without a command (after a factory reset).
     if (m_state == Conn::Busy && m_command.function == 0 && m_ticks == kResetTimeoutTicks && !testLoopShown) {
@@ -477,10 +459,9 @@ CConnection::ByteEnd CConnection::processByte(unsigned char byte) {
         m_ticks = 0;
         f.setStatus(f.text(TextKey::labelStatus6), StatusColour::Red);
         if (f.testVariant()) {
-            f.controls().testLoop->setEnabled(false);
-            f.controls().testLoop->setText(f.programText("txtTestLoopEnded", "Endtest"));
+            f.endTestLoop();
         }
-        connectionEnd(f.controls().statusBar->text(), true);
+        connectionEnd(f.statusText(), true);
         return ByteEnd::EndTick;
     }
     const std::size_t end = text.find("\r\n");
@@ -538,12 +519,12 @@ void CConnection::connectionEnd(const QString& statusText, bool zeroBuffer) {
     closeConnection();
     f.waitMs(200);
     returnToIdle(zeroBuffer);
-    f.controls().start->setText(f.text(TextKey::labelStatus5));
+    f.setStartText(f.text(TextKey::labelStatus5));
     startClick();
     // Start was released meanwhile: nothing starts again, so the view switch
     // (disabled while connecting) is given back as after a disconnect.
     if (m_state == Conn::Idle) {
-        f.controls().viewSwitch->setEnabled(true);
+        f.setViewSwitchEnabled(true);
     }
 }
 
@@ -601,12 +582,12 @@ void CConnection::disconnectAnswer() {
     closeConnection();
     f.waitMs(200);
     returnToIdle();
-    f.controls().start->setText(f.startCaption());
+    f.setStartText(f.startCaption());
     f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
-    f.controls().viewSwitch->setEnabled(true);
+    f.setViewSwitchEnabled(true);
     // Start pressed again while disconnecting: a new connection, as after a
     // time-out, rather than Idle with the button down.
-    if (f.controls().start->isChecked()) {
+    if (f.startDown()) {
         startClick();
     }
 }

@@ -15,7 +15,7 @@
 // registers what it offers per function id:
 //
 //     connection.registerReader(conn::FnPin, [this] { pinReadClick(); });
-//     connection.registerWriter(conn::FnPin, ui.ButtonPin_W, ui.ButtonPin_W, [this] { pinWriteClick(); });
+//     connection.registerWriter(conn::FnPin, "ButtonPin_W", "ButtonPin_W", [this] { pinWriteClick(); });
 //     connection.registerDecoder(conn::FnPin, [this](const conn::AnswerLine& l) { return pinAnswer(l); });
 //
 // A decoder reads its answer through conn::AnswerLine and returns how it
@@ -48,7 +48,6 @@ class CExchange;
 class CTerminalLoader;
 class CTransferEngine;
 class IConnectionWindow;
-class QAbstractButton;
 
 // How a decoder ended; the dispatcher acts on it.
 enum class AnswerEnd {
@@ -76,8 +75,15 @@ enum class AnswerEnd {
 // (nullptr: write-all does not write the group in that view) and the
 // button's click handler.
 struct GroupWriter {
-    QAbstractButton* fullViewButton = nullptr;
-    QAbstractButton* lumoViewButton = nullptr;
+    // The write buttons' names in the full and the Lumo view (empty: the
+    // group has none in that view); their marks say a write is due.
+    std::string fullViewButton;
+    std::string lumoViewButton;
+    // The name of the view's button, or nullptr.
+    const char* button(bool lumoView) const {
+        const std::string& b = lumoView ? lumoViewButton : fullViewButton;
+        return b.empty() ? nullptr : b.c_str();
+    }
     std::function<void()> click;
 };
 
@@ -133,12 +139,16 @@ public:
     // when the read-all table names the id.
     void registerReader(int id, std::function<void()> reader);
     // The write handler of a group, run by write-all in the order of the
-    // write-all table while its button (of the current view) is enabled.
-    void registerWriter(int id, QAbstractButton* fullViewButton, QAbstractButton* lumoViewButton,
+    // write-all table while its write button (of the current view) is marked.
+    // A button name may be nullptr (none in that view).
+    void registerWriter(int id, const char* fullViewButton, const char* lumoViewButton,
                         std::function<void()> click);
-    // Once every group is registered: follow the write buttons' own clicks,
-    // so that a write the unit does not confirm is reported in red.
-    void watchWriteButtons();
+    // The groups that registered a writer, by function id.
+    const std::map<int, GroupWriter>& writers() const { return m_writers; }
+    // A group's own write button was clicked (after the group's handler):
+    // when the click sent the write, its answer must confirm it before the
+    // status bar may stay green.
+    void writeButtonClicked(int id);
 
     // ------------------------------------------------ read-all and write-all
     // ButtonAll_R: only when Ready: the serial-number read, read-all at step 1.
@@ -159,7 +169,7 @@ public:
     std::function<bool(const QList<int>& due)> beforeWriteAll;
     // The write button of a group in the current view (nullptr: none), and
     // what the group registered for writing (nullptr: it did not).
-    QAbstractButton* writeButton(int id) const;
+    const char* writeButton(int id) const;
     const GroupWriter* writerOf(int id) const;
 
     // ------------------------------------------------ read-back

@@ -1,9 +1,9 @@
-// What the connection controller needs of the window, and nothing more: the
-// controls it works (the Start button and its neighbours), the status bar,
-// the texts of the current language, the debug log and blocking waits. The
-// window implements it (src/app/CompositionRoot.cpp); the controller never
-// sees the window itself, so src/connection does not depend on src/app's
-// window class.
+// What the connection controller needs of its view, and nothing more: the
+// state of the controls it works (the Start button and its neighbours), the
+// status bar, the marks of the groups that have something to write, the
+// texts of the current language, the debug log and blocking waits. The
+// window implements it (src/app/CompositionRoot.cpp) and passes the clicks of
+// those controls to the controller; the controller names no widget.
 #pragma once
 
 #include "app/TextTable.h"
@@ -14,40 +14,49 @@
 #include <cstdint>
 #include <string>
 
-class QAbstractButton;
-class QComboBox;
-class QLineEdit;
 class QTimer;
-class QToolButton;
 namespace platform {
 class ISleeper;
 }
-
-// The controls of the window that belong to the connection. They live as
-// long as the window (and the controller, a child object of the window).
-struct ConnectionControls {
-    QToolButton* start = nullptr; // SpeedButtonStart (checkable)
-    QAbstractButton* programmerReset = nullptr;
-    QAbstractButton* manualCommand = nullptr;
-    QLineEdit* manualCommandText = nullptr;
-    QAbstractButton* readAll = nullptr;
-    QAbstractButton* writeAll = nullptr;
-    QAbstractButton* viewSwitch = nullptr; // CheckBoxEasy: disabled while connecting
-    QAbstractButton* testLoop = nullptr;   // shown only in the TEST variant
-    QLineEdit* statusBar = nullptr;
-    QComboBox* port = nullptr;
-    QTimer* tick = nullptr; // the 100 ms tick
-};
 
 class IConnectionWindow {
 public:
     virtual ~IConnectionWindow() = default;
 
-    virtual const ConnectionControls& controls() const = 0;
+    // ------------------------------------------------ the connection's controls
+    // Start is down: the technician wants a connection.
+    virtual bool startDown() const = 0;
+    // Start goes up (the connection ended and does not come back); its change
+    // reaches the controller as any change of Start does.
+    virtual void releaseStart() = 0;
+    virtual void setStartText(const QString& text) = 0;
+    // Start's caption beside its icon (while connecting) or under it.
+    virtual void setStartTextBeside(bool beside) = 0;
+    virtual void setProgrammerResetEnabled(bool enabled) = 0;
+    // The switch between the views: disabled while connecting.
+    virtual void setViewSwitchEnabled(bool enabled) = 0;
+    // The test loop's button is shown (the TEST variant) / the loop ended.
+    virtual bool testLoopShown() const = 0;
+    virtual void endTestLoop() = 0;
+    // The command typed on the Console tab.
+    virtual QString manualCommandText() const = 0;
+    // The port chosen.
+    virtual QString portName() const = 0;
+    // The 100 ms tick.
+    virtual QTimer& tick() = 0;
+
+    // ------------------------------------------------ groups with something to write
+    // The group of a write button (by name) has something to write; a group's
+    // mark goes when no unit is connected.
+    virtual bool writeMarked(const char* writeButton) const = 0;
+    virtual void clearWriteMark(const char* writeButton) = 0;
 
     // ------------------------------------------------ status bar and texts
     virtual void setStatus(const QString& text, StatusColour colour) = 0;
     virtual StatusColour statusColour() const = 0;
+    // The status bar's text, and a new text in the colour it has.
+    virtual QString statusText() const = 0;
+    virtual void setStatusText(const QString& text) = 0;
     virtual const QString& text(TextKey key) const = 0;
     // A program text of the current language, else the English fallback.
     virtual QString programText(const char* key, const char* fallback) const = 0;

@@ -26,8 +26,8 @@ CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
     connection.registerDecoder(FnRingType, [this](const AnswerLine& l) { return ringAnswer(l); });
     connection.registerReader(FnVolumes, [this] { audioReadClick(); });
     connection.registerReader(FnRingType, [this] { ringReadClick(); });
-    connection.registerWriter(FnVolumes, ui.ButtonLsVol_W, ui.ButtonLsVol_W, [this] { audioWriteClick(); });
-    connection.registerWriter(FnRingType, ui.ButtonGroupRing_W, ui.ButtonGroupRing_W,
+    connection.registerWriter(FnVolumes, "ButtonLsVol_W", "ButtonLsVol_W", [this] { audioWriteClick(); });
+    connection.registerWriter(FnRingType, "ButtonGroupRing_W", "ButtonGroupRing_W",
                               [this] { ringWriteClick(); });
 
     connect(ui.ButtonLsVol_R, &QAbstractButton::clicked, this, [this] { audioReadClick(); });

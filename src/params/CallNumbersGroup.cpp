@@ -47,14 +47,14 @@ CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connecti
     connection.registerReader(FnOffHook, [this] { offHookReadClick(); });
     connection.registerReader(FnDialPause, [this] { dialPauseReadClick(); });
 
-    connection.registerWriter(FnAlarmNr, ui.ButtonAlarmNr_W, nullptr, [this] { alarmNrWriteClick(); });
-    connection.registerWriter(FnPin, ui.ButtonPin_W, ui.ButtonPin_W, [this] { pinWriteClick(); });
-    connection.registerWriter(FnOffHook, ui.ButtonOffHook_W, ui.ButtonOffHook_W,
+    connection.registerWriter(FnAlarmNr, "ButtonAlarmNr_W", nullptr, [this] { alarmNrWriteClick(); });
+    connection.registerWriter(FnPin, "ButtonPin_W", "ButtonPin_W", [this] { pinWriteClick(); });
+    connection.registerWriter(FnOffHook, "ButtonOffHook_W", "ButtonOffHook_W",
                               [this] { offHookWriteClick(); });
-    connection.registerWriter(FnBusyNumbers, ui.ButtonBusyNo_W, ui.ButtonBusyNoLumo_W,
+    connection.registerWriter(FnBusyNumbers, "ButtonBusyNo_W", "ButtonBusyNoLumo_W",
                               [this] { busyNoWriteClick(); });
-    connection.registerWriter(FnDialPause, ui.ButtonDialPause_W, nullptr, [this] { dialPauseWriteClick(); });
-    connection.registerWriter(FnPcNumber, ui.ButtonPCNr_W, ui.ButtonPCNr_W, [this] { pcNrWriteClick(); });
+    connection.registerWriter(FnDialPause, "ButtonDialPause_W", nullptr, [this] { dialPauseWriteClick(); });
+    connection.registerWriter(FnPcNumber, "ButtonPCNr_W", "ButtonPCNr_W", [this] { pcNrWriteClick(); });
 
     auto click = [this](QAbstractButton* b, void (CCallNumbersGroup::*handler)()) {
         connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });

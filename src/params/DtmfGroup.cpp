@@ -45,7 +45,7 @@ CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
     connection.registerDecoder(FnAlarmProtocol, [this](const AnswerLine& l) { return protocolAnswer(l); });
     connection.registerDecoder(FnDtmf, [this](const AnswerLine& l) { return dtmfAnswer(l); });
     connection.registerReader(FnAlarmProtocol, [this] { readClick(); });
-    connection.registerWriter(FnAlarmProtocol, ui.ButtonTV_W, ui.ButtonTV_W, [this] { writeAllStep(); });
+    connection.registerWriter(FnAlarmProtocol, "ButtonTV_W", "ButtonTV_W", [this] { writeAllStep(); });
 
     connect(ui.ButtonTV_R, &QAbstractButton::clicked, this, [this] { readClick(); });
     connect(ui.ButtonTV_W, &QAbstractButton::clicked, this, [this] { writeClick(); });

@@ -21,7 +21,7 @@ CIdentificationGroup::CIdentificationGroup(IGroupWindow& window, CConnection& co
     connection.registerReader(FnSerialNumber, [this] { serialNumberReadClick(); });
     connection.registerReader(FnFeaturePack, [this] { featurePackReadClick(); });
     connection.registerReader(FnFirmware, [this] { firmwareReadClick(); });
-    connection.registerWriter(FnFeaturePack, ui.ButtonFeaturePack_W, ui.ButtonFeaturePack_W,
+    connection.registerWriter(FnFeaturePack, "ButtonFeaturePack_W", "ButtonFeaturePack_W",
                               [this] { featurePackWriteClick(); });
 
     connect(ui.ButtonSerialNumber_R, &QAbstractButton::clicked, this, [this] { serialNumberReadClick(); });

@@ -50,9 +50,9 @@ COptionsGroup::COptionsGroup(IGroupWindow& window, CConnection& connection)
 
     connection.registerReader(conn::FnOptions, [this] { optionsReadClick(); });
     connection.registerReader(conn::FnRangeAlarm, [this] { rangeReadClick(); });
-    connection.registerWriter(conn::FnOptions, ui.ButtonOptionsBronda_W, ui.ButtonOptionsBronda_W,
+    connection.registerWriter(conn::FnOptions, "ButtonOptionsBronda_W", "ButtonOptionsBronda_W",
                               [this] { optionsWriteClick(); });
-    connection.registerWriter(conn::FnRangeAlarm, ui.ButtonRangeAl_W, ui.ButtonRangeAl_W,
+    connection.registerWriter(conn::FnRangeAlarm, "ButtonRangeAl_W", "ButtonRangeAl_W",
                               [this] { rangeWriteClick(); });
     connection.registerDecoder(conn::FnOptions,
                                [this](const conn::AnswerLine& l) { return optionsAnswer(l); });

@@ -25,7 +25,7 @@ CSensorsGroup::CSensorsGroup(IGroupWindow& window, CConnection& connection)
     connectRules();
 
     connection.registerReader(conn::FnShock, [this] { readClick(); });
-    connection.registerWriter(conn::FnShock, ui.ButtonShocksBronda_W, ui.ButtonShocksBronda_W,
+    connection.registerWriter(conn::FnShock, "ButtonShocksBronda_W", "ButtonShocksBronda_W",
                               [this] { writeClick(); });
     connection.registerDecoder(conn::FnShock, [this](const conn::AnswerLine& l) { return shockAnswer(l); });
     connection.registerDecoder(conn::FnPreAlarm,

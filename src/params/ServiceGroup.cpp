@@ -89,7 +89,7 @@ CServiceGroup::CServiceGroup(IGroupWindow& window, CConnection& connection)
     connection.registerReader(FnBattery, [this] { batteryReadClick(); });
     connection.registerReader(FnTemperature, [this] { temperatureReadClick(); });
     connection.registerReader(FnPhrase, [this] { phraseReadClick(); });
-    connection.registerWriter(FnPhrase, ui.ButtonPhrase_W, ui.ButtonPhrase_W, [this] { phraseWriteClick(); });
+    connection.registerWriter(FnPhrase, "ButtonPhrase_W", "ButtonPhrase_W", [this] { phraseWriteClick(); });
 
     connect(ui.ButtonBattery_R, &QAbstractButton::clicked, this, [this] { batteryReadClick(); });
     connect(ui.ButtonBatteryLumo_R, &QAbstractButton::clicked, this, [this] { batteryReadClick(); });

@@ -40,8 +40,8 @@ CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connec
     connection.registerReader(FnAc, [this] { acReadClick(); });
     connection.registerReader(FnPark, [this] { parkReadClick(); });
     connection.registerReader(FnSari, [this] { sariReadClick(); });
-    connection.registerWriter(FnAc, ui.ButtonAc_W, ui.ButtonAc_W, [this] { acWriteClick(); });
-    connection.registerWriter(FnSari, ui.ButtonSari_W, ui.ButtonSari_W, [this] { sariWriteClick(); });
+    connection.registerWriter(FnAc, "ButtonAc_W", "ButtonAc_W", [this] { acWriteClick(); });
+    connection.registerWriter(FnSari, "ButtonSari_W", "ButtonSari_W", [this] { sariWriteClick(); });
 
     connect(ui.ButtonAc_R, &QAbstractButton::clicked, this, [this] { acReadClick(); });
     connect(ui.ButtonAc_W, &QAbstractButton::clicked, this, [this] { acWriteClick(); });

@@ -69,8 +69,8 @@ protected:
         }
         writeIds.push_back(writeAllLast());
         for (int id : writeIds) {
-            QAbstractButton* button = buttonOf(id);
-            conn().registerWriter(id, button, button, [this, id] {
+            const QByteArray button = buttonOf(id)->objectName().toLatin1();
+            conn().registerWriter(id, button.constData(), button.constData(), [this, id] {
                 if (silentWriters.count(id) == 0) {
                     conn().submitCommand(writeText(id), id);
                 }
@@ -223,9 +223,9 @@ TEST_F(ChainTest, ReadAllRunsInTheTableOrderAndEndsAtTheBattery) {
         int maxStep = 0;
         for (int id; (id = nextCommand()) != 0;) {
             read.push_back(id);
-            EXPECT_FALSE(conn().progress().bar()->isHidden());
+            EXPECT_FALSE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
             maxStep = std::max(maxStep, conn().progress().stepShown());
-            EXPECT_EQ(conn().progress().label()->text(),
+            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(),
                       "Reading: " + conn().progress().groupName(id));
             replyOk(id);
         }
@@ -238,8 +238,8 @@ TEST_F(ChainTest, ReadAllRunsInTheTableOrderAndEndsAtTheBattery) {
         EXPECT_EQ(form->statusColour(), StatusColour::Lime);
         EXPECT_NE(manualText().find(" [fnr:19,wnr:0]"), std::string::npos);
         // The bar goes; a complete read-all leaves no note.
-        EXPECT_TRUE(conn().progress().bar()->isHidden());
-        EXPECT_TRUE(conn().progress().label()->isHidden());
+        EXPECT_TRUE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
+        EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->isHidden());
         conn().closeConnection();
         form.reset();
     }
@@ -295,8 +295,8 @@ TEST_F(ChainTest, AStoppedChainLeavesNoCounterSoTheNextCommandWorks) {
         EXPECT_FALSE(form->connection->groupWriting());
         EXPECT_EQ(form->connection->outstanding().function, 0);
         EXPECT_EQ(form->connection->state(), Conn::Ready);
-        EXPECT_TRUE(conn().progress().bar()->isHidden());
-        EXPECT_EQ(conn().progress().label()->text(),
+        EXPECT_TRUE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
+        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(),
                   "Read-all stopped at " + conn().progress().groupName(c.failAt));
         // A single command afterwards starts its own time-out and ends lime.
         form->connection->setTicks(30);
@@ -346,9 +346,9 @@ TEST_F(ChainTest, WriteAllWritesTheEnabledGroupsInOrderAndTheBusyNumbersLast) {
         EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
         EXPECT_EQ(form->connection->outstanding().function, 0);
         EXPECT_EQ(form->connection->state(), Conn::Ready);
-        EXPECT_TRUE(conn().progress().bar()->isHidden());
+        EXPECT_TRUE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
         if (c.note) {
-            EXPECT_EQ(conn().progress().label()->text(), QString::fromUtf8(c.note));
+            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(), QString::fromUtf8(c.note));
         }
     }
 }
@@ -362,7 +362,7 @@ TEST_F(ChainTest, AWriteThatSendsNothingLetsWriteAllGoOn) {
     enableOnly({form->ui.ButtonAc_W, form->ui.ButtonPin_W, form->ui.ButtonFeaturePack_W, form->ui.ButtonBusyNo_W});
     EXPECT_EQ(writeAll(), (std::vector<int>{FnPin, FnBusyNumbers, FnBusyTimer}));
     // The groups that sent nothing are named, and the end is not green.
-    EXPECT_EQ(conn().progress().label()->text(),
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(),
               QStringLiteral("Written: PIN, busy numbers; Not written: authentication code, feature package"));
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
 }
@@ -372,7 +372,7 @@ TEST_F(ChainTest, TheLumoViewWritesTheLumoBusyNumbersAndNotTheFullViewOnlyGroups
     for (int id; (id = nextCommand()) != 0;) {
         replyOk(id);
     }
-    conn().registerWriter(FnBusyNumbers, form->ui.ButtonBusyNo_W, form->ui.ButtonBusyNoLumo_W,
+    conn().registerWriter(FnBusyNumbers, "ButtonBusyNo_W", "ButtonBusyNoLumo_W",
                           [this] { conn().submitCommand(writeText(FnBusyNumbers), FnBusyNumbers); });
     enableOnly({form->ui.ButtonAlarmNr_W, form->ui.ButtonDialPause_W, form->ui.ButtonPin_W,
                 form->ui.ButtonBusyNo_W});

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -144,7 +145,7 @@ TEST_F(AudioE2ETest, UnitWithoutRingSettingsDisablesTheRingGroupAndReadAllGoesOn
           static_cast<QWidget*>(ui.ButtonGroupRing_R), static_cast<QWidget*>(ui.ButtonGroupRing_W)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     // Read-all ran to its end: nothing stopped it at the ring refusal.
-    const QString end = form->connection->progress().label()->text();
+    const QString end = form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text();
     EXPECT_FALSE(end.contains(QStringLiteral("stopped"))) << end.toStdString();
     EXPECT_EQ(ui.EditLsVol->text(), QStringLiteral("4"));
 

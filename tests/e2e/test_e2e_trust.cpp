@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,7 +64,7 @@ public:
     }
     std::string debugText() const { return this->form->ui.RichEditDebug->toPlainText().toStdString(); }
     QString status() const { return this->form->ui.EditStatusBar->text(); }
-    QString chainLabel() { return this->form->connection->progress().label()->text(); }
+    QString chainLabel() { return this->form->template findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(); }
     QString group(int id) { return this->form->connection->progress().groupName(id); }
 
     // Starts the unit (or the first of units) and the window (full view
