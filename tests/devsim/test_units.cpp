@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <mutex>
 
 using devsim::QuillonSim;
@@ -195,9 +196,9 @@ TEST(DevsimUnits, EachUnitKeepsWhatWasWrittenToIt) {
 TEST(DevsimUnits, UnpluggedLineSwallowsEverything) {
     SimOptions slow;
     slow.answerDelayMs = 2000; // the cable is pulled out long before an answer leaves
-    QuillonSim sim(SimOptions{}, {SimOptions{}, slow});
-    std::vector<std::string> reports;
+    std::vector<std::string> reports; // outlives the simulator's thread
     std::mutex reportsMutex;
+    QuillonSim sim(SimOptions{}, {SimOptions{}, slow});
     sim.onSwap([&](const std::string& text) {
         std::lock_guard lock(reportsMutex);
         reports.push_back(text);
@@ -238,12 +239,18 @@ TEST(DevsimUnits, UnplugAtPullsTheCableAtTheChosenCommand) {
     pulled.unplugAt = {"c 66 33", 2};
     SimOptions first;
     first.psn = 1;
-    QuillonSim sim(SimOptions{}, {first, pulled});
+    // Declared before the simulator: its thread may still report while a
+    // failed test ends.
     std::vector<std::string> reports;
     std::mutex reportsMutex;
+    std::condition_variable reported;
+    QuillonSim sim(SimOptions{}, {first, pulled});
     sim.onSwap([&](const std::string& text) {
-        std::lock_guard lock(reportsMutex);
-        reports.push_back(text);
+        {
+            std::lock_guard lock(reportsMutex);
+            reports.push_back(text);
+        }
+        reported.notify_all();
     });
     ASSERT_TRUE(sim.start()) << sim.lastError();
     SimClient line(sim.portPath());
@@ -257,7 +264,8 @@ TEST(DevsimUnits, UnplugAtPullsTheCableAtTheChosenCommand) {
     EXPECT_EQ(sim.values().registers.at(0x33), (devsim::RegisterWords{0x0000, 0x0002}));
     EXPECT_EQ(sim.values().registers.at(0x39), devsim::DeviceValues::delivery().registers.at(0x39));
     {
-        std::lock_guard lock(reportsMutex);
+        std::unique_lock lock(reportsMutex);
+        ASSERT_TRUE(reported.wait_until(lock, testwait::deadline(), [&] { return reports.size() >= 2; }));
         ASSERT_EQ(reports.size(), 2u);
         EXPECT_EQ(reports[1], "no unit on the line: unit 2 of 2 (IPEI 0012300002) unplugged");
     }

@@ -244,9 +244,11 @@ void QuillonSim::Impl::run() {
             if (!pulledOut.empty())
                 assembler = LineAssembler(); // the rest of a line cut by the pull never arrives
         }
-        lineArrived.notify_all();
+        // The pull is reported before a waiter learns of the line that
+        // caused it: whoever waited for that line finds the report there.
         if (!pulledOut.empty() && report)
             report(pulledOut);
+        lineArrived.notify_all();
     }
 }
 
