@@ -4,9 +4,10 @@
 // parameter groups see the window as IGroupWindow (params/GroupWindow.h),
 // the controller as IConnectionWindow.
 //
-// Order matters: the connection controller first (everything registers with
-// it), then the identification group, the parameter groups in the order of
-// their tabs, and the configuration-file commands last (they read and set the
+// Order matters: the unit model first (it holds the values every other object
+// works on), the connection controller next (everything registers with it),
+// then the identification group, the parameter groups in the order of their
+// tabs, and the configuration-file commands last (they read and set the
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
 #include "app/ChainProgressView.h"
@@ -16,6 +17,7 @@
 #include "config/UnitBackups.h"
 #include "connection/Connection.h"
 #include "connection/ConnectionWindow.h"
+#include "model/UnitModel.h"
 #include "params/AudioGroup.h"
 #include "params/CallNumbersGroup.h"
 #include "params/DtmfGroup.h"
@@ -120,6 +122,7 @@ private:
 } // namespace
 
 void TFormMain::createSubsystems() {
+    unitModel_ = new model::CUnitModel(this);
     connection = new CConnection(std::make_unique<ConnectionWindow>(*this), this);
     // The controller's rule runs on every change of Start's state, not only
     // on a click: an accessibility tool's toggle action (and a change made

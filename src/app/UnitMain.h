@@ -108,6 +108,7 @@ public:
     Ui::TFormMain& controls() override { return ui; }
     const Ui::TFormMain& controls() const override { return ui; }
     QWidget& windowWidget() override { return *this; }
+    model::CUnitModel& unitModel() override { return *unitModel_; }
     bool isLumoView() const override { return lumoView; }
     bool isShowingAnswer() const override { return showingAnswer; }
     int unitSerialNumber() const override { return deviceSerialNumber; }
@@ -116,6 +117,9 @@ public:
     void setUnitFeaturePackage(int package) override { featurePackage = package; }
     QString variant() const override { return variantName; }
     void setVariant(const QString& name) override { variantName = name; }
+
+    // The unit's values (created with the subsystems, before the groups).
+    model::CUnitModel* unitModel_ = nullptr;
 
     // ------------------------------------------------------------ environment
     // Blocking waits (Sleep) go through this sleeper; tests make it instant.

@@ -41,7 +41,7 @@ CConfigFiles::CConfigFiles(IConfigWindow& form) : QObject(&form.windowWidget()),
     }
     // The model follows every change of a control of either view; a change
     // counts when its control belongs to the view shown.
-    model_ = new model::CUnitModel(this);
+    model_ = &form.unitModel();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (std::string_view(table[i].element) == "optionsBronda")
             continue; // the option boxes hold the word, not its edit

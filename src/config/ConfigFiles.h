@@ -2,8 +2,9 @@
 // (menu Speichernunter, Ctrl+S), load a configuration (KonfigLaden, Ctrl+K)
 // or a template (TemplateLaden, Ctrl+T).
 //
-// The values live in a unit model (model/UnitModel.h) that this object keeps
-// equal to what the window's current view shows: every change of a control
+// The values live in the window's unit model (model/UnitModel.h,
+// IGroupWindow::unitModel), which this object keeps equal to what the current
+// view shows: every change of a control
 // of the element table, and of an option box, is stored in the model as the
 // view formed it. A load goes into the model (its rules and loading order)
 // and is then shown in the view, each control set the way a user's change

@@ -24,6 +24,9 @@ class TFormMain;
 namespace conn {
 enum class PackageKind;
 }
+namespace model {
+class CUnitModel;
+}
 
 class IGroupWindow {
 public:
@@ -37,6 +40,8 @@ public:
     virtual QWidget& windowWidget() = 0;
 
     // ------------------------------------------------ the session
+    // The values of the unit, apart from the controls that show them.
+    virtual model::CUnitModel& unitModel() = 0;
     // The Lumo view is shown (else the full view).
     virtual bool isLumoView() const = 0;
     // True while a decoder shows a unit's answer in the controls: rules that
