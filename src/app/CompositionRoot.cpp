@@ -10,6 +10,7 @@
 // tabs, and the configuration-file commands last (they read and set the
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
+#include "app/BackupNoteView.h"
 #include "app/ChainProgressView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
@@ -150,6 +151,7 @@ void TFormMain::createSubsystems() {
     // The automatic backup after read-all, and the questions before a reset
     // and before closing with changes not written.
     backups = new CUnitBackups(*this, *connection);
+    new CBackupNoteView(*backups, *this);
     createSafetyQuestions();
     // The changes before write-all and the verify after it (they compare
     // the configuration-document values of the written groups).

@@ -3,16 +3,12 @@
 #include "app/DebugLog.h"
 #include "app/ProgramSettings.h"
 #include "config/ConfigWindow.h"
-#include "app/WindowDefinition.h"
 #include "config/AtomicFile.h"
 #include "config/ConfigFiles.h"
 #include "connection/Connection.h"
 
-#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 
 #include <cerrno>
 #include <cstring>
@@ -105,34 +101,17 @@ QString serialFolderName(int serialNumber) {
 CUnitBackups::CUnitBackups(IConfigWindow& form, CConnection& connection)
     : QObject(&form.windowWidget()), form_(form) {
     setObjectName(QStringLiteral("CUnitBackups"));
-    QLineEdit* status = form.controls().EditStatusBar;
-    QWidget* parent = status->parentWidget();
-    label_ = new QLabel(parent);
-    label_->setObjectName(QStringLiteral("LabelBackup"));
-    label_->setVisible(false);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Beside the status bar, in the row the progress display made for it.
-    QBoxLayout* row = nullptr;
-    if (parent) {
-        for (QBoxLayout* layout : parent->findChildren<QBoxLayout*>()) {
-            if (layout->indexOf(status) >= 0) {
-                row = layout;
-                break;
-            }
-        }
-    }
-    if (row)
-        row->insertWidget(row->indexOf(status) + 1, label_);
-
     connect(&connection, &CConnection::readAllEnded, this, [this](bool complete) {
         if (complete)
             saveBackup();
     });
-    // A new connection: the label of the unit before goes.
-    connect(form.controls().SpeedButtonStart, &QAbstractButton::toggled, this, [this](bool down) {
-        if (down)
-            label_->setVisible(false);
-    });
+}
+
+void CUnitBackups::clearNote() {
+    if (!noteShown_)
+        return;
+    noteShown_ = false;
+    emit noteChanged();
 }
 
 QString CUnitBackups::unitFolder(int serialNumber) {
@@ -204,15 +183,9 @@ QString CUnitBackups::saveBackup() {
 }
 
 void CUnitBackups::show(const QString& text, const QString& tip, bool failed) {
-    label_->setText(text);
-    label_->setToolTip(tip);
-    // Red like a fault in the status bar; otherwise the window's colours.
-    label_->setAutoFillBackground(failed);
-    QPalette pal = label_->parentWidget() ? label_->parentWidget()->palette() : label_->palette();
-    if (failed) {
-        pal.setColor(QPalette::Window, form_.colourOf(StatusColour::Red));
-        pal.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    }
-    label_->setPalette(pal);
-    label_->setVisible(true);
+    note_ = text;
+    noteTip_ = tip;
+    noteFailed_ = failed;
+    noteShown_ = true;
+    emit noteChanged();
 }

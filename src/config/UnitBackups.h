@@ -8,9 +8,10 @@
 // that ends read-all is handled before the next tick. <serial> is the unit's
 // serial number with seven digits, as in the name a save proposes. A backup
 // is never replaced or deleted: a second one within the same second gets
-// "_2", "_3", ... before ".xml". A label beside the status bar says that the
-// backup was saved (its path in the tip, the file in the debug log), or, in
-// red, why it was not; the status bar itself keeps the end of read-all.
+// "_2", "_3", ... before ".xml". A note says that the backup was saved (its
+// path as the tip, the file in the debug log), or, as a fault, why it was
+// not; the window shows it beside the status bar (app/BackupNoteView), and
+// the status bar itself keeps the end of read-all.
 #pragma once
 
 #include <QObject>
@@ -21,7 +22,6 @@
 #include <string_view>
 
 class CConnection;
-class QLabel;
 class IConfigWindow;
 
 namespace config {
@@ -51,18 +51,30 @@ public:
     // or an empty text when it could not be written (said in red).
     QString saveBackup();
 
-    // The label beside the status bar.
-    QLabel* label() const { return label_; }
+    // The note of the last backup: its text, the path as a tip, whether it
+    // tells a failure, whether it is shown (not after a new connection).
+    const QString& note() const { return note_; }
+    const QString& noteTip() const { return noteTip_; }
+    bool noteTellsFailure() const { return noteFailed_; }
+    bool noteShown() const { return noteShown_; }
+    // A new connection: the note of the unit before goes.
+    void clearNote();
     // The result of the last backup: false after a failure.
     bool lastSucceeded() const { return lastSucceeded_; }
     // The path of the last backup saved (empty: none yet).
     QString lastPath() const { return lastPath_; }
 
+signals:
+    void noteChanged();
+
 private:
     void show(const QString& text, const QString& tip, bool failed);
 
     IConfigWindow& form_;
-    QLabel* label_ = nullptr;
+    QString note_;
+    QString noteTip_;
+    bool noteFailed_ = false;
+    bool noteShown_ = false;
     bool lastSucceeded_ = true;
     QString lastPath_;
 };
