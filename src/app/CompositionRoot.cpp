@@ -150,7 +150,7 @@ void TFormMain::createSubsystems() {
     auto* files = new CConfigFiles(*this);
     // The automatic backup after read-all, and the questions before a reset
     // and before closing with changes not written.
-    backups = new CUnitBackups(*this, *connection);
+    backups = new CUnitBackups(*this, *connection, *files, this);
     new CBackupNoteView(*backups, *this);
     createSafetyQuestions();
     // The changes before write-all and the verify after it (they compare

@@ -98,8 +98,8 @@ QString serialFolderName(int serialNumber) {
 
 } // namespace
 
-CUnitBackups::CUnitBackups(IConfigWindow& form, CConnection& connection)
-    : QObject(&form.windowWidget()), form_(form) {
+CUnitBackups::CUnitBackups(IConfigWindow& form, CConnection& connection, CConfigFiles& files, QObject* parent)
+    : QObject(parent), form_(form), files_(files) {
     setObjectName(QStringLiteral("CUnitBackups"));
     connect(&connection, &CConnection::readAllEnded, this, [this](bool complete) {
         if (complete)
@@ -134,10 +134,7 @@ QString CUnitBackups::lastBackup(int serialNumber) {
 }
 
 QString CUnitBackups::saveBackup() {
-    auto* files = form_.windowWidget().findChild<CConfigFiles*>();
-    if (!files)
-        return {};
-    const std::string bytes = files->bytesToSave();
+    const std::string bytes = files_.bytesToSave();
     const QString folder = unitFolder(form_.unitSerialNumber());
     const std::string dir = folder.toLocal8Bit().toStdString();
 

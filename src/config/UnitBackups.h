@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+class CConfigFiles;
 class CConnection;
 class IConfigWindow;
 
@@ -40,7 +41,9 @@ bool backupMadeBefore(std::string_view a, std::string_view b);
 class CUnitBackups : public QObject {
     Q_OBJECT
 public:
-    CUnitBackups(IConfigWindow& form, CConnection& connection);
+    // files: the window's configuration files (what a backup writes);
+    // parent owns the object.
+    CUnitBackups(IConfigWindow& form, CConnection& connection, CConfigFiles& files, QObject* parent);
 
     // The folder of one unit's backups (not created here).
     static QString unitFolder(int serialNumber);
@@ -71,6 +74,7 @@ private:
     void show(const QString& text, const QString& tip, bool failed);
 
     IConfigWindow& form_;
+    CConfigFiles& files_;
     QString note_;
     QString noteTip_;
     bool noteFailed_ = false;
