@@ -59,16 +59,7 @@ CConfigFiles::CConfigFiles(IConfigWindow& form) : QObject(&form.windowWidget()),
                 connect(b, &QAbstractButton::toggled, this, follow);
         }
     }
-    auto& ui = form.controls();
-    for (QAbstractButton* box : {static_cast<QAbstractButton*>(ui.CheckBoxDECTinChargeBronda),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxHospitalTarvoSoS),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxBatLowTarvoSoS),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxIndToneOffBronda),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxPersonalAlarmQL),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxQuickAlarm),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxIcCMicOffBronda),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxSilentAlarmTarvoSoS),
-                                 static_cast<QAbstractButton*>(ui.CheckBoxMicDelay)})
+    for (QAbstractButton* box : COptionsGroup::optionBoxes(form))
         connect(box, &QAbstractButton::toggled, this, [this] { takeOptionsFromView(); });
     syncedLumo_ = !form.isLumoView();
     syncView();

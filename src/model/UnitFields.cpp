@@ -161,14 +161,11 @@ bool tablesAgree() {
     return true;
 }
 
-FlagRef row(const char* element) {
-    return flagOf(element);
-}
-
 std::vector<Exclusion> makeExclusions() {
     const FlagRef none{};
-    const FlagRef shocks1 = row("cb_shocks1"), shocks2 = row("cb_shocks2"), horizontal = row("cb_horizontal"),
-                  accelerometer = row("cb_accelerometer"), confirmation = row("cb_confirmation");
+    const FlagRef shocks1 = flagOf("cb_shocks1"), shocks2 = flagOf("cb_shocks2"),
+                  horizontal = flagOf("cb_horizontal"), accelerometer = flagOf("cb_accelerometer"),
+                  confirmation = flagOf("cb_confirmation");
     const FlagRef hospital = optionFlag(OptHospital), personal = optionFlag(OptPersonalAlarm),
                   quick = optionFlag(OptQuickAlarm);
     std::vector<Exclusion> rules = {
@@ -187,11 +184,11 @@ std::vector<Exclusion> makeExclusions() {
     };
     // The off-hook modes: one of four.
     for (int m = 0; m < 4; ++m) {
-        Exclusion e{row(("rb_offhook_" + std::to_string(m)).c_str()), {}};
+        Exclusion e{flagOf("rb_offhook_" + std::to_string(m)), {}};
         std::size_t k = 0;
         for (int o = 0; o < 4; ++o)
             if (o != m)
-                e.off[k++] = row(("rb_offhook_" + std::to_string(o)).c_str());
+                e.off[k++] = flagOf("rb_offhook_" + std::to_string(o));
         rules.push_back(e);
     }
     return rules;

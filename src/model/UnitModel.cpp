@@ -42,11 +42,11 @@ const std::size_t kConfirmationRow = *rowOf("cb_confirmation");
 const std::size_t kRingTypeRow = *rowOf("ring_type");
 const std::size_t kParkLengthRow = *rowOf("editparklen");
 
-bool isNumberRow(std::size_t row, std::initializer_list<const char*> elements) {
-    for (const char* e : elements)
-        if (elementTable()[row].element == std::string_view(e))
-            return true;
-    return false;
+// The numbers a confirmation confirms: the alarm number and the busy numbers.
+bool isNumberRow(std::size_t row) {
+    static const std::array<std::size_t, 5> rows = {*rowOf("alarmnr"), *rowOf("busynoone"), *rowOf("busynotwo"),
+                                                    *rowOf("busynothree"), *rowOf("busynofour")};
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
 // The write buttons of the table, each once, in table order.
@@ -191,11 +191,10 @@ void CUnitModel::applyRules(std::size_t row, Origin origin) {
     if (row == kSariOffRow)
         set(kSariRow, std::string(), origin);
     // No number to confirm: the confirmation goes off.
-    if (isNumberRow(row, {"alarmnr", "busynoone", "busynotwo", "busynothree", "busynofour"})) {
+    if (isNumberRow(row)) {
         bool any = false;
         for (std::size_t r = 0; r < current_.size(); ++r)
-            if (isNumberRow(r, {"alarmnr", "busynoone", "busynotwo", "busynothree", "busynofour"}))
-                any = any || !text(r).empty();
+            any = any || (isNumberRow(r) && !text(r).empty());
         if (!any)
             switchOff({static_cast<int>(kConfirmationRow), 0}, origin);
     }

@@ -82,6 +82,13 @@ AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
     return groupkit::valueShown(ui.ButtonOptionsBronda_R, ui.ButtonOptionsBronda_W);
 }
 
+QList<QAbstractButton*> COptionsGroup::optionBoxes(IGroupWindow& window) {
+    QList<QAbstractButton*> boxes;
+    for (const BoxOfFlag& b : kBoxOrder)
+        boxes << window.controls().*b.box;
+    return boxes;
+}
+
 OptionBoxes COptionsGroup::boxesOfWindow(const IGroupWindow& window) {
     OptionBoxes boxes;
     for (const BoxOfFlag& b : kBoxOrder)

@@ -6,12 +6,14 @@
 #include "connection/AnswerLine.h"
 #include "params/Options.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 
 class CConnection;
+class QAbstractButton;
 class QLineEdit;
 class IGroupWindow;
 enum class AnswerEnd;
@@ -36,6 +38,8 @@ public:
 
     // The option flags the BRONDA check boxes show.
     static params::OptionBoxes boxesOfWindow(const IGroupWindow& window);
+    // The BRONDA check boxes, in the order the decoder sets them.
+    static QList<QAbstractButton*> optionBoxes(IGroupWindow& window);
     // Sets the BRONDA check boxes from flags, one after the other in the
     // order the decoder uses; each change runs the box's rule, so the
     // interlocks apply in that order (quick alarm wins over personal alarm).
