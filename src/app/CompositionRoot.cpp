@@ -12,6 +12,8 @@
 // change rules are connected when it sets the controls.
 #include "app/BackupNoteView.h"
 #include "app/ChainProgressView.h"
+#include "app/DtmfView.h"
+#include "app/ModelBinding.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -28,7 +30,6 @@
 #include "params/ServiceGroup.h"
 #include "params/SubscriptionGroup.h"
 
-#include <QHash>
 #include <QSet>
 #include <QTimer>
 
@@ -59,11 +60,11 @@ public:
 
     // A group's mark is its write button's enabled state.
     bool writeMarked(const char* name) const override {
-        const QAbstractButton* button = writeButton(name);
+        const QAbstractButton* button = m_form.buttonNamed(name);
         return button != nullptr && button->isEnabled();
     }
     void clearWriteMark(const char* name) override {
-        if (QAbstractButton* button = writeButton(name))
+        if (QAbstractButton* button = m_form.buttonNamed(name))
             button->setEnabled(false);
     }
 
@@ -108,16 +109,7 @@ public:
     void setShowingAnswer(bool showing) override { m_form.showingAnswer = showing; }
 
 private:
-    QAbstractButton* writeButton(const char* name) const {
-        const QByteArray key(name);
-        auto it = m_buttons.find(key);
-        if (it == m_buttons.end())
-            it = m_buttons.insert(key, m_form.findChild<QAbstractButton*>(QLatin1String(name)));
-        return it.value();
-    }
-
     TFormMain& m_form;
-    mutable QHash<QByteArray, QAbstractButton*> m_buttons;
 };
 
 } // namespace
@@ -144,9 +136,11 @@ void TFormMain::createSubsystems() {
     new CAudioGroup(*this, *connection);
     new COptionsGroup(*this, *connection);
     new CSensorsGroup(*this, *connection);
-    new CDtmfGroup(*this, *connection);
+    new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
     new CServiceGroup(*this, *connection);
-    // Configuration files.
+    // The controls bound to the model, after every group's own change rules;
+    // then the configuration files, which load into the model and show it.
+    modelBinding_ = new CModelBinding(*this, *unitModel_);
     auto* files = new CConfigFiles(*this);
     // The automatic backup after read-all, and the questions before a reset
     // and before closing with changes not written.

@@ -18,6 +18,7 @@
 #include "ui_UnitMain.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ class CConnection;
 struct TCommandLine;
 class TCommandHistory;
 class CUnitBackups;
+class CModelBinding;
 class QMenu;
 class THelpWindow;
 class TProductionDialog;
@@ -108,7 +110,9 @@ public:
     Ui::TFormMain& controls() override { return ui; }
     const Ui::TFormMain& controls() const override { return ui; }
     QWidget& windowWidget() override { return *this; }
-    model::CUnitModel& unitModel() override { return *unitModel_; }
+    // The model, having taken the view's values after a change of view.
+    model::CUnitModel& unitModel() override;
+    IModelView& modelView() override;
     bool isLumoView() const override { return lumoView; }
     bool isShowingAnswer() const override { return showingAnswer; }
     int unitSerialNumber() const override { return deviceSerialNumber; }
@@ -118,8 +122,12 @@ public:
     QString variant() const override { return variantName; }
     void setVariant(const QString& name) override { variantName = name; }
 
-    // The unit's values (created with the subsystems, before the groups).
+    // The unit's values (created with the subsystems, before the groups),
+    // and the binding of the controls to them (after the groups).
     model::CUnitModel* unitModel_ = nullptr;
+    CModelBinding* modelBinding_ = nullptr;
+    // A button of the window by its object name (null: none), looked up once.
+    QAbstractButton* buttonNamed(const char* name) const;
 
     // ------------------------------------------------------------ environment
     // Blocking waits (Sleep) go through this sleeper; tests make it instant.
@@ -216,6 +224,11 @@ public:
     // ------------------------------------------------------------ refused writes
     // The caption a technician sees for a field: its label, else its group box.
     QString fieldCaption(QWidget* field) const override;
+    // The caption of a row's control in the current view: a check box's own
+    // text, else fieldCaption; the element's name when the view has none.
+    QString rowCaption(std::size_t row) const override;
+    // The group's read and write buttons go grey.
+    void groupValuesShown(const char* readButton, const char* writeButton) override;
     // A write refused (a value that does not fit): the message in red in the
     // status bar and in the debug log; nothing modal.
     void reportRefusal(const QString& message) override;
@@ -281,6 +294,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    mutable QHash<QByteArray, QAbstractButton*> namedButtons_;
     void createSubsystems();
     // The dialogs of the safety questions, and closing after the write-all
     // that the unwritten-changes question started.

@@ -1,9 +1,12 @@
 // TFormMain: refusing a write whose value does not fit its field. Shared by
 // every parameter group: the message goes to the status bar in red and to the
 // debug log; it is not modal, so neither write-all nor a file load is held up.
+#include "app/ModelBinding.h"
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
+#include "model/UnitModel.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -21,6 +24,42 @@ QString TFormMain::fieldCaption(QWidget* field) const {
         if (auto* box = qobject_cast<QGroupBox*>(w); box != nullptr && !box->title().isEmpty())
             return box->title();
     return field->objectName();
+}
+
+QString TFormMain::rowCaption(std::size_t row) const {
+    QWidget* control = modelBinding_ != nullptr ? modelBinding_->control(row) : nullptr;
+    if (control == nullptr)
+        return QLatin1String(config::elementTable()[row].element);
+    if (auto* box = qobject_cast<QAbstractButton*>(control)) {
+        const QString text = box->text().remove(QLatin1Char('&')).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return fieldCaption(control);
+}
+
+QAbstractButton* TFormMain::buttonNamed(const char* name) const {
+    const QByteArray key(name);
+    auto it = namedButtons_.find(key);
+    if (it == namedButtons_.end())
+        it = namedButtons_.insert(key, findChild<QAbstractButton*>(QLatin1String(name)));
+    return it.value();
+}
+
+void TFormMain::groupValuesShown(const char* readButton, const char* writeButton) {
+    for (const char* name : {readButton, writeButton})
+        if (QAbstractButton* b = name != nullptr ? buttonNamed(name) : nullptr)
+            b->setEnabled(false);
+}
+
+model::CUnitModel& TFormMain::unitModel() {
+    if (modelBinding_ != nullptr)
+        modelBinding_->syncView();
+    return *unitModel_;
+}
+
+IModelView& TFormMain::modelView() {
+    return *modelBinding_;
 }
 
 void TFormMain::reportRefusal(const QString& message) {

@@ -128,15 +128,7 @@ int CWriteCheck::readerOf(std::size_t row) const {
 }
 
 QString CWriteCheck::caption(std::size_t row) const {
-    QWidget* control = form_.findChild<QWidget*>(QLatin1String(elementTable()[row].control(form_.lumoView)));
-    if (control == nullptr)
-        return QLatin1String(elementTable()[row].element);
-    if (auto* box = qobject_cast<QAbstractButton*>(control)) {
-        const QString text = box->text().remove(QLatin1Char('&')).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return form_.fieldCaption(control);
+    return form_.rowCaption(row);
 }
 
 QString CWriteCheck::shown(std::size_t row, const std::string& value) const {

@@ -9,18 +9,11 @@
 #include "params/OptionsGroup.h"
 #include "vartype/StrToInt.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include <cstdio>
-
-using config::ConfigElement;
 using config::elementTable;
-using config::LoadAction;
 using config::ReadStatus;
-using config::ValueForm;
 
 namespace {
 
@@ -32,174 +25,21 @@ std::string_view view(const QByteArray& b) {
 
 CConfigFiles::CConfigFiles(IConfigWindow& form) : QObject(&form.windowWidget()), form_(form) {
     setObjectName(QStringLiteral("CConfigFiles"));
-    const auto& table = elementTable();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        lumo_[i] = form.windowWidget().findChild<QWidget*>(QLatin1String(table[i].lumoControl));
-        full_[i] = form.windowWidget().findChild<QWidget*>(QLatin1String(table[i].fullControl));
-        if (!lumo_[i] || !full_[i])
-            std::fprintf(stderr, "configuration files: no control for element %s\n", table[i].element);
-    }
-    // The model follows every change of a control of either view; a change
-    // counts when its control belongs to the view shown.
     model_ = &form.unitModel();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (std::string_view(table[i].element) == "optionsBronda")
-            continue; // the option boxes hold the word, not its edit
-        for (QWidget* w : {lumo_[i], full_[i]}) {
-            auto follow = [this, i, w] {
-                syncView();
-                if (control(i) == w)
-                    takeFromView(i);
-            };
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                connect(e, &QLineEdit::textChanged, this, follow);
-            else if (auto* c = qobject_cast<QComboBox*>(w))
-                connect(c, &QComboBox::currentIndexChanged, this, follow);
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                connect(b, &QAbstractButton::toggled, this, follow);
-        }
-    }
-    for (QAbstractButton* box : COptionsGroup::optionBoxes(form))
-        connect(box, &QAbstractButton::toggled, this, [this] { takeOptionsFromView(); });
-    syncedLumo_ = !form.isLumoView();
-    syncView();
-
     connect(form.controls().Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
     connect(form.controls().KonfigLaden, &QAction::triggered, this, [this] { loadClick(false); });
     connect(form.controls().TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
 }
 
-// ------------------------------------------------------------------ controls
-
-QWidget* CConfigFiles::control(std::size_t row) const {
-    return form_.isLumoView() ? lumo_[row] : full_[row];
-}
-
-std::string CConfigFiles::valueOf(std::size_t row) const {
-    QWidget* w = control(row);
-    switch (elementTable()[row].form) {
-    case ValueForm::Text:
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            return e->text().toLocal8Bit().toStdString();
-        break;
-    case ValueForm::Flag:
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return config::flagText(b->isChecked());
-        break;
-    case ValueForm::Index:
-        if (auto* c = qobject_cast<QComboBox*>(w))
-            return std::to_string(c->currentIndex());
-        break;
-    }
-    return {};
-}
-
-// Sets a control as a user's change does: its rule runs only when the value
-// changes. A radio button that becomes checked unchecks the others of its
-// group; one that becomes unchecked leaves them alone. The combo box gets
-// its index without its rule; an index outside the list selects nothing.
-void CConfigFiles::setValue(std::size_t row, const std::string& value) {
-    QWidget* w = control(row);
-    switch (elementTable()[row].form) {
-    case ValueForm::Text:
-        if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            const QString text = QString::fromLocal8Bit(value.data(), static_cast<qsizetype>(value.size()));
-            if (e->text() != text)
-                e->setText(text);
-        }
-        break;
-    case ValueForm::Flag:
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            const bool on = config::flagValue(value);
-            if (b->isChecked() == on)
-                break;
-            if (!on && b->autoExclusive()) {
-                b->setAutoExclusive(false);
-                b->setChecked(false);
-                b->setAutoExclusive(true);
-            } else {
-                b->setChecked(on);
-            }
-        }
-        break;
-    case ValueForm::Index:
-        if (auto* c = qobject_cast<QComboBox*>(w)) {
-            const int i = config::indexValue(value);
-            c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
-        }
-        break;
-    }
-}
-
 // ------------------------------------------------------------------ the model
 
 model::CUnitModel& CConfigFiles::unitModel() const {
-    syncView();
+    form_.modelView().syncView();
     return *model_;
 }
 
-void CConfigFiles::takeFromView(std::size_t row) const {
-    if (std::string_view(elementTable()[row].element) == "optionsBronda") {
-        takeOptionsFromView();
-        return;
-    }
-    model_->show(row, model::fromDocumentText(row, valueOf(row)));
-}
-
-void CConfigFiles::takeOptionsFromView() const {
-    static const std::size_t optionsRow = *model::rowOf("optionsBronda");
-    model_->show(optionsRow, COptionsGroup::optionsWordTextOfWindow(form_).toLocal8Bit().toStdString());
-}
-
-// The controls of a row differ between the views for some rows: after a
-// change of view the model takes every value the new view shows.
-void CConfigFiles::syncView() const {
-    if (form_.isLumoView() != syncedLumo_)
-        takeViewIntoModel();
-}
-
 void CConfigFiles::takeViewIntoModel() const {
-    syncedLumo_ = form_.isLumoView();
-    for (std::size_t row = 0; row < config::kElementCount; ++row)
-        takeFromView(row);
-}
-
-void CConfigFiles::showInView(bool withOptionsWord) {
-    const bool lumo = form_.isLumoView();
-    const auto& table = elementTable();
-    for (const config::LoadStep& step : config::loadSteps()) {
-        // A rule of a group must not end the showing half way.
-        try {
-            if (step.action == LoadAction::ApplyOptionsWord) {
-                if (withOptionsWord)
-                    applyOptionsWord();
-                continue;
-            }
-            if (step.row < 0)
-                continue;
-            const auto row = static_cast<std::size_t>(step.row);
-            if (!table[row].writtenIn(lumo))
-                continue;
-            if (std::string_view(table[row].element) == "optionsBronda") {
-                if (withOptionsWord)
-                    form_.controls().EditOptionsBronda->setText(QString::fromStdString(model_->text(row)));
-                continue;
-            }
-            setValue(row, model_->text(row));
-        } catch (...) {
-        }
-    }
-}
-
-void CConfigFiles::enableMarkedButtons() {
-    const bool lumo = form_.isLumoView();
-    for (const auto& e : elementTable()) {
-        const char* name = e.writeButton(lumo);
-        if (name == nullptr || !model_->marked(name))
-            continue;
-        if (auto* button = form_.windowWidget().findChild<QAbstractButton*>(QLatin1String(name)))
-            button->setEnabled(true);
-    }
+    form_.modelView().takeViewIntoModel();
 }
 
 // ------------------------------------------------------------------ action steps
@@ -221,12 +61,6 @@ bool CConfigFiles::loadsOptionsWord(const config::DocumentValues& doc) {
             return doc.values[i].has_value();
     }
     return false;
-}
-
-void CConfigFiles::applyOptionsWord() {
-    // Without an options word the boxes keep what they show: an empty word
-    // would uncheck every option.
-    COptionsGroup::applyOptionsWordText(form_, form_.controls().EditOptionsBronda->text());
 }
 
 // ------------------------------------------------------------------ saving
@@ -333,15 +167,18 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhere
     // view shows the model; the groups whose values the load changed are
     // ready to be written, also where the changed control has no rule that
     // says so (ShowSARI, CheckBoxMic, the ring type's index, ...).
-    syncView();
+    IModelView& view = form_.modelView();
+    view.syncView();
     model_->clearMarks();
+    view.hold(true);
     const int taken = model_->load(doc, asTemplate ? model::LoadKind::Template : model::LoadKind::Configuration,
                                    form_.isLumoView(), keepWhereNoValue);
+    view.hold(false);
     if (taken > 0) {
-        showInView(loadsOptionsWord(doc));
+        view.showModel(loadsOptionsWord(doc));
         if (!asTemplate)
             applyFeaturePackage();
-        enableMarkedButtons();
+        view.enableMarkedButtons();
     }
     reportLoaded(path, asTemplate);
     return true;

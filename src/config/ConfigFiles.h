@@ -3,12 +3,10 @@
 // or a template (TemplateLaden, Ctrl+T).
 //
 // The values live in the window's unit model (model/UnitModel.h,
-// IGroupWindow::unitModel), which this object keeps equal to what the current
-// view shows: every change of a control
-// of the element table, and of an option box, is stored in the model as the
-// view formed it. A load goes into the model (its rules and loading order)
-// and is then shown in the view, each control set the way a user's change
-// does; a save writes the model.
+// IGroupWindow::unitModel), which the window's binding (IModelView) keeps
+// equal to what the current view shows. A load goes into the model (its rules
+// and loading order) and is then shown in the view, each control set the way
+// a user's change does; a save writes the model.
 #pragma once
 
 #include "config/ConfigDocument.h"
@@ -20,7 +18,6 @@
 #include <string>
 
 class IConfigWindow;
-class QWidget;
 namespace model {
 class CUnitModel;
 }
@@ -51,9 +48,8 @@ public:
     // from the option boxes (EditOptionsBronda is left as it is).
     std::array<std::string, config::kElementCount> currentValues() const;
 
-    // The two action steps of loading.
+    // The loaded feature package shows its tab (an action step of loading).
     void applyFeaturePackage();
-    void applyOptionsWord();
     // Why a document read from path cannot be loaded, in the window's
     // language (empty when it can).
     QString loadProblemText(const config::DocumentValues& doc, const QString& path) const;
@@ -68,19 +64,6 @@ public:
     void takeViewIntoModel() const;
 
 private:
-    // The model takes what the view shows: one row, or every row (after a
-    // change of view).
-    void takeFromView(std::size_t row) const;
-    void takeOptionsFromView() const;
-    void syncView() const;
-    // The model's values into the view, in the loading order; the options
-    // word only when the file brought one.
-    void showInView(bool withOptionsWord);
-    // The write buttons of the view for the groups the model marked.
-    void enableMarkedButtons();
-    QWidget* control(std::size_t row) const;
-    std::string valueOf(std::size_t row) const;
-    void setValue(std::size_t row, const std::string& value);
     void reportSaveFailure(int code);
     void reportSaved(const QString& path);
     // The note of a failed save that this object recorded goes (any other
@@ -90,9 +73,6 @@ private:
     void reportLoaded(const QString& path, bool asTemplate);
 
     IConfigWindow& form_;
-    // Controls per row, Lumo view and full view (resolved once).
-    std::array<QWidget*, config::kElementCount> lumo_{};
-    std::array<QWidget*, config::kElementCount> full_{};
     // The save error this object recorded in xmlErrorCode / xmlErrorText
     // (0: none), so that a successful load clears that one and no other.
     int recordedSaveError_ = 0;
@@ -101,6 +81,4 @@ private:
     // last save or load that worked).
     QString shownSaveFailure_;
     model::CUnitModel* model_ = nullptr;
-    // The view the model was last filled from.
-    mutable bool syncedLumo_ = false;
 };

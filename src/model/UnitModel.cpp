@@ -125,6 +125,9 @@ bool CUnitModel::store(std::size_t row, const Value& value) {
 
 bool CUnitModel::set(std::size_t row, const Value& given, Origin origin) {
     Value value = given;
+    // A text ends at its first NUL, as the unit and a document see it.
+    if (auto* t = std::get_if<std::string>(&value); t && t->find('\0') != std::string::npos)
+        t->resize(t->find('\0'));
     if (origin == Origin::Unit) {
         read_[row] = value;
         return store(row, value);

@@ -68,6 +68,11 @@ public:
     // ------------------------------------------------ values
     const Value& value(std::size_t row) const { return current_[row]; }
     std::string text(std::size_t row) const { return documentText(current_[row]); }
+    // A flag row is on.
+    bool on(std::size_t row) const {
+        const bool* b = std::get_if<bool>(&current_[row]);
+        return b != nullptr && *b;
+    }
     // The value last read from this unit (monostate: not read).
     const Value& readValue(std::size_t row) const { return read_[row]; }
     // Sets a value from one side; returns false when nothing changed.

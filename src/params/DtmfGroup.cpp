@@ -1,104 +1,68 @@
 #include "params/DtmfGroup.h"
 
-#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "model/UnitModel.h"
 #include "params/Dtmf.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
 #include "params/NumberText.h"
+#include "params/UnitContext.h"
 
-#include <QLineEdit>
-#include <QScrollBar>
+#include <array>
 
 using namespace conn;
 using namespace params;
 
 namespace {
-// The edit and scroll bar of each value, with the codec's range and the
-// edit's rule.
-struct ValuePair {
-    QLineEdit* edit;
-    QScrollBar* bar;
+// The five values of the group: their row of the model, the codec's range
+// and the position a text stands for.
+struct ValueRow {
+    std::size_t row;
     groupkit::ValueRange range;
     int (*position)(const std::string&);
 };
 
-std::array<ValuePair, 5> valuePairs(Ui::TFormMain& ui) {
-    return {{
-        {ui.EditTV_BS_Anzahl,
-         ui.ScrollBarTV_BS_Anzahl,
-         {kBaseStationsMin, kBaseStationsMax},
-         baseStationsPosition},
-        {ui.EditTV_BS_Laenge, ui.ScrollBarTV_BS_Laenge, {kParkLengthMin, kParkLengthMax}, parkLengthPosition},
-        {ui.EditTV_DTMF_On, ui.ScrollBarTV_DTMF_On, {kTimingMinMs, kTimingMaxMs}, timingPosition},
-        {ui.EditTV_DTMF_Off, ui.ScrollBarTV_DTMF_Off, {kTimingMinMs, kTimingMaxMs}, timingPosition},
-        {ui.EditTV_DTMF_Vol, ui.ScrollBarTV_DTMF_Vol, {kDtmfVolumeMin, kDtmfVolumeMax}, volumePosition},
+const std::array<ValueRow, 5>& valueRows() {
+    static const std::array<ValueRow, 5> rows{{
+        {*model::rowOf("BS_quantity"), {kBaseStationsMin, kBaseStationsMax}, baseStationsPosition},
+        {*model::rowOf("BS_width"), {kParkLengthMin, kParkLengthMax}, parkLengthPosition},
+        {*model::rowOf("dtmf_pulse"), {kTimingMinMs, kTimingMaxMs}, timingPosition},
+        {*model::rowOf("dtmf_pause"), {kTimingMinMs, kTimingMaxMs}, timingPosition},
+        {*model::rowOf("dtmf_volume"), {kDtmfVolumeMin, kDtmfVolumeMax}, volumePosition},
     }};
+    return rows;
 }
+const std::size_t kProtocolRow = *model::rowOf("dtmf_protocol");
+
+const char* const kNoValuesKey = "txtDtmfNoValues";
+const char* const kNoValuesText = "DTMF protocol: no values read or loaded - not written";
 } // namespace
 
-CDtmfGroup::CDtmfGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+CDtmfGroup::CDtmfGroup(IUnitContext& context, CConnection& connection, QObject* parent)
+    : QObject(parent), m_context(context), m_connection(connection) {
     setObjectName(QStringLiteral("CDtmfGroup"));
-    auto& ui = window.controls();
     connection.registerDecoder(FnAlarmProtocol, [this](const AnswerLine& l) { return protocolAnswer(l); });
     connection.registerDecoder(FnDtmf, [this](const AnswerLine& l) { return dtmfAnswer(l); });
-    connection.registerReader(FnAlarmProtocol, [this] { readClick(); });
-    connection.registerWriter(FnAlarmProtocol, "ButtonTV_W", "ButtonTV_W", [this] { writeAllStep(); });
-
-    connect(ui.ButtonTV_R, &QAbstractButton::clicked, this, [this] { readClick(); });
-    connect(ui.ButtonTV_W, &QAbstractButton::clicked, this, [this] { writeClick(); });
-
-    // The protocol switch: the parameters can be changed only while it is on.
-    connect(ui.CheckBoxTVProtokoll, &QAbstractButton::toggled, this, [this](bool checked) {
-        enableButtons();
-        m_form.controls().GroupBoxTV->setEnabled(checked);
-    });
-
-    // The edits follow their bars; decoders and loading write the edits,
-    // whose rules move the bars (with the clamps of each value).
-    for (const ValuePair& p : valuePairs(ui)) {
-        groupkit::bindEditBar(this, p.edit, p.bar,
-                              {.range = p.range,
-                               .position = [this, p](const QString& text) -> std::optional<int> {
-                                   const std::string t = groupkit::deviceText(text);
-                                   // An emptied edit holds no value: the bar is left alone, so that the
-                                   // edit is not filled again with a value nobody read or chose.
-                                   if (t.empty()) {
-                                       m_form.setBackground(p.edit, StatusColour::White);
-                                       return std::nullopt;
-                                   }
-                                   // A text that is no number is marked on the field; the write refuses it.
-                                   m_form.setBackground(p.edit, isDecimalNumber(t) ? StatusColour::White
-                                                                                     : StatusColour::Red);
-                                   return p.position(t);
-                               },
-                               .barMoved = [this](int) { enableButtons(); }});
-    }
-}
-
-void CDtmfGroup::enableButtons() {
-    m_form.controls().ButtonTV_R->setEnabled(true);
-    m_form.controls().ButtonTV_W->setEnabled(true);
+    connection.registerReader(FnAlarmProtocol, [this] { read(); });
+    connection.registerWriter(FnAlarmProtocol, kWriteButton, kWriteButton, [this] { writeAllStep(); });
 }
 
 bool CDtmfGroup::holdsNoValues() const {
-    for (const ValuePair& p : valuePairs(m_form.controls()))
-        if (!p.edit->text().trimmed().isEmpty())
+    const model::CUnitModel& unit = m_context.unitModel();
+    for (const ValueRow& v : valueRows())
+        if (!QString::fromStdString(unit.text(v.row)).trimmed().isEmpty())
             return false;
     return true;
 }
-
 
 void CDtmfGroup::endChain() {
     m_chain = Chain::None;
     m_connection.endGroupCommands();
 }
 
-// ------------------------------------------------------------------ buttons
+// ------------------------------------------------------------------ read and write
 
-void CDtmfGroup::readClick() {
+void CDtmfGroup::read() {
     // The chain is marked only for a command that was sent: a mark left
     // behind would turn the next answer of another group into a chain step.
     if (m_connection.submitGroupRead(cmd::AlarmProtocolRead, FnAlarmProtocol)) {
@@ -110,39 +74,39 @@ void CDtmfGroup::writeAllStep() {
     // The view setup leaves the write button enabled; a group that was never
     // read, loaded or edited has nothing to write.
     if (holdsNoValues()) {
-        m_form.debugLog(groupkit::deviceText(
-                              QString::asprintf("%d[%d]: ", m_form.logTime(), m_connection.ticks()) +
-                              m_form.programText("txtDtmfNoValues",
-                                                   "DTMF protocol: no values read or loaded - not written")) +
-                          "\n");
+        m_context.debugLog(groupkit::deviceText(
+                               QString::asprintf("%d[%d]: ", m_context.logTime(), m_connection.ticks()) +
+                               m_context.programText(kNoValuesKey, kNoValuesText)) +
+                           "\n");
         return;
     }
-    writeClick();
+    write();
 }
 
-void CDtmfGroup::writeClick() {
-    auto& ui = m_form.controls();
+void CDtmfGroup::write() {
+    const model::CUnitModel& unit = m_context.unitModel();
     if (holdsNoValues()) {
-        m_form.reportRefusal(
-            m_form.programText("txtDtmfNoValues", "DTMF protocol: no values read or loaded - not written"));
+        m_context.reportRefusal(m_context.programText(kNoValuesKey, kNoValuesText));
         return;
     }
-    // Both commands are checked before the first is sent: the bars write what
-    // the edits show only while every edit holds a number.
-    for (const ValuePair& p : valuePairs(ui)) {
-        if (!isDecimalNumber(groupkit::deviceText(p.edit->text()))) {
-            m_form.reportRefusal(m_form
-                                       .programText("txtDtmfValueRefused",
-                                                    "%1: no valid value - the DTMF protocol was not written")
-                                       .arg(m_form.fieldCaption(p.edit)));
+    // Both commands are checked before the first is sent: each value is
+    // written at the position of its scale its text stands for, and only
+    // while every value is a number.
+    std::array<int, 5> position{};
+    for (std::size_t i = 0; i < valueRows().size(); ++i) {
+        const ValueRow& v = valueRows()[i];
+        const std::string text = unit.text(v.row);
+        if (!isDecimalNumber(text)) {
+            m_context.reportRefusal(m_context
+                                        .programText("txtDtmfValueRefused",
+                                                     "%1: no valid value - the DTMF protocol was not written")
+                                        .arg(m_context.rowCaption(v.row)));
             return;
         }
+        position[i] = v.range.clamp(v.position(text));
     }
-    const std::string first =
-        protocolWriteCommand(ui.CheckBoxTVProtokoll->isChecked(), ui.ScrollBarTV_BS_Anzahl->value(),
-                             ui.ScrollBarTV_BS_Laenge->value());
-    m_secondWrite = dtmfWriteCommand(ui.ScrollBarTV_DTMF_On->value(), ui.ScrollBarTV_DTMF_Off->value(),
-                                     ui.ScrollBarTV_DTMF_Vol->value());
+    const std::string first = protocolWriteCommand(unit.on(kProtocolRow), position[0], position[1]);
+    m_secondWrite = dtmfWriteCommand(position[2], position[3], position[4]);
     if (m_connection.submitGroupWrite(first, FnAlarmProtocol)) {
         m_chain = Chain::Write;
     }
@@ -155,17 +119,13 @@ AnswerEnd CDtmfGroup::protocolAnswer(const AnswerLine& line) {
         endChain();
         return AnswerEnd::Stop;
     }
-    auto& ui = m_form.controls();
+    model::CUnitModel& unit = m_context.unitModel();
     const ProtocolAnswer a = decodeProtocol(line);
-    if (a.active) {
-        ui.CheckBoxTVProtokoll->setChecked(true);
-        ui.ComboBoxFeaturePack->setEnabled(false);
-        ui.EditFeaturePack->setEnabled(false);
-    } else {
-        ui.CheckBoxTVProtokoll->setChecked(false);
-    }
-    ui.EditTV_BS_Anzahl->setText(groupkit::fromDeviceText(a.baseStations));
-    ui.EditTV_BS_Laenge->setText(groupkit::fromDeviceText(a.parkLength));
+    unit.set(kProtocolRow, a.active, model::Origin::Unit);
+    if (a.active)
+        emit protocolActiveRead();
+    unit.set(valueRows()[0].row, a.baseStations, model::Origin::Unit);
+    unit.set(valueRows()[1].row, a.parkLength, model::Origin::Unit);
 
     // The second command follows only for the chain this group started and
     // while its flag is still set.
@@ -193,9 +153,10 @@ AnswerEnd CDtmfGroup::dtmfAnswer(const AnswerLine& line) {
     if (!decoded)
         return AnswerEnd::Stop;
     const DtmfAnswer& a = *decoded;
-    auto& ui = m_form.controls();
-    ui.EditTV_DTMF_On->setText(groupkit::fromDeviceText(timingText(a.pulseMs)));
-    ui.EditTV_DTMF_Off->setText(groupkit::fromDeviceText(timingText(a.pauseMs)));
-    ui.EditTV_DTMF_Vol->setText(groupkit::fromDeviceText(volumeText(a.volume)));
-    return groupkit::valueShown(ui.ButtonTV_R, ui.ButtonTV_W);
+    model::CUnitModel& unit = m_context.unitModel();
+    unit.set(valueRows()[2].row, timingText(a.pulseMs), model::Origin::Unit);
+    unit.set(valueRows()[3].row, timingText(a.pauseMs), model::Origin::Unit);
+    unit.set(valueRows()[4].row, volumeText(a.volume), model::Origin::Unit);
+    m_context.groupValuesShown(kReadButton, kWriteButton);
+    return AnswerEnd::Done;
 }

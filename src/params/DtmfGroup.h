@@ -1,6 +1,7 @@
-// The DTMF alarm protocol on the window: the protocol switch, the five scroll
-// bars with their read-only edits, and the two-command chain of the read and
-// write buttons (register 2a under function id 17, then register 2c under 18).
+// The DTMF alarm protocol of a unit: the protocol switch and five values,
+// read and written by a two-command chain (register 2a under function id 17,
+// then register 2c under 18). The values live in the unit model; the window's
+// view of the group is app/DtmfView.
 #pragma once
 
 #include "connection/AnswerLine.h"
@@ -11,32 +12,41 @@
 #include <string>
 
 class CConnection;
-class IGroupWindow;
+class IUnitContext;
 enum class AnswerEnd;
 
 class CDtmfGroup : public QObject {
     Q_OBJECT
 public:
-    CDtmfGroup(IGroupWindow& window, CConnection& connection);
+    CDtmfGroup(IUnitContext& context, CConnection& connection, QObject* parent);
 
-    // Decoders (function ids 17 and 18).
+    // Decoders (function ids 17 and 18): the values go into the model.
     AnswerEnd protocolAnswer(const conn::AnswerLine& line);
     AnswerEnd dtmfAnswer(const conn::AnswerLine& line);
 
-    // Button handlers. The write-all step differs from the click only for a
-    // group that holds no values at all: it is passed by without a message.
-    void readClick();
-    void writeClick();
+    // Read and write the group. The write-all step differs from write only
+    // for a group that holds no values at all: it is passed by without a
+    // message.
+    void read();
+    void write();
     void writeAllStep();
+
+    // The write and read buttons' names (the group's marks).
+    static constexpr const char* kReadButton = "ButtonTV_R";
+    static constexpr const char* kWriteButton = "ButtonTV_W";
+
+signals:
+    // The unit answered that its protocol is on: the feature package can no
+    // longer be chosen.
+    void protocolActiveRead();
 
 private:
     enum class Chain { None, Read, Write };
 
-    void enableButtons();
     bool holdsNoValues() const;
     void endChain();
 
-    IGroupWindow& m_form;
+    IUnitContext& m_context;
     CConnection& m_connection;
     // Which chain this group's own button started; the shared group flags
     // must still be set for it to go on.

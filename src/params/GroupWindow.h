@@ -8,6 +8,7 @@
 
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
+#include "params/UnitContext.h"
 
 #include <QColor>
 #include <QString>
@@ -28,9 +29,8 @@ namespace model {
 class CUnitModel;
 }
 
-class IGroupWindow {
+class IGroupWindow : public IUnitContext {
 public:
-    virtual ~IGroupWindow() = default;
 
     // ------------------------------------------------ the window
     // The controls of the window definition. They live as long as the window.
@@ -40,10 +40,6 @@ public:
     virtual QWidget& windowWidget() = 0;
 
     // ------------------------------------------------ the session
-    // The values of the unit, apart from the controls that show them.
-    virtual model::CUnitModel& unitModel() = 0;
-    // The Lumo view is shown (else the full view).
-    virtual bool isLumoView() const = 0;
     // True while a decoder shows a unit's answer in the controls: rules that
     // make one option exclude another act only on the technician's changes.
     virtual bool isShowingAnswer() const = 0;
@@ -64,9 +60,6 @@ public:
     virtual void applyEditionVisibility(conn::PackageKind kind) = 0;
 
     // ------------------------------------------------ texts, status bar, colours
-    virtual const QString& text(TextKey key) const = 0;
-    // A program text of the current language, else the English fallback.
-    virtual QString programText(const char* key, const char* fallback) const = 0;
     virtual void setStatus(const QString& text, StatusColour colour) = 0;
     virtual QColor colourOf(StatusColour colour) const = 0;
     virtual void setBackground(QWidget* w, StatusColour colour) = 0;
@@ -77,8 +70,6 @@ public:
     virtual void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button) = 0;
     // The caption a technician sees for a field: its label, else its group box.
     virtual QString fieldCaption(QWidget* field) const = 0;
-    // A write refused: the message in red in the status bar and in the debug log.
-    virtual void reportRefusal(const QString& message) = 0;
     virtual void refuseField(QWidget* field, const QString& text) = 0;
     virtual void refuseNotANumber(QWidget* field, const QString& text) = 0;
 
@@ -87,9 +78,4 @@ public:
     // sent: the technician confirmed it (false: nothing is done).
     virtual bool confirmFactoryReset(int kind) = 0;
 
-    // ------------------------------------------------ debug log
-    // Milliseconds of the log's clock.
-    virtual std::int32_t logTime() const = 0;
-    // A line of the debug view (and of the log file when one is open).
-    virtual void debugLog(const std::string& text) = 0;
 };

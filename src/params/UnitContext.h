@@ -1,0 +1,51 @@
+// What a parameter group's core needs to work between the unit's answer lines
+// and the unit model, with no widget in sight: the model, the few facts of the
+// session its rules depend on (view, unit, variant), the texts of the current
+// language, where a refusal goes, and the debug log. The window implements it
+// (as part of IGroupWindow); a session without a window can too.
+#pragma once
+
+#include "app/TextTable.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace model {
+class CUnitModel;
+}
+
+class IUnitContext {
+public:
+    virtual ~IUnitContext() = default;
+
+    // ------------------------------------------------ the session
+    // The values of the unit; the views show them.
+    virtual model::CUnitModel& unitModel() = 0;
+    // The Lumo view is shown (else the full view): it decides which values a
+    // group writes where the views differ.
+    virtual bool isLumoView() const = 0;
+
+    // ------------------------------------------------ texts and refusals
+    virtual const QString& text(TextKey key) const = 0;
+    // A program text of the current language, else the English fallback.
+    virtual QString programText(const char* key, const char* fallback) const = 0;
+    // The caption a technician sees for the value of a row of the element table.
+    virtual QString rowCaption(std::size_t row) const = 0;
+    // A write refused: the message in red in the status and in the debug log.
+    virtual void reportRefusal(const QString& message) = 0;
+
+    // ------------------------------------------------ a group's values arrived
+    // The unit's values of a group are shown: its read button and its write
+    // button (null: none) go grey, so that read-all and write-all pass the
+    // group until a change enables them again.
+    virtual void groupValuesShown(const char* readButton, const char* writeButton) = 0;
+
+    // ------------------------------------------------ debug log
+    // Milliseconds of the log's clock.
+    virtual std::int32_t logTime() const = 0;
+    // A line of the debug view (and of the log file when one is open).
+    virtual void debugLog(const std::string& text) = 0;
+};
