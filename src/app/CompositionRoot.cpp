@@ -14,6 +14,7 @@
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
 #include "app/ModelBinding.h"
+#include "app/OptionsView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -134,7 +135,7 @@ void TFormMain::createSubsystems() {
     new CSubscriptionGroup(*this, *connection);
     new CCallNumbersGroup(*this, *connection);
     new CAudioGroup(*this, *connection);
-    new COptionsGroup(*this, *connection);
+    new COptionsView(*this, *new COptionsGroup(*this, *connection, this));
     new CSensorsGroup(*this, *connection);
     new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
     new CServiceGroup(*this, *connection);

@@ -3,13 +3,14 @@
 #include "app/WindowDefinition.h"
 #include "model/UnitModel.h"
 #include "params/GroupWindow.h"
-#include "params/OptionsGroup.h"
+#include "app/OptionsView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <cstdio>
+#include <utility>
 
 using config::elementTable;
 using config::LoadAction;
@@ -49,7 +50,7 @@ CModelBinding::CModelBinding(IGroupWindow& window, model::CUnitModel& model)
                 connect(b, &QAbstractButton::toggled, this, follow);
         }
     }
-    for (QAbstractButton* box : COptionsGroup::optionBoxes(window))
+    for (QAbstractButton* box : COptionsView::optionBoxes(window))
         connect(box, &QAbstractButton::toggled, this, [this] { takeOptionsFromView(); });
     // The view follows the values the model takes.
     connect(&model_, &model::CUnitModel::valueChanged, this,
@@ -131,7 +132,10 @@ void CModelBinding::takeFromView(std::size_t row) {
 }
 
 void CModelBinding::takeOptionsFromView() {
-    model_.show(kOptionsRow, COptionsGroup::optionsWordTextOfWindow(window_).toLocal8Bit().toStdString());
+    // The word the boxes show needs no showing.
+    const bool showing = std::exchange(showingOptions_, true);
+    model_.show(kOptionsRow, COptionsView::optionsWordTextOfWindow(window_).toLocal8Bit().toStdString());
+    showingOptions_ = showing;
 }
 
 // The controls of a row differ between the views for some rows: after a
@@ -150,10 +154,22 @@ void CModelBinding::takeViewIntoModel() {
 // ------------------------------------------------------------------ model to view
 
 void CModelBinding::modelChanged(std::size_t row) {
-    // The options word is shown by its boxes, which the options group sets.
-    if (held_ || row == kOptionsRow || control(row) == nullptr)
+    if (held_)
         return;
-    setValue(row, model_.text(row));
+    if (row == kOptionsRow) {
+        // The options word is shown by its boxes, each set in turn so that
+        // their interlocks run; then the model takes the word they show. The
+        // boxes' own changes on the way do not start this again.
+        if (showingOptions_)
+            return;
+        showingOptions_ = true;
+        COptionsView::showBoxes(window_, params::boxesFromOptionsWord(model_.optionsWord()));
+        showingOptions_ = false;
+        takeOptionsFromView();
+        return;
+    }
+    if (control(row) != nullptr)
+        setValue(row, model_.text(row));
 }
 
 void CModelBinding::showModel(bool withOptionsWord) {
@@ -166,7 +182,7 @@ void CModelBinding::showModel(bool withOptionsWord) {
                 // Without an options word the boxes keep what they show: an
                 // empty word would uncheck every option.
                 if (withOptionsWord)
-                    COptionsGroup::applyOptionsWordText(window_, window_.controls().EditOptionsBronda->text());
+                    COptionsView::applyOptionsWordText(window_, window_.controls().EditOptionsBronda->text());
                 continue;
             }
             if (step.row < 0)

@@ -6,7 +6,8 @@
 //   give the options word.
 // - A value the model takes (a group's decoder putting in the unit's answer)
 //   is shown in its control at once, set the way a technician's change does,
-//   so that the window's own rules (the scroll bar beside an edit, ...) run.
+//   so that the window's own rules (the scroll bar beside an edit, ...) run;
+//   the options word is shown by its option boxes.
 //   While a load holds the binding, the model's changes wait for showModel,
 //   which shows every value in the loading order.
 // - After a change of view the model takes every value the new view shows.
@@ -56,4 +57,5 @@ private:
     // The view the model was last filled from.
     bool syncedLumo_ = false;
     bool held_ = false;
+    bool showingOptions_ = false;
 };

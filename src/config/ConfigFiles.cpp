@@ -6,7 +6,7 @@
 #include "app/WindowDefinition.h"
 #include "config/AtomicFile.h"
 #include "model/UnitModel.h"
-#include "params/OptionsGroup.h"
+#include "app/OptionsView.h"
 #include "vartype/StrToInt.h"
 
 #include <QFileInfo>
@@ -83,7 +83,7 @@ std::array<std::string, config::kElementCount> CConfigFiles::currentValues() con
 
 std::string CConfigFiles::bytesToSave() {
     // The edit shows the word of the boxes, as the file has it.
-    form_.controls().EditOptionsBronda->setText(COptionsGroup::optionsWordTextOfWindow(form_));
+    form_.controls().EditOptionsBronda->setText(COptionsView::optionsWordTextOfWindow(form_));
     return documentBytes();
 }
 

@@ -1,59 +1,29 @@
 #include "params/OptionsGroup.h"
 
-#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "model/UnitModel.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
-
-
-using params::OptionBoxes;
+#include "params/Options.h"
+#include "params/UnitContext.h"
 
 namespace {
-
-// The BRONDA option boxes in the order the decoder sets them.
-struct BoxOfFlag {
-    QCheckBox* Ui::TFormMain::*box;
-    bool OptionBoxes::*flag;
-};
-constexpr BoxOfFlag kBoxOrder[] = {
-    {&Ui::TFormMain::CheckBoxDECTinChargeBronda, &OptionBoxes::dectInCharge},
-    {&Ui::TFormMain::CheckBoxHospitalTarvoSoS, &OptionBoxes::hospital},
-    {&Ui::TFormMain::CheckBoxBatLowTarvoSoS, &OptionBoxes::batLow},
-    {&Ui::TFormMain::CheckBoxIndToneOffBronda, &OptionBoxes::indToneOff},
-    {&Ui::TFormMain::CheckBoxPersonalAlarmQL, &OptionBoxes::personalAlarm},
-    {&Ui::TFormMain::CheckBoxQuickAlarm, &OptionBoxes::quickAlarm},
-    {&Ui::TFormMain::CheckBoxIcCMicOffBronda, &OptionBoxes::icCMicOff},
-    {&Ui::TFormMain::CheckBoxSilentAlarmTarvoSoS, &OptionBoxes::silentAlarm},
-    {&Ui::TFormMain::CheckBoxMicDelay, &OptionBoxes::micDelay},
-};
-
+const std::size_t kOptionsRow = *model::rowOf("optionsBronda");
+const std::size_t kRangeOffRow = *model::rowOf("cb_range_off");
+const std::size_t kRangeRow = *model::rowOf("rangeal");
+const std::size_t kRssiRow = *model::rowOf("rangerssi");
+const char* const kOptionsRead = "ButtonOptionsBronda_R";
+const char* const kOptionsWrite = "ButtonOptionsBronda_W";
 } // namespace
 
-COptionsGroup::COptionsGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
-    Ui::TFormMain& ui = window.controls();
-    connect(ui.ButtonOptionsBronda_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
-    connect(ui.ButtonOptionsBronda_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
-    connect(ui.ButtonOptions_R, &QPushButton::clicked, this, [this] { optionsReadClick(); });
-    connect(ui.ButtonOptions_W, &QPushButton::clicked, this, [this] { optionsWriteClick(); });
-    connect(ui.ButtonRangeAl_R, &QPushButton::clicked, this, [this] { rangeReadClick(); });
-    connect(ui.ButtonRangeAl_W, &QPushButton::clicked, this, [this] { rangeWriteClick(); });
-    connectOptionRules();
-    connectRangeRules();
-
-    connection.registerReader(conn::FnOptions, [this] { optionsReadClick(); });
-    connection.registerReader(conn::FnRangeAlarm, [this] { rangeReadClick(); });
-    connection.registerWriter(conn::FnOptions, "ButtonOptionsBronda_W", "ButtonOptionsBronda_W",
-                              [this] { optionsWriteClick(); });
+COptionsGroup::COptionsGroup(IUnitContext& context, CConnection& connection, QObject* parent)
+    : QObject(parent), m_context(context), m_connection(connection) {
+    setObjectName(QStringLiteral("COptionsGroup"));
+    connection.registerReader(conn::FnOptions, [this] { optionsRead(); });
+    connection.registerReader(conn::FnRangeAlarm, [this] { rangeRead(); });
+    connection.registerWriter(conn::FnOptions, kOptionsWrite, kOptionsWrite, [this] { optionsWrite(); });
     connection.registerWriter(conn::FnRangeAlarm, "ButtonRangeAl_W", "ButtonRangeAl_W",
-                              [this] { rangeWriteClick(); });
+                              [this] { rangeWrite(); });
     connection.registerDecoder(conn::FnOptions,
                                [this](const conn::AnswerLine& l) { return optionsAnswer(l); });
     connection.registerDecoder(conn::FnRangeAlarm,
@@ -62,169 +32,51 @@ COptionsGroup::COptionsGroup(IGroupWindow& window, CConnection& connection)
 
 // ---------------------------------------------------------------- options word
 
-void COptionsGroup::optionsReadClick() {
+void COptionsGroup::optionsRead() {
     m_connection.submitCommand(conn::cmd::OptionsRead, conn::FnOptions);
 }
 
-void COptionsGroup::optionsWriteClick() {
-    const OptionBoxes boxes = boxesOfWindow(m_form);
-    if (m_connection.submitCommand(params::optionsWriteCommand(boxes), conn::FnOptions))
-        optionsWord = params::optionsWordFromBoxes(boxes);
+void COptionsGroup::optionsWrite() {
+    // The flags of the word; bits without an option are not written.
+    const params::OptionBoxes flags = params::boxesFromOptionsWord(m_context.unitModel().optionsWord());
+    m_connection.submitCommand(params::optionsWriteCommand(flags), conn::FnOptions);
 }
 
 AnswerEnd COptionsGroup::optionsAnswer(const conn::AnswerLine& line) {
     const std::optional<uint16_t> word = params::optionsWordFromAnswer(line);
     if (!word)
         return AnswerEnd::Stop;
-    optionsWord = *word;
-    showBoxes(m_form, params::boxesFromOptionsWord(*word));
-    Ui::TFormMain& ui = m_form.controls();
-    return groupkit::valueShown(ui.ButtonOptionsBronda_R, ui.ButtonOptionsBronda_W);
-}
-
-QList<QAbstractButton*> COptionsGroup::optionBoxes(IGroupWindow& window) {
-    QList<QAbstractButton*> boxes;
-    for (const BoxOfFlag& b : kBoxOrder)
-        boxes << window.controls().*b.box;
-    return boxes;
-}
-
-OptionBoxes COptionsGroup::boxesOfWindow(const IGroupWindow& window) {
-    OptionBoxes boxes;
-    for (const BoxOfFlag& b : kBoxOrder)
-        boxes.*b.flag = (window.controls().*b.box)->isChecked();
-    return boxes;
-}
-
-void COptionsGroup::showBoxes(IGroupWindow& window, const OptionBoxes& boxes) {
-    for (const BoxOfFlag& b : kBoxOrder)
-        (window.controls().*b.box)->setChecked(boxes.*b.flag);
-}
-
-QString COptionsGroup::optionsWordTextOfWindow(const IGroupWindow& window) {
-    return groupkit::fromDeviceText(
-        params::optionsWordText(params::optionsWordFromBoxes(boxesOfWindow(window))));
-}
-
-bool COptionsGroup::applyOptionsWordText(IGroupWindow& window, const QString& text) {
-    const std::optional<uint16_t> word = params::optionsWordFromText(groupkit::deviceText(text));
-    if (!word)
-        return false;
-    showBoxes(window, params::boxesFromOptionsWord(*word));
-    return true;
-}
-
-void COptionsGroup::enableOptionButtons() {
-    m_form.controls().ButtonOptionsBronda_R->setEnabled(true);
-    m_form.controls().ButtonOptionsBronda_W->setEnabled(true);
-}
-
-void COptionsGroup::enableOldOptionButtons() {
-    m_form.controls().ButtonOptions_R->setEnabled(true);
-    m_form.controls().ButtonOptions_W->setEnabled(true);
-}
-
-void COptionsGroup::connectOptionRules() {
-    Ui::TFormMain& ui = m_form.controls();
-    for (QCheckBox* box :
-         {ui.CheckBoxDECTinChargeBronda, ui.CheckBoxBatLowTarvoSoS, ui.CheckBoxIndToneOffBronda,
-          ui.CheckBoxIcCMicOffBronda, ui.CheckBoxSilentAlarmTarvoSoS, ui.CheckBoxMicOffBronda})
-        connect(box, &QCheckBox::toggled, this, [this] { enableOptionButtons(); });
-
-    // Hospital mode switches every motion sensor and the personal alarm off.
-    connect(ui.CheckBoxHospitalTarvoSoS, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        enableOptionButtons();
-        if (checked) {
-            if (!m_form.isShowingAnswer()) {
-                for (QCheckBox* sensor :
-                     {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
-                    sensor->setChecked(false);
-                ui.CheckBoxPersonalAlarmQL->setChecked(false);
-            }
-            ui.CheckBoxPersonalAlarmQL->setEnabled(false);
-        } else if (!ui.CheckBoxPersonalAlarmQL->isEnabled()) {
-            ui.CheckBoxPersonalAlarmQL->setEnabled(true);
-        }
-    });
-    // Personal alarm and quick alarm exclude each other; the personal alarm
-    // also excludes the confirmation.
-    connect(ui.CheckBoxPersonalAlarmQL, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        enableOptionButtons();
-        if (checked && !m_form.isShowingAnswer()) {
-            ui.CheckBoxQuickAlarm->setChecked(false);
-            ui.CheckBoxConfirmation->setChecked(false);
-        }
-    });
-    connect(ui.CheckBoxQuickAlarm, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        if (ui.EditPhrase->isEnabled())
-            enableOptionButtons();
-        if (checked && !m_form.isShowingAnswer())
-            ui.CheckBoxPersonalAlarmQL->setChecked(false);
-    });
-    connect(ui.CheckBoxMicDelay, &QCheckBox::toggled, this, [this, &ui] {
-        if (ui.EditPhrase->isEnabled())
-            enableOptionButtons();
-    });
-
-    // The older options group: its own rules, nothing of it is sent.
-    connect(ui.CheckBoxBeacon, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        if (checked)
-            ui.CheckBoxSMSonEvent->setChecked(true);
-        enableOldOptionButtons();
-    });
-    connect(ui.CheckBoxSMSonEvent, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        if (!checked)
-            ui.CheckBoxCallOnEvent->setChecked(true);
-        enableOldOptionButtons();
-    });
-    connect(ui.CheckBoxCallOnEvent, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        if (!checked)
-            ui.CheckBoxSMSonEvent->setChecked(true);
-        enableOldOptionButtons();
-    });
-    connect(ui.CheckBoxSpecLocAl, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        if (checked) {
-            ui.CheckBoxBeacon->setChecked(true);
-            ui.CheckBoxSMSonEvent->setChecked(true);
-        }
-        enableOldOptionButtons();
-    });
-    // The PC number is only used for location requests.
-    connect(ui.CheckBoxSpecLocReq, &QCheckBox::toggled, this, [this, &ui](bool checked) {
-        ui.GroupBoxPCNummer->setEnabled(checked);
-        enableOldOptionButtons();
-    });
-    for (QCheckBox* box : {ui.CheckBoxTrembler, ui.CheckBoxSpeechPhrase, ui.CheckBoxVoiceOff})
-        connect(box, &QCheckBox::toggled, this, [this] { enableOldOptionButtons(); });
+    m_context.unitModel().set(kOptionsRow, params::optionsWordText(*word), model::Origin::Unit);
+    m_context.groupValuesShown(kOptionsRead, kOptionsWrite);
+    return AnswerEnd::Done;
 }
 
 // ---------------------------------------------------------------- range alarm
 
-void COptionsGroup::rangeReadClick() {
+void COptionsGroup::rangeRead() {
     m_connection.submitCommand(conn::cmd::RangeAlarmRead, conn::FnRangeAlarm);
 }
 
-void COptionsGroup::rangeWriteClick() {
-    Ui::TFormMain& ui = m_form.controls();
-    const QString value = ui.EditRangeAl->text();
-    const QString rssi = ui.EditRangeRssi->text();
-    const params::RangeWrite w = params::rangeWriteFromTexts(
-        ui.CheckBoxRangeOff->isChecked(), groupkit::deviceText(value), groupkit::deviceText(rssi));
+void COptionsGroup::rangeWrite() {
+    const model::CUnitModel& unit = m_context.unitModel();
+    const std::string value = unit.text(kRangeRow);
+    const std::string rssi = unit.text(kRssiRow);
+    const params::RangeWrite w = params::rangeWriteFromTexts(unit.on(kRangeOffRow), value, rssi);
     if (w.bad == params::RangeField::Value) {
-        const QString why = m_form
+        const QString why = m_context
                                 .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not a number "
                                                                   "from 0 to 255")
-                                .arg(value);
-        markField(ui.EditRangeAl, why);
+                                .arg(groupkit::fromDeviceText(value));
+        emit rangeFieldRefused(false, why);
         refuse(why);
         return;
     }
     if (w.bad == params::RangeField::Rssi) {
-        const QString why = m_form
+        const QString why = m_context
                                 .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not a number "
                                                                     "from 0 to 63")
-                                .arg(rssi);
-        markField(ui.EditRangeRssi, why);
+                                .arg(groupkit::fromDeviceText(rssi));
+        emit rangeFieldRefused(true, why);
         refuse(why);
         return;
     }
@@ -235,102 +87,15 @@ AnswerEnd COptionsGroup::rangeAnswer(const conn::AnswerLine& line) {
     const std::optional<params::RangeAlarm> range = params::rangeAlarmFromAnswer(line);
     if (!range)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_form.controls();
-    ui.EditRangeAl->setText(groupkit::fromDeviceText(params::rangeValueText(range->value)));
-    ui.CheckBoxRangeOff->setChecked(range->value == 0);
-    ui.EditRangeRssi->setText(groupkit::fromDeviceText(params::rangeRssiText(range->rssi)));
-    return groupkit::valueShown(ui.ButtonRangeAl_R, ui.ButtonRangeAl_W);
-}
-
-void COptionsGroup::connectRangeRules() {
-    Ui::TFormMain& ui = m_form.controls();
-    connect(ui.CheckBoxRangeOff, &QCheckBox::toggled, this, [this] { rangeOffClick(); });
-    connect(ui.EditRangeAl, &QLineEdit::textChanged, this, [this] { rangeValueChange(); });
-    connect(ui.EditRangeRssi, &QLineEdit::textChanged, this, [this] { rangeRssiChange(); });
-}
-
-void COptionsGroup::rangeOffClick() {
-    Ui::TFormMain& ui = m_form.controls();
-    const bool off = ui.CheckBoxRangeOff->isChecked();
-    ui.EditRangeAl->setEnabled(!off);
-    ui.EditRangeRssi->setEnabled(!off);
-    ui.ButtonRangeAl_R->setEnabled(true);
-    ui.ButtonRangeAl_W->setEnabled(true);
-}
-
-void COptionsGroup::rangeValueChange() {
-    Ui::TFormMain& ui = m_form.controls();
-    if (ui.CheckBoxRangeOff->isChecked())
-        ui.CheckBoxRangeOff->setChecked(false);
-    const QString text = ui.EditRangeAl->text();
-    if (!text.isEmpty()) {
-        const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
-        if (!value) {
-            // Not a number: marked here and refused when written (the write
-            // button says the group was edited, so write-all reports it). No
-            // message box: the same rule runs while a configuration file loads.
-            m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
-            ui.ButtonRangeAl_R->setEnabled(true);
-            markField(ui.EditRangeAl, m_form
-                                          .programText("txtRangeAlInvalid", "Range alarm value \"%1\" is not "
-                                                                            "a number from 0 to 255")
-                                          .arg(text));
-            return;
-        }
-        unmarkField(ui.EditRangeAl);
-        if (*value == 0)
-            ui.CheckBoxRangeOff->setChecked(true);
-        else if (*value >= 256)
-            ui.EditRangeAl->setText(QStringLiteral("255"));
-    } else {
-        unmarkField(ui.EditRangeAl);
-    }
-    m_form.updateWriteButton(ui.EditRangeAl, 1, ui.ButtonRangeAl_W);
-    ui.ButtonRangeAl_R->setEnabled(true);
-}
-
-void COptionsGroup::rangeRssiChange() {
-    Ui::TFormMain& ui = m_form.controls();
-    const QString text = ui.EditRangeRssi->text();
-    if (!text.isEmpty()) {
-        const std::optional<int> value = params::decimalFromText(groupkit::deviceText(text));
-        if (!value) {
-            m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
-            ui.ButtonRangeAl_R->setEnabled(true);
-            markField(ui.EditRangeRssi,
-                      m_form
-                          .programText("txtRangeRssiInvalid", "RSSI threshold \"%1\" is not "
-                                                              "a number from 0 to 63")
-                          .arg(text));
-            return;
-        }
-        unmarkField(ui.EditRangeRssi);
-        if (*value >= 64)
-            ui.EditRangeRssi->setText(QStringLiteral("63"));
-    } else {
-        unmarkField(ui.EditRangeRssi);
-    }
-    m_form.updateWriteButton(ui.EditRangeRssi, 1, ui.ButtonRangeAl_W);
-    ui.ButtonRangeAl_R->setEnabled(true);
-}
-
-void COptionsGroup::markField(QLineEdit* edit, const QString& why) {
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, m_form.colourOf(StatusColour::Red));
-    edit->setPalette(p);
-    edit->setToolTip(why);
-    edit->setProperty("tarvoInvalid", true);
-}
-
-void COptionsGroup::unmarkField(QLineEdit* edit) {
-    if (!edit->property("tarvoInvalid").toBool())
-        return;
-    edit->setPalette(QApplication::palette(edit));
-    edit->setToolTip(QString());
-    edit->setProperty("tarvoInvalid", false);
+    model::CUnitModel& unit = m_context.unitModel();
+    unit.set(kRangeRow, params::rangeValueText(range->value), model::Origin::Unit);
+    unit.set(kRangeOffRow, range->value == 0, model::Origin::Unit);
+    unit.set(kRssiRow, params::rangeRssiText(range->rssi), model::Origin::Unit);
+    m_context.groupValuesShown("ButtonRangeAl_R", "ButtonRangeAl_W");
+    return AnswerEnd::Done;
 }
 
 void COptionsGroup::refuse(const QString& message) {
-    m_form.reportRefusal(
-        m_form.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
+    m_context.reportRefusal(
+        m_context.programText("txtRangeNotWritten", "Range alarm not written: %1").arg(message));
 }

@@ -3,7 +3,7 @@
 // typing rules, and the commands against a scripted unit on a real pty.
 #include "ConnFixture.h"
 
-#include "params/OptionsGroup.h"
+#include "app/OptionsView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -33,7 +33,7 @@ protected:
 // ------------------------------------------------------------------ options
 
 TEST_F(OptionsGroupTest, QuickAlarmWinsOverPersonalAlarmWhenBothBitsAreRead) {
-    ASSERT_TRUE(COptionsGroup::applyOptionsWordText(*form, QStringLiteral("0610")));
+    ASSERT_TRUE(COptionsView::applyOptionsWordText(*form, QStringLiteral("0610")));
     EXPECT_TRUE(ui().CheckBoxQuickAlarm->isChecked());
     EXPECT_FALSE(ui().CheckBoxPersonalAlarmQL->isChecked());
 }
@@ -42,7 +42,7 @@ TEST_F(OptionsGroupTest, HospitalModeSwitchesSensorsAndPersonalAlarmOff) {
     ui().CheckBoxHorizontal->setChecked(true);
     ui().CheckBoxAccelerometer->setChecked(true);
     ui().CheckBoxShocks2->setChecked(true);
-    ASSERT_TRUE(COptionsGroup::applyOptionsWordText(*form, QStringLiteral("0014")));
+    ASSERT_TRUE(COptionsView::applyOptionsWordText(*form, QStringLiteral("0014")));
     // Hospital mode stays on although the sensor boxes it switches off have
     // rules of their own.
     EXPECT_TRUE(ui().CheckBoxHospitalTarvoSoS->isChecked());
@@ -100,10 +100,10 @@ TEST_F(OptionsGroupTest, OlderOptionGroupRules) {
 
 TEST_F(OptionsGroupTest, OptionsWordTextForTheConfigurationFile) {
     ui().CheckBoxHospitalTarvoSoS->setChecked(true);
-    EXPECT_EQ(COptionsGroup::optionsWordTextOfWindow(*form), QStringLiteral("0014"));
+    EXPECT_EQ(COptionsView::optionsWordTextOfWindow(*form), QStringLiteral("0014"));
     // An empty or meaningless text changes nothing.
     for (const char* text : {"", "  ", "xyz"})
-        EXPECT_FALSE(COptionsGroup::applyOptionsWordText(*form, QString::fromLatin1(text))) << text;
+        EXPECT_FALSE(COptionsView::applyOptionsWordText(*form, QString::fromLatin1(text))) << text;
     EXPECT_TRUE(ui().CheckBoxHospitalTarvoSoS->isChecked());
 }
 
@@ -121,7 +121,7 @@ TEST_F(OptionsGroupTest, OptionsWriteAndRead) {
          "c 66 3a d592 0"},
     };
     for (const Case& c : cases) {
-        COptionsGroup::showBoxes(*form, {});
+        COptionsView::showBoxes(*form, {});
         for (QCheckBox* b : c.boxes)
             b->setChecked(true);
         ui().ButtonOptionsBronda_W->setEnabled(true);
