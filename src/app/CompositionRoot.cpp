@@ -13,6 +13,7 @@
 #include "app/BackupNoteView.h"
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
+#include "app/IdentificationView.h"
 #include "app/ModelBinding.h"
 #include "app/OptionsView.h"
 #include "app/UnitMain.h"
@@ -130,7 +131,7 @@ void TFormMain::createSubsystems() {
     connect(ui.ButtonAll_R, &QAbstractButton::clicked, connection, [c = connection] { c->readAllClick(); });
     connect(ui.ButtonAll_W, &QAbstractButton::clicked, connection, [c = connection] { c->writeAllClick(); });
     new CChainProgressView(connection->progress(), ui.EditStatusBar, this);
-    new CIdentificationGroup(*this, *connection);
+    new CIdentificationView(*this, *new CIdentificationGroup(*this, *connection, this));
     // Parameter groups.
     new CSubscriptionGroup(*this, *connection);
     new CCallNumbersGroup(*this, *connection);

@@ -106,6 +106,12 @@ public:
     // ------------------------------------------------ the connection's state
     int state() const { return m_state; }
     void setState(int state) { m_state = state; }
+    // The unit answered the identification with its serial number: a
+    // connection being made is ready for commands.
+    void unitIdentified() {
+        if (m_state == Conn::Connecting)
+            m_state = Conn::Ready;
+    }
     OutstandingCommand& outstanding() { return m_command; }
     const OutstandingCommand& outstanding() const { return m_command; }
     // Ticks since the last command went out (or the attempt started).

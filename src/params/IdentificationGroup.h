@@ -1,5 +1,9 @@
-// The identification group on the window: the serial-number, feature-package
-// and factory-reset answers, the package controls and their handlers.
+// The identification of a unit: its serial number (which makes a connection
+// ready), its feature package, the firmware read, the factory resets, and the
+// writing of a package. The values live in the unit model and the session's
+// facts (the unit's serial number, package and the program variant) in the
+// unit context; the window's package controls and what it shows of a new unit
+// are app/IdentificationView.
 #pragma once
 
 #include "connection/AnswerLine.h"
@@ -7,33 +11,47 @@
 #include <QObject>
 
 class CConnection;
-class IGroupWindow;
+class IUnitContext;
 enum class AnswerEnd;
+namespace conn {
+enum class PackageKind;
+}
 
 class CIdentificationGroup : public QObject {
     Q_OBJECT
 public:
-    CIdentificationGroup(IGroupWindow& window, CConnection& connection);
+    CIdentificationGroup(IUnitContext& context, CConnection& connection, QObject* parent);
 
     // Decoders (function ids 13, 27 and 98).
     AnswerEnd serialNumberAnswer(const conn::AnswerLine& line);
     AnswerEnd featurePackAnswer(const conn::AnswerLine& line);
     AnswerEnd resetAnswer(const conn::AnswerLine& line);
 
-    // Handlers.
-    void serialNumberReadClick();
-    void firmwareReadClick();
-    void featurePackReadClick();
-    void featurePackWriteClick();
-    void featurePackComboChange();
-    void featurePackEditChange();
-    void serialNumberEditChange();
-    void factoryResetClick(int which); // 0 TAG, 1 parameters, 2 complete
+    // Reads, the package write, and the factory reset of kind which (0 TAG,
+    // 1 parameters, 2 complete; asked and confirmed by the caller).
+    void serialNumberRead();
+    void firmwareRead();
+    void featurePackRead();
+    void featurePackWrite();
+    void factoryReset(int which);
+
+signals:
+    // The identification answer named no unit while connecting.
+    void notIdentified();
+    // The unit identified itself while connecting: another unit than the last
+    // one (its serial number is the context's now), or the same again.
+    void otherUnitIdentified(int serialNumber);
+    void sameUnitIdentified();
+    // ... and the connection is ready.
+    void identified();
+    // The serial number is shown (EMC: whether the maker made the unit).
+    void serialNumberShown(bool makersUnit);
+    // The package answer was taken: what the package stands for.
+    void featurePackageRead(int package, conn::PackageKind kind);
+    // The package write was sent or passed by: nothing more to write.
+    void featurePackWriteDone();
 
 private:
-    void addSelectableList();
-    void enableReadButtons();
-
-    IGroupWindow& m_form;
+    IUnitContext& m_context;
     CConnection& m_connection;
 };

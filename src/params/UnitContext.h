@@ -27,6 +27,15 @@ public:
     // The Lumo view is shown (else the full view): it decides which values a
     // group writes where the views differ.
     virtual bool isLumoView() const = 0;
+    // The serial number of the unit identified last (0: none yet).
+    virtual int unitSerialNumber() const = 0;
+    virtual void setUnitSerialNumber(int serialNumber) = 0;
+    // The feature package of the unit as last read.
+    virtual int unitFeaturePackage() const = 0;
+    virtual void setUnitFeaturePackage(int package) = 0;
+    // The program variant ("TEST", an edition's name, ...).
+    virtual QString variant() const = 0;
+    virtual void setVariant(const QString& name) = 0;
 
     // ------------------------------------------------ texts and refusals
     virtual const QString& text(TextKey key) const = 0;

@@ -103,7 +103,7 @@ TEST_F(ConnTest, PackageControlsChangeRules) {
     const std::pair<int, const char*> items[] = {{0, "72FF"}, {1, "7FDF"}, {2, "7F7F"}, {3, "7EFF"}};
     for (const auto& [index, value] : items) {
         ui.ComboBoxFeaturePack->setCurrentIndex(index);
-        id.featurePackComboChange();
+        emit ui.ComboBoxFeaturePack->activated(index);
         EXPECT_EQ(ui.EditFeaturePack->text(), QString::fromLatin1(value));
     }
     // With the TV protocol checked the write button stays disabled and the
