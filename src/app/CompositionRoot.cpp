@@ -10,6 +10,7 @@
 // tabs, and the configuration-file commands last (they read and set the
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
+#include "app/AudioView.h"
 #include "app/BackupNoteView.h"
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
@@ -133,7 +134,7 @@ void TFormMain::createSubsystems() {
     // Parameter groups.
     new CSubscriptionGroup(*this, *connection);
     new CCallNumbersGroup(*this, *connection);
-    new CAudioGroup(*this, *connection);
+    new CAudioView(*this, *new CAudioGroup(*this, *connection, this));
     new COptionsGroup(*this, *connection);
     new CSensorsGroup(*this, *connection);
     new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
