@@ -15,6 +15,7 @@
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
 #include "app/ModelBinding.h"
+#include "app/SensorsView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -136,7 +137,7 @@ void TFormMain::createSubsystems() {
     new CCallNumbersGroup(*this, *connection);
     new CAudioView(*this, *new CAudioGroup(*this, *connection, this));
     new COptionsGroup(*this, *connection);
-    new CSensorsGroup(*this, *connection);
+    new CSensorsView(*this, *new CSensorsGroup(*this, *connection, this));
     new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
     new CServiceGroup(*this, *connection);
     // The controls bound to the model, after every group's own change rules;
