@@ -16,6 +16,7 @@
 #include "app/DtmfView.h"
 #include "app/ModelBinding.h"
 #include "app/SensorsView.h"
+#include "app/ServiceView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -139,7 +140,7 @@ void TFormMain::createSubsystems() {
     new COptionsGroup(*this, *connection);
     new CSensorsView(*this, *new CSensorsGroup(*this, *connection, this));
     new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
-    new CServiceGroup(*this, *connection);
+    new CServiceView(*this, *new CServiceGroup(*this, *connection, this));
     // The controls bound to the model, after every group's own change rules;
     // then the configuration files, which load into the model and show it.
     modelBinding_ = new CModelBinding(*this, *unitModel_);
