@@ -10,12 +10,15 @@
 // tabs, and the configuration-file commands last (they read and set the
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
+#include "app/AudioView.h"
 #include "app/BackupNoteView.h"
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
 #include "app/IdentificationView.h"
 #include "app/ModelBinding.h"
 #include "app/OptionsView.h"
+#include "app/SensorsView.h"
+#include "app/ServiceView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -135,11 +138,11 @@ void TFormMain::createSubsystems() {
     // Parameter groups.
     new CSubscriptionGroup(*this, *connection);
     new CCallNumbersGroup(*this, *connection);
-    new CAudioGroup(*this, *connection);
+    new CAudioView(*this, *new CAudioGroup(*this, *connection, this));
     new COptionsView(*this, *new COptionsGroup(*this, *connection, this));
-    new CSensorsGroup(*this, *connection);
+    new CSensorsView(*this, *new CSensorsGroup(*this, *connection, this));
     new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
-    new CServiceGroup(*this, *connection);
+    new CServiceView(*this, *new CServiceGroup(*this, *connection, this));
     // The controls bound to the model, after every group's own change rules;
     // then the configuration files, which load into the model and show it.
     modelBinding_ = new CModelBinding(*this, *unitModel_);

@@ -1,171 +1,117 @@
 #include "params/AudioGroup.h"
 
-#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "model/UnitModel.h"
 #include "params/Audio.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScrollBar>
+#include "params/NumberText.h"
+#include "params/UnitContext.h"
 
 using namespace conn;
 using namespace params;
 
-using groupkit::deviceText;
-using groupkit::fromDeviceText;
+namespace {
+const std::size_t kMicAutoGainRow = *model::rowOf("mic_autogain");
+const std::size_t kMicGainRow = *model::rowOf("mic_gain");
+const std::size_t kLsVolRow = *model::rowOf("lsvol");
+const std::size_t kBeepRow = *model::rowOf("beep_volume");
+const std::size_t kLevelRow = *model::rowOf("spkr_gain");
+const std::size_t kSigVolRow = *model::rowOf("sigvol");
+const std::size_t kRingTypeRow = *model::rowOf("ring_type");
+const std::size_t kGroupRingRow = *model::rowOf("group_ring");
 
-CAudioGroup::CAudioGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+constexpr groupkit::ValueRange kMicRange{kMicGainMin, kMicGainMax};
+constexpr groupkit::ValueRange kLsVolRange{kLsVolMin, kLsVolMax};
+constexpr groupkit::ValueRange kBeepRange{kBeepMin, kBeepMax};
+constexpr groupkit::ValueRange kLevelRange{kLevelMin, kLevelMax};
+constexpr groupkit::ValueRange kSigVolRange{kSigVolMin, kSigVolMax};
+} // namespace
+
+CAudioGroup::CAudioGroup(IUnitContext& context, CConnection& connection, QObject* parent)
+    : QObject(parent), m_context(context), m_connection(connection) {
     setObjectName(QStringLiteral("CAudioGroup"));
-    auto& ui = window.controls();
     connection.registerDecoder(FnVolumes, [this](const AnswerLine& l) { return audioAnswer(l); });
     connection.registerDecoder(FnRingType, [this](const AnswerLine& l) { return ringAnswer(l); });
-    connection.registerReader(FnVolumes, [this] { audioReadClick(); });
-    connection.registerReader(FnRingType, [this] { ringReadClick(); });
-    connection.registerWriter(FnVolumes, "ButtonLsVol_W", "ButtonLsVol_W", [this] { audioWriteClick(); });
-    connection.registerWriter(FnRingType, "ButtonGroupRing_W", "ButtonGroupRing_W",
-                              [this] { ringWriteClick(); });
-
-    connect(ui.ButtonLsVol_R, &QAbstractButton::clicked, this, [this] { audioReadClick(); });
-    connect(ui.ButtonLsVol_W, &QAbstractButton::clicked, this, [this] { audioWriteClick(); });
-    connect(ui.ButtonGroupRing_R, &QAbstractButton::clicked, this, [this] { ringReadClick(); });
-    connect(ui.ButtonGroupRing_W, &QAbstractButton::clicked, this, [this] { ringWriteClick(); });
-    connectAudioRules();
-
-    // The ring rules: the user's choice of a ring type (not an index set by
-    // code) and every change of the group-ring box enable the ring buttons.
-    connect(ui.ComboBoxRingType, &QComboBox::activated, this, [this] { enableRingButtons(); });
-    connect(ui.CheckBoxGroupRing, &QAbstractButton::toggled, this, [this] { enableRingButtons(); });
+    connection.registerReader(FnVolumes, [this] { audioRead(); });
+    connection.registerReader(FnRingType, [this] { ringRead(); });
+    connection.registerWriter(FnVolumes, kAudioWriteButton, kAudioWriteButton, [this] { audioWrite(); });
+    connection.registerWriter(FnRingType, kRingWriteButton, kRingWriteButton, [this] { ringWrite(); });
 }
 
-// ------------------------------------------------------------------ change rules
-
-void CAudioGroup::connectAudioRules() {
-    auto& ui = m_form.controls();
-    // The one-character edits: a valid digit moves the scroll bar and turns the
-    // edit white, anything else empties the edit (the bar keeps its position).
-    struct DigitPair {
-        QLineEdit* edit;
-        QScrollBar* bar;
-        groupkit::ValueRange range;
-        std::optional<int> (*position)(std::string_view);
-        std::string (*text)(int);
-    };
-    const DigitPair pairs[] = {
-        {ui.EditLsVol, ui.ScrollBarLSVol, {kLsVolMin, kLsVolMax}, lsVolPosition, lsVolText},
-        {ui.EditSigVol, ui.ScrollBarSigVol, {kSigVolMin, kSigVolMax}, sigVolPosition, sigVolText},
-        {ui.EditBeep, ui.ScrollBarBeep, {kBeepMin, kBeepMax}, beepPosition, beepText},
-        {ui.EditNiveau, ui.ScrollBarNiveau, {kLevelMin, kLevelMax}, niveauPosition, niveauText},
-    };
-    for (const DigitPair& p : pairs) {
-        groupkit::bindEditBar(this, p.edit, p.bar,
-                              {.range = p.range,
-                               .text = [p](int position) { return fromDeviceText(p.text(position)); },
-                               .position =
-                                   [this, p](const QString& text) {
-                                       const std::optional<int> position = p.position(deviceText(text));
-                                       if (position)
-                                           m_form.setBackground(p.edit, StatusColour::White);
-                                       else
-                                           p.edit->clear();
-                                       return position;
-                                   },
-                               .barMoved = [this](int) { enableAudioButtons(); },
-                               .edited = [this] { enableAudioButtons(); }});
-    }
-
-    // The microphone edit counts the gain twice; whatever it holds moves the
-    // bar (an empty or invalid text as 0). A text that is no number is marked
-    // red on the field, and the write refuses it.
-    groupkit::bindEditBar(this, ui.EditMic, ui.ScrollBarMic,
-                          {.range = {kMicGainMin, kMicGainMax},
-                           .text = [](int position) { return fromDeviceText(micText(position)); },
-                           .position = [this](const QString& text) -> std::optional<int> {
-                               const std::string t = deviceText(text);
-                               m_form.setBackground(m_form.controls().EditMic,
-                                                      t.empty() || isDecimalNumber(t) ? StatusColour::White
-                                                                                      : StatusColour::Red);
-                               return micPosition(t);
-                           },
-                           .barMoved = [this](int) { enableAudioButtons(); },
-                           .edited = [this] { enableAudioButtons(); }});
-
-    // Automatic gain has no button of its own: a change is written with the register.
-    connect(ui.CheckBoxMic, &QAbstractButton::toggled, this, [this] { enableAudioButtons(); });
+bool CAudioGroup::levelOffered() const {
+    return m_offer.levelOffered ? m_offer.levelOffered() : m_levelRead;
 }
 
-void CAudioGroup::enableAudioButtons() {
-    m_form.controls().ButtonLsVol_R->setEnabled(true);
-    m_form.controls().ButtonLsVol_W->setEnabled(true);
+int CAudioGroup::ringTypeCount() const {
+    return m_offer.ringTypeCount ? m_offer.ringTypeCount() : kRingTypeCount;
 }
 
-void CAudioGroup::enableRingButtons() {
-    m_form.controls().ButtonGroupRing_R->setEnabled(true);
-    m_form.controls().ButtonGroupRing_W->setEnabled(true);
-}
+// ------------------------------------------------------------------ read and write
 
-// ------------------------------------------------------------------ buttons
-
-void CAudioGroup::audioReadClick() {
+void CAudioGroup::audioRead() {
     m_connection.submitCommand(cmd::VolumesRead, FnVolumes);
 }
 
-void CAudioGroup::audioWriteClick() {
-    auto& ui = m_form.controls();
-    const bool levelEnabled = ui.EditNiveau->isEnabledTo(ui.EditNiveau->parentWidget());
+void CAudioGroup::audioWrite() {
+    const model::CUnitModel& unit = m_context.unitModel();
+    const bool levelEnabled = levelOffered();
+    const std::string lsVol = unit.text(kLsVolRow);
+    const std::string sigVol = unit.text(kSigVolRow);
+    const std::string beep = unit.text(kBeepRow);
+    const std::string mic = unit.text(kMicGainRow);
+    const std::string level = unit.text(kLevelRow);
 
-    // Each edit must show a value of its field: the scroll bars behind an
-    // emptied or invalid edit hold a value the technician does not see.
+    // Each value must be one of its field. The window's scroll bars stand
+    // at the position of such a value; behind an emptied or invalid value
+    // they hold one the technician does not see.
     struct Check {
-        QLineEdit* edit;
+        std::size_t row;
         bool ok;
     };
     const Check checks[] = {
-        {ui.EditLsVol, lsVolPosition(deviceText(ui.EditLsVol->text())).has_value()},
-        {ui.EditSigVol, sigVolPosition(deviceText(ui.EditSigVol->text())).has_value()},
-        {ui.EditBeep, beepPosition(deviceText(ui.EditBeep->text())).has_value()},
-        {ui.EditMic, isDecimalNumber(deviceText(ui.EditMic->text()))},
-        {ui.EditNiveau, !levelEnabled || niveauPosition(deviceText(ui.EditNiveau->text())).has_value()},
+        {kLsVolRow, lsVolPosition(lsVol).has_value()},
+        {kSigVolRow, sigVolPosition(sigVol).has_value()},
+        {kBeepRow, beepPosition(beep).has_value()},
+        {kMicGainRow, isDecimalNumber(mic)},
+        {kLevelRow, !levelEnabled || niveauPosition(level).has_value()},
     };
     for (const Check& c : checks) {
         if (!c.ok) {
-            m_form.reportRefusal(
-                m_form
+            m_context.reportRefusal(
+                m_context
                     .programText("txtAudioValueRefused",
                                  "%1: no valid value - the audio settings were not written")
-                    .arg(m_form.fieldCaption(c.edit)));
+                    .arg(m_context.rowCaption(c.row)));
             return;
         }
     }
 
     AudioRegister reg;
-    reg.micAutoGain = ui.CheckBoxMic->isChecked();
-    reg.micGain = ui.ScrollBarMic->value();
-    reg.lsVol = ui.ScrollBarLSVol->value();
-    reg.beep = ui.ScrollBarBeep->value();
-    reg.level = ui.ScrollBarNiveau->value();
-    reg.sigVol = ui.ScrollBarSigVol->value();
+    reg.micAutoGain = unit.on(kMicAutoGainRow);
+    reg.micGain = kMicRange.clamp(micPosition(mic));
+    reg.lsVol = kLsVolRange.clamp(*lsVolPosition(lsVol));
+    reg.beep = kBeepRange.clamp(*beepPosition(beep));
+    // Without a level setting the level is not written (its nibble is 0).
+    if (levelEnabled)
+        reg.level = kLevelRange.clamp(*niveauPosition(level));
+    reg.sigVol = kSigVolRange.clamp(*sigVolPosition(sigVol));
     m_connection.submitCommand(audioWriteCommand(reg, levelEnabled), FnVolumes);
 }
 
-void CAudioGroup::ringReadClick() {
+void CAudioGroup::ringRead() {
     m_connection.submitCommand(cmd::RingTypeRead, FnRingType);
 }
 
-void CAudioGroup::ringWriteClick() {
-    auto& ui = m_form.controls();
-    const auto command = ringWriteCommand(ui.CheckBoxGroupRing->isChecked(),
-                                          ui.ComboBoxRingType->currentIndex(), ui.ComboBoxRingType->count());
+void CAudioGroup::ringWrite() {
+    const model::CUnitModel& unit = m_context.unitModel();
+    const int* index = std::get_if<int>(&unit.value(kRingTypeRow));
+    const auto command = ringWriteCommand(unit.on(kGroupRingRow), index != nullptr ? *index : -1, ringTypeCount());
     if (!command) {
-        m_form.reportRefusal(
-            m_form
-                .programText("txtRingTypeMissing",
-                             "%1: no ring type selected - the ring settings were not written")
-                .arg(m_form.fieldCaption(ui.ComboBoxRingType)));
+        m_context.reportRefusal(
+            m_context
+                .programText("txtRingTypeMissing", "%1: no ring type selected - the ring settings were not written")
+                .arg(m_context.rowCaption(kRingTypeRow)));
         return;
     }
     m_connection.submitCommand(*command, FnRingType);
@@ -176,47 +122,41 @@ void CAudioGroup::ringWriteClick() {
 AnswerEnd CAudioGroup::audioAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.controls();
     const auto decoded = decodeAudio(line);
     if (!decoded)
         return AnswerEnd::Stop;
     const AudioRegister& reg = *decoded;
     const AudioTexts t = audioTexts(reg);
-    // Each assignment runs the edit's change rule, which moves its scroll bar.
-    ui.CheckBoxMic->setChecked(reg.micAutoGain);
-    ui.EditMic->setText(fromDeviceText(t.mic));
-    ui.EditLsVol->setText(fromDeviceText(t.lsVol));
-    ui.EditBeep->setText(fromDeviceText(t.beep));
-    const bool hasLevel = reg.level != 0;
-    for (QWidget* w : {static_cast<QWidget*>(ui.EditNiveau), static_cast<QWidget*>(ui.ScrollBarNiveau),
-                       static_cast<QWidget*>(ui.LabelNiveau), static_cast<QWidget*>(ui.LabelNiveauMin),
-                       static_cast<QWidget*>(ui.LabelNiveauMax)})
-        w->setEnabled(hasLevel);
-    ui.EditNiveau->setText(fromDeviceText(t.niveau));
-    ui.EditSigVol->setText(fromDeviceText(t.sigVol));
-    return groupkit::valueShown(ui.ButtonLsVol_R, ui.ButtonLsVol_W);
+    model::CUnitModel& unit = m_context.unitModel();
+    unit.set(kMicAutoGainRow, reg.micAutoGain, model::Origin::Unit);
+    unit.set(kMicGainRow, t.mic, model::Origin::Unit);
+    unit.set(kLsVolRow, t.lsVol, model::Origin::Unit);
+    unit.set(kBeepRow, t.beep, model::Origin::Unit);
+    // A level of 0: the unit has no level setting (its text is empty).
+    m_levelRead = reg.level != 0;
+    emit levelSettingRead(m_levelRead);
+    unit.set(kLevelRow, t.niveau, model::Origin::Unit);
+    unit.set(kSigVolRow, t.sigVol, model::Origin::Unit);
+    m_context.groupValuesShown(kAudioReadButton, kAudioWriteButton);
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CAudioGroup::ringAnswer(const AnswerLine& line) {
-    auto& ui = m_form.controls();
-    QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
-                                     ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
     if (line.isSuccess()) {
-        // A unit that answers has ring settings: give back what an earlier
-        // unit's refusal took away.
-        for (QWidget* w : ringControls)
-            w->setEnabled(true);
-        ui.ComboBoxRingType->setEnabled(true);
-        const RingValues v = decodeRing(line, ui.ComboBoxRingType->count());
-        ui.CheckBoxGroupRing->setChecked(v.groupRing);
-        ui.ComboBoxRingType->setCurrentIndex(v.ringType);
-        return groupkit::valueShown(ui.ButtonGroupRing_R, ui.ButtonGroupRing_W);
+        // A unit that answers has ring settings: the view gives back what an
+        // earlier unit's refusal took away.
+        emit ringSettingsRead(true);
+        const RingValues v = decodeRing(line, ringTypeCount());
+        model::CUnitModel& unit = m_context.unitModel();
+        unit.set(kGroupRingRow, v.groupRing, model::Origin::Unit);
+        unit.set(kRingTypeRow, v.ringType, model::Origin::Unit);
+        m_context.groupValuesShown(kRingReadButton, kRingWriteButton);
+        return AnswerEnd::Done;
     }
     if (isRingRefusal(line)) {
-        // The unit lacks ring settings: the group is disabled, so read-all and
-        // write-all pass it by.
-        for (QWidget* w : ringControls)
-            w->setEnabled(false);
+        // The unit lacks ring settings: the view disables the group, so
+        // read-all and write-all pass it by.
+        emit ringSettingsRead(false);
         return AnswerEnd::Refused;
     }
     return AnswerEnd::Stop;

@@ -51,7 +51,6 @@ public:
     virtual void applyEditionVisibility(conn::PackageKind kind) = 0;
 
     // ------------------------------------------------ texts, status bar, colours
-    virtual void setStatus(const QString& text, StatusColour colour) = 0;
     virtual QColor colourOf(StatusColour colour) const = 0;
     virtual void setBackground(QWidget* w, StatusColour colour) = 0;
 

@@ -1,40 +1,72 @@
 #include "params/SensorsGroup.h"
 
-#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "model/UnitModel.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
 #include "params/NumberText.h"
 #include "params/Sensors.h"
+#include "params/UnitContext.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
+#include <string>
 
 using namespace params;
 
-CSensorsGroup::CSensorsGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
-    Ui::TFormMain& ui = window.controls();
-    for (QPushButton* b : {ui.ButtonShocksBronda_R, ui.ButtonShocks_R})
-        connect(b, &QPushButton::clicked, this, [this] { readClick(); });
-    for (QPushButton* b : {ui.ButtonShocksBronda_W, ui.ButtonShocks_W})
-        connect(b, &QPushButton::clicked, this, [this] { writeClick(); });
-    connectRules();
+namespace {
+const std::size_t kShocks1Row = *model::rowOf("cb_shocks1");
+const std::size_t kShocks2Row = *model::rowOf("cb_shocks2");
+const std::size_t kHorizontalRow = *model::rowOf("cb_horizontal");
+const std::size_t kAccelerometerRow = *model::rowOf("cb_accelerometer");
 
-    connection.registerReader(conn::FnShock, [this] { readClick(); });
-    connection.registerWriter(conn::FnShock, "ButtonShocksBronda_W", "ButtonShocksBronda_W",
-                              [this] { writeClick(); });
+// The rows of the three times and their scales, in the order of the
+// group's Time.
+struct TimeRow {
+    std::size_t row;
+    groupkit::ValueRange range;
+};
+const std::array<TimeRow, 3>& timeRows() {
+    static const std::array<TimeRow, 3> rows{{
+        {*model::rowOf("shockssecBronda"), {kShockSecondsMin, kShockSecondsMax}},
+        {*model::rowOf("pre_alarm"), {kPreAlarmMin, kPreAlarmMax}},
+        {*model::rowOf("horizontalsec"), {kHorizontalSecondsMin, kHorizontalSecondsMax}},
+    }};
+    return rows;
+}
+} // namespace
+
+CSensorsGroup::CSensorsGroup(IUnitContext& context, CConnection& connection, QObject* parent)
+    : QObject(parent), m_context(context), m_connection(connection) {
+    for (std::size_t i = 0; i < TimeCount; ++i)
+        m_position[i] = timeRows()[i].range.min;
+    // The positions follow the model itself (not through the context, whose
+    // model first takes a new view's values).
+    model::CUnitModel& unit = context.unitModel();
+    connect(&unit, &model::CUnitModel::valueChanged, this,
+            [this, &unit](int row) { followTime(unit, static_cast<std::size_t>(row)); });
+
+    connection.registerReader(conn::FnShock, [this] { read(); });
+    connection.registerWriter(conn::FnShock, kWriteButton, kWriteButton, [this] { write(); });
     connection.registerDecoder(conn::FnShock, [this](const conn::AnswerLine& l) { return shockAnswer(l); });
     connection.registerDecoder(conn::FnPreAlarm,
                                [this](const conn::AnswerLine& l) { return preAlarmAnswer(l); });
 }
 
+// A time's position follows every value it takes that is not empty: the
+// decimal number the text starts with, held within the scale.
+void CSensorsGroup::followTime(const model::CUnitModel& unit, std::size_t row) {
+    for (std::size_t i = 0; i < TimeCount; ++i) {
+        if (timeRows()[i].row != row)
+            continue;
+        const std::string text = unit.text(row);
+        if (!text.empty())
+            m_position[i] = timeRows()[i].range.clamp(conn::decToInt(text));
+        return;
+    }
+}
+
 // ---------------------------------------------------------------- the chain
 
-void CSensorsGroup::readClick() {
+void CSensorsGroup::read() {
     // The chain is marked only for a command that was sent: a mark left over
     // would turn a later answer of the chain into a write.
     if (m_connection.submitGroupRead(conn::cmd::ShockRead, conn::FnShock)) {
@@ -43,26 +75,29 @@ void CSensorsGroup::readClick() {
 }
 
 bool CSensorsGroup::timesHeld() {
-    Ui::TFormMain& ui = m_form.controls();
-    // The chain writes all three times. The view setup empties their edits
-    // while the bars keep a position nobody read, typed or loaded for this
-    // unit, so a time whose edit holds no number refuses the whole group.
-    for (QLineEdit* edit : {ui.EditShocksSecBronda, ui.EditPreAlarm, ui.EditHorizontalSec}) {
-        if (!isDecimalNumber(groupkit::deviceText(edit->text()))) {
-            m_form.refuseNotANumber(edit, edit->text());
+    const model::CUnitModel& unit = m_context.unitModel();
+    // The chain writes all three times. The view setup empties them while
+    // their positions stay where nobody read, typed or loaded them for this
+    // unit, so a time that is no number refuses the whole group.
+    for (const TimeRow& t : timeRows()) {
+        const std::string text = unit.text(t.row);
+        if (!isDecimalNumber(text)) {
+            m_context.reportRefusal(
+                m_context.programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
+                    .arg(m_context.rowCaption(t.row),
+                         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()))));
             return false;
         }
     }
     return true;
 }
 
-void CSensorsGroup::writeClick() {
-    const Ui::TFormMain& ui = m_form.controls();
+void CSensorsGroup::write() {
     if (!timesHeld())
         return;
-    if (m_connection.submitGroupWrite(
-            shockWriteCommand(ui.CheckBoxShocks1->isChecked(), ui.ScrollBarShocksSecBronda->value()),
-            conn::FnShock)) {
+    const model::CUnitModel& unit = m_context.unitModel();
+    if (m_connection.submitGroupWrite(shockWriteCommand(unit.on(kShocks1Row), m_position[ShockTime]),
+                                      conn::FnShock)) {
         m_chain = Chain::Write;
     }
 }
@@ -72,14 +107,19 @@ void CSensorsGroup::endChain() {
     m_connection.endGroupCommands();
 }
 
+// A time of the unit's answer, held within its scale.
+void CSensorsGroup::showUnitTime(Time time, int seconds) {
+    const TimeRow& t = timeRows()[time];
+    m_showingUnit = true;
+    m_context.unitModel().set(t.row, std::to_string(t.range.clamp(seconds)), model::Origin::Unit);
+    m_showingUnit = false;
+}
+
 AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
-    Ui::TFormMain& ui = m_form.controls();
     if (line.isRefusal()) {
-        // The unit has no shock sensor: the group's buttons go grey, so that
-        // read-all and write-all leave it alone, and the chains go on.
+        // The unit has no shock sensor: the chains go on without the group.
         endChain();
-        ui.ButtonShocksBronda_R->setEnabled(false);
-        ui.ButtonShocksBronda_W->setEnabled(false);
+        emit shockSensorMissing();
         return AnswerEnd::Refused;
     }
     const std::optional<ShockAnswer> shock = shockFromAnswer(line);
@@ -87,24 +127,22 @@ AnswerEnd CSensorsGroup::shockAnswer(const conn::AnswerLine& line) {
         endChain();
         return AnswerEnd::Stop;
     }
-    m_showingUnit = true;
-    ui.ScrollBarShocksSecBronda->setValue(shock->seconds);
-    m_showingUnit = false;
-    ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
+    showUnitTime(ShockTime, shock->seconds);
 
+    model::CUnitModel& unit = m_context.unitModel();
     if (m_connection.groupWriting() && m_chain == Chain::Write) {
         int mode;
-        if (ui.CheckBoxShocks1->isChecked()) {
+        if (unit.on(kShocks1Row)) {
             mode = kSensorModeShock1;
         } else if (shock->shock1) {
-            ui.CheckBoxShocks1->setChecked(true);
+            unit.set(kShocks1Row, true, model::Origin::Unit);
             mode = kSensorModeShock1;
         } else {
-            mode = sensorModeWord({false, ui.CheckBoxShocks2->isChecked(), ui.CheckBoxHorizontal->isChecked(),
-                                   ui.CheckBoxAccelerometer->isChecked()});
+            mode = sensorModeWord(
+                {false, unit.on(kShocks2Row), unit.on(kHorizontalRow), unit.on(kAccelerometerRow)});
         }
         const std::string command =
-            preAlarmWriteCommand(ui.ScrollBarPreAlarm->value(), ui.ScrollBarHorizontalSec->value(), mode);
+            preAlarmWriteCommand(m_position[PreAlarmTime], m_position[HorizontalTime], mode);
         if (m_connection.submitCommand(command, conn::FnPreAlarm))
             return AnswerEnd::Pending;
         endChain();
@@ -124,184 +162,21 @@ AnswerEnd CSensorsGroup::preAlarmAnswer(const conn::AnswerLine& line) {
     const std::optional<PreAlarmAnswer> a = preAlarmFromAnswer(line);
     if (!a)
         return AnswerEnd::Stop;
-    Ui::TFormMain& ui = m_form.controls();
-    m_showingUnit = true;
-    ui.ScrollBarPreAlarm->setValue(a->preAlarm);
-    ui.ScrollBarHorizontalSec->setValue(a->horizontalSeconds);
-    m_showingUnit = false;
-    // The edits show the unit's times also when a bar did not move.
-    ui.EditPreAlarm->setText(QString::number(ui.ScrollBarPreAlarm->value()));
-    ui.EditHorizontalSec->setText(QString::number(ui.ScrollBarHorizontalSec->value()));
+    showUnitTime(PreAlarmTime, a->preAlarm);
+    showUnitTime(HorizontalTime, a->horizontalSeconds);
 
-    for (QCheckBox* box :
-         {ui.CheckBoxShocks1, ui.CheckBoxShocks2, ui.CheckBoxHorizontal, ui.CheckBoxAccelerometer})
-        box->setChecked(false);
+    // Every mode off first, then the unit's: shock mode 1 runs alone.
+    model::CUnitModel& unit = m_context.unitModel();
+    for (std::size_t row : {kShocks1Row, kShocks2Row, kHorizontalRow, kAccelerometerRow})
+        unit.set(row, false, model::Origin::Unit);
     if (a->modes.shock1) {
-        ui.CheckBoxShocks1->setChecked(true);
+        unit.set(kShocks1Row, true, model::Origin::Unit);
     } else {
-        ui.CheckBoxShocks2->setChecked(a->modes.shock2);
-        ui.CheckBoxHorizontal->setChecked(a->modes.horizontal);
-        ui.CheckBoxAccelerometer->setChecked(a->modes.accelerometer);
+        unit.set(kShocks2Row, a->modes.shock2, model::Origin::Unit);
+        unit.set(kHorizontalRow, a->modes.horizontal, model::Origin::Unit);
+        unit.set(kAccelerometerRow, a->modes.accelerometer, model::Origin::Unit);
     }
-    if (ui.CheckBoxShocks1->isChecked() || ui.CheckBoxShocks2->isChecked()) {
-        ui.EditShocksSecBronda->setEnabled(true);
-        ui.ScrollBarShocksSecBronda->setEnabled(true);
-    }
-    if (!ui.CheckBoxHorizontal->isChecked()) {
-        ui.EditHorizontalSec->setEnabled(false);
-        ui.ScrollBarHorizontalSec->setEnabled(false);
-    }
-    return groupkit::valueShown(ui.ButtonShocksBronda_R, ui.ButtonShocksBronda_W);
-}
-
-// ---------------------------------------------------------------- editing rules
-
-void CSensorsGroup::connectRules() {
-    Ui::TFormMain& ui = m_form.controls();
-    connect(ui.CheckBoxShocks1, &QCheckBox::toggled, this, [this] { shocks1Click(); });
-    connect(ui.CheckBoxShocks2, &QCheckBox::toggled, this, [this] { shocks2Click(); });
-    connect(ui.CheckBoxHorizontal, &QCheckBox::toggled, this, [this] { horizontalClick(); });
-    connect(ui.CheckBoxAccelerometer, &QCheckBox::toggled, this, [this] { accelerometerClick(); });
-    // The three times: each edit and its bar follow each other within the
-    // codec's limits; moving a bar also switches its sensor on.
-    groupkit::bindEditBar(
-        this, ui.EditShocksSecBronda, ui.ScrollBarShocksSecBronda,
-        {.range = {kShockSecondsMin, kShockSecondsMax}, .barMoved = [this](int) { shockBarMoved(); }});
-    groupkit::bindEditBar(this, ui.EditHorizontalSec, ui.ScrollBarHorizontalSec,
-                          {.range = {kHorizontalSecondsMin, kHorizontalSecondsMax},
-                           .barMoved = [this](int) { horizontalBarMoved(); }});
-    groupkit::bindEditBar(
-        this, ui.EditPreAlarm, ui.ScrollBarPreAlarm,
-        {.range = {kPreAlarmMin, kPreAlarmMax}, .barMoved = [this](int) { enableButtons(); }});
-    // The older shock group's bar and edit run the same rules on the BRONDA controls.
-    connect(ui.ScrollShocksSec, &QScrollBar::valueChanged, this, [this] {
-        Ui::TFormMain& ui = m_form.controls();
-        ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->value()));
-        shockBarMoved();
-    });
-    connect(ui.EditShocksSec, &QLineEdit::textChanged, this, [this] {
-        Ui::TFormMain& ui = m_form.controls();
-        if (const auto position = groupkit::decimalPosition(ui.EditShocksSecBronda->text(),
-                                                            {kShockSecondsMin, kShockSecondsMax}))
-            ui.ScrollBarShocksSecBronda->setValue(*position);
-    });
-}
-
-// The rules that switch other boxes off act on the technician's clicks and
-// on loaded files. While an answer of the unit is shown they stay still: the
-// unit's own combination (hospital mode with a sensor, say) is shown as it
-// is, and no other group is changed or marked for writing by a read.
-bool CSensorsGroup::excludesOthers() const {
-    return !m_form.isShowingAnswer();
-}
-
-void CSensorsGroup::enableButtons() {
-    if (m_form.isShowingAnswer())
-        return;
-    m_form.controls().ButtonShocksBronda_R->setEnabled(true);
-    m_form.controls().ButtonShocksBronda_W->setEnabled(true);
-}
-
-namespace {
-
-// A shock box switched on: the time controls become usable (with the
-// minimum time when none is shown yet).
-void useShockTime(Ui::TFormMain& ui) {
-    if (ui.EditShocksSecBronda->isEnabled())
-        return;
-    if (ui.EditShocksSecBronda->text().isEmpty()) {
-        ui.ScrollBarShocksSecBronda->setValue(ui.ScrollBarShocksSecBronda->minimum());
-        ui.EditShocksSecBronda->setText(QString::number(ui.ScrollBarShocksSecBronda->minimum()));
-    }
-    ui.EditShocksSecBronda->setEnabled(true);
-    ui.ScrollBarShocksSecBronda->setEnabled(true);
-}
-
-void dropShockTime(Ui::TFormMain& ui) {
-    ui.EditShocksSecBronda->setEnabled(false);
-    ui.ScrollBarShocksSecBronda->setEnabled(false);
-}
-
-} // namespace
-
-// The two shock modes exclude each other. A box switched on switches the
-// other off; a box switched off leaves the other alone (else switching one on
-// would, through the other's rule, switch itself off again).
-void CSensorsGroup::shocks1Click() {
-    Ui::TFormMain& ui = m_form.controls();
-    if (ui.CheckBoxShocks1->isChecked()) {
-        useShockTime(ui);
-        if (excludesOthers()) {
-            ui.CheckBoxShocks2->setChecked(false);
-            ui.CheckBoxHorizontal->setChecked(false);
-            ui.CheckBoxAccelerometer->setChecked(false);
-            ui.CheckBoxHospitalTarvoSoS->setChecked(false);
-        }
-    } else if (!ui.CheckBoxShocks2->isChecked()) {
-        dropShockTime(ui);
-    }
-    enableButtons();
-}
-
-void CSensorsGroup::shocks2Click() {
-    Ui::TFormMain& ui = m_form.controls();
-    if (ui.CheckBoxShocks2->isChecked()) {
-        useShockTime(ui);
-        if (excludesOthers()) {
-            ui.CheckBoxShocks1->setChecked(false);
-            ui.CheckBoxHospitalTarvoSoS->setChecked(false);
-        }
-    } else if (!ui.CheckBoxShocks1->isChecked()) {
-        dropShockTime(ui);
-    }
-    enableButtons();
-}
-
-// Switching the horizontal alarm or the accelerometer on ends hospital mode
-// and shock mode 1 (which the unit runs alone). Switching it off leaves both
-// alone: otherwise checking either of them, whose rules switch this box off,
-// would switch itself off again.
-void CSensorsGroup::horizontalClick() {
-    Ui::TFormMain& ui = m_form.controls();
-    const bool on = ui.CheckBoxHorizontal->isChecked();
-    if (on) {
-        if (excludesOthers()) {
-            ui.CheckBoxHospitalTarvoSoS->setChecked(false);
-            ui.CheckBoxShocks1->setChecked(false);
-        }
-        if (ui.EditHorizontalSec->text().isEmpty()) {
-            ui.ScrollBarHorizontalSec->setValue(kHorizontalSecondsMin);
-            ui.EditHorizontalSec->setText(QString::number(kHorizontalSecondsMin));
-        }
-    }
-    ui.EditHorizontalSec->setEnabled(on);
-    ui.ScrollBarHorizontalSec->setEnabled(on);
-    enableButtons();
-}
-
-void CSensorsGroup::accelerometerClick() {
-    Ui::TFormMain& ui = m_form.controls();
-    if (ui.CheckBoxAccelerometer->isChecked() && excludesOthers()) {
-        ui.CheckBoxHospitalTarvoSoS->setChecked(false);
-        ui.CheckBoxShocks1->setChecked(false);
-    }
-    enableButtons();
-}
-
-// A bar moved by the technician (not while the unit's times are shown)
-// switches its sensor on.
-void CSensorsGroup::shockBarMoved() {
-    Ui::TFormMain& ui = m_form.controls();
-    if (!m_showingUnit && !ui.CheckBoxShocks1->isChecked() && !ui.CheckBoxShocks2->isChecked()) {
-        ui.CheckBoxShocks2->setChecked(true);
-        ui.CheckBoxHospital->setChecked(false);
-    }
-    enableButtons();
-}
-
-void CSensorsGroup::horizontalBarMoved() {
-    Ui::TFormMain& ui = m_form.controls();
-    if (!m_showingUnit && !ui.CheckBoxHorizontal->isChecked())
-        ui.CheckBoxHorizontal->setChecked(true);
-    enableButtons();
+    emit modesRead(unit.on(kShocks1Row) || unit.on(kShocks2Row), unit.on(kHorizontalRow));
+    m_context.groupValuesShown(kReadButton, kWriteButton);
+    return AnswerEnd::Done;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/TextTable.h"
+#include "connection/ConnectionState.h"
 
 #include <QString>
 
@@ -45,6 +46,8 @@ public:
     virtual QString rowCaption(std::size_t row) const = 0;
     // A write refused: the message in red in the status and in the debug log.
     virtual void reportRefusal(const QString& message) = 0;
+    // A message in the status bar, in its colour.
+    virtual void setStatus(const QString& text, StatusColour colour) = 0;
 
     // ------------------------------------------------ a group's values arrived
     // The unit's values of a group are shown: its read button and its write

@@ -81,7 +81,7 @@ TEST_F(ServiceGroupTest, BatteryLevelsInBothViews) {
         auto& ui = form->ui;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.level);
-            group->batteryReadClick();
+            group->batteryRead();
             exchange("c 123 1", std::string("r 0 0001 0000 0000 0000  ") + c.level + " 42");
             QLineEdit* edit = full ? ui.EditBattery : ui.EditBatteryLumo;
             EXPECT_EQ(edit->text(), QString::fromLatin1(c.level) + QStringLiteral(" 42"));
@@ -96,7 +96,7 @@ TEST_F(ServiceGroupTest, BatteryLevelsInBothViews) {
             EXPECT_EQ(form->connection->outstanding().function, 0);
         }
         // A refused battery read changes nothing.
-        group->batteryReadClick();
+        group->batteryRead();
         exchange("c 123 1", "r 1");
         EXPECT_EQ((full ? ui.EditBattery : ui.EditBatteryLumo)->text(), QStringLiteral("0E43 42"));
         conn().closeConnection();
@@ -117,7 +117,7 @@ TEST_F(ServiceGroupTest, TemperatureAnswers) {
         {"r 1", "not available!"},
     };
     for (const auto& c : cases) {
-        group->temperatureReadClick();
+        group->temperatureRead();
         exchange("c 6c 8", c.reply);
         EXPECT_EQ(form->ui.EditTemperature->text(), QString::fromLatin1(c.shown)) << c.reply;
         EXPECT_EQ(form->connection->outstanding().function, 0);
@@ -162,12 +162,12 @@ TEST_F(ServiceGroupTest, PhraseReadLumoViewShowsTheLanguage) {
         {"r 0 00ff 0000", text(TextKey::labelStatus9)},
     };
     for (const auto& c : cases) {
-        group->phraseReadClick();
+        group->phraseRead();
         exchange("c 67 43", c.reply);
         EXPECT_EQ(ui.EditPhraseLumo->text(), c.shown) << c.reply;
     }
     EXPECT_TRUE(ui.EditPhrase->text().isEmpty()); // the full view's edit is not touched
-    group->phraseReadClick();
+    group->phraseRead();
     exchange("c 67 43", "r 1");
     EXPECT_FALSE(ui.LabelPhraseLumo->isEnabled());
     EXPECT_FALSE(ui.EditPhraseLumo->isEnabled());
@@ -229,7 +229,7 @@ TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
     // An empty field holds no phrase of this unit: nothing is written.
     ui.EditPhrase->clear();
     ui.ButtonPhrase_W->setEnabled(true);
-    EXPECT_FALSE(group->phraseWriteClick());
+    EXPECT_FALSE(group->phraseWrite());
     EXPECT_TRUE(nothingSent());
     EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());
 }
@@ -239,7 +239,7 @@ TEST_F(ServiceGroupTest, FirmwareAnswers) {
     connectUnit();
     auto& ui = form->ui;
 
-    group->firmwareReadClick();
+    group->firmwareRead();
     exchange("c 1b", "r 0 F4.01.02");
     EXPECT_EQ(ui.EditFirmware->text(), QStringLiteral("F4.01.02"));
     EXPECT_FALSE(ui.ButtonFirmware_R->isEnabled());
@@ -249,11 +249,11 @@ TEST_F(ServiceGroupTest, FirmwareAnswers) {
     EXPECT_EQ(form->statusColour(), StatusColour::Lime);
 
     // Nine characters or fewer are ignored.
-    group->firmwareReadClick();
+    group->firmwareRead();
     exchange("c 1b", "r 0 F5.01");
     EXPECT_EQ(ui.EditFirmware->text(), QStringLiteral("F4.01.02"));
 
-    group->firmwareReadClick();
+    group->firmwareRead();
     exchange("c 1b", "r 0 F5.00.01");
     EXPECT_EQ(ui.EditFirmware->text(), QStringLiteral("F5.00.01"));
     EXPECT_EQ(ui.EditStatusBar->text(), text(TextKey::labelStatus2));
