@@ -128,10 +128,11 @@ bool CUnitModel::set(std::size_t row, const Value& given, Origin origin) {
     // A text ends at its first NUL, as the unit and a document see it.
     if (auto* t = std::get_if<std::string>(&value); t && t->find('\0') != std::string::npos)
         t->resize(t->find('\0'));
-    if (origin == Origin::Unit) {
-        read_[row] = value;
+    // A unit's answer is shown as decoded. It becomes the value read only
+    // when the group's read is complete (takeAsRead): the answer to a write
+    // echoes what was sent, and a read may still end refused.
+    if (origin == Origin::Unit)
         return store(row, value);
-    }
     if (row == kOptionsRow) {
         // A text that names no word leaves the options as they are.
         const auto* t = std::get_if<std::string>(&value);

@@ -3,8 +3,9 @@
 // groups have something to write, and who the unit is.
 //
 // Values arrive from three sides, and the rules differ by side:
-// - the unit (a group's decoder): taken as decoded, both as the value shown and
-//   as the value read; the group has nothing to write;
+// - the unit (a group's decoder): taken as decoded, no rule runs and nothing is
+//   marked; it becomes the value read once the group's read is complete
+//   (takeAsRead), not when it echoes a write;
 // - a technician: brought into the field's form (limits, scales), options that
 //   exclude the new one are switched off, and the group is marked (while a unit
 //   is connected);

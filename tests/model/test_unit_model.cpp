@@ -77,6 +77,9 @@ TEST(UnitModelRules, TheUnitsValuesAreTakenAsDecoded) {
     m.setText(row("lsvol"), "9", Origin::Unit);
     EXPECT_EQ(m.text(row("dtmf_pulse")), "75");
     EXPECT_EQ(m.text(row("lsvol")), "9");
+    // An answer is what the unit holds only once its group's read is complete.
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(m.readValue(row("dtmf_pulse"))));
+    m.takeAsRead(row("dtmf_pulse"));
     EXPECT_EQ(documentText(m.readValue(row("dtmf_pulse"))), "75");
 }
 
@@ -300,6 +303,8 @@ TEST(UnitModelChanges, TheChangesAreTheMarkedGroupsValuesThatDifferFromTheUnits)
     m.setText(row("alarmnr"), "0049", Origin::Unit);
     m.set(row("cb_alarm_no"), false, Origin::Unit);
     m.setText(row("pcnummer"), "abc", Origin::Unit);
+    for (const char* e : {"alarmnr", "cb_alarm_no", "pcnummer"})
+        m.takeAsRead(row(e)); // their groups' reads are complete
     m.setText(row("alarmnr"), "0050", Origin::Technician);
     m.setText(row("pcnummer"), " ABC ", Origin::Technician); // the same value to a technician
     m.setText(row("pin"), "1234", Origin::Technician);       // never read
