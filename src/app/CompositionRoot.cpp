@@ -146,7 +146,10 @@ void TFormMain::createSubsystems() {
     // The controls bound to the model, after every group's own change rules;
     // then the configuration files, which load into the model and show it.
     modelBinding_ = new CModelBinding(*this, *unitModel_);
-    auto* files = new CConfigFiles(*this);
+    auto* files = new CConfigFiles(*this, this);
+    connect(ui.Speichernunter, &QAction::triggered, files, [files] { files->saveClick(); });
+    connect(ui.KonfigLaden, &QAction::triggered, files, [files] { files->loadClick(false); });
+    connect(ui.TemplateLaden, &QAction::triggered, files, [files] { files->loadClick(true); });
     // The automatic backup after read-all, and the questions before a reset
     // and before closing with changes not written.
     backups = new CUnitBackups(*this, *connection, *files, this);

@@ -201,6 +201,10 @@ void CModelBinding::showModel(bool withOptionsWord) {
     }
 }
 
+void CModelBinding::showOptionsWord() {
+    window_.controls().EditOptionsBronda->setText(QString::fromStdString(model_.text(kOptionsRow)));
+}
+
 void CModelBinding::enableMarkedButtons() {
     const bool lumo = window_.isLumoView();
     for (const auto& e : elementTable()) {

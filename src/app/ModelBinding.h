@@ -40,6 +40,7 @@ public:
     void enableMarkedButtons() override;
     void takeViewIntoModel() override;
     void syncView() override;
+    void showOptionsWord() override;
     void hold(bool held) override { held_ = held; }
 
 private:

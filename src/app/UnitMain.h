@@ -15,6 +15,7 @@
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
 #include "config/ConfigWindow.h"
+#include "params/GroupWindow.h"
 #include "ui_UnitMain.h"
 
 #include <QColor>
@@ -49,7 +50,7 @@ class ISleeper;
 }
 
 
-class TFormMain : public QMainWindow, public IConfigWindow {
+class TFormMain : public QMainWindow, public IConfigWindow, public IGroupWindow {
     Q_OBJECT
 public:
     // arguments: the command line without the program name.
@@ -95,9 +96,13 @@ public:
     LanguageBlock languageBlock;
 
     // ------------------------------------------------------------ IConfigWindow
-    TFileDialogSpec& saveDialog() override { return *SaveDialogConfig; }
-    TFileDialogSpec& openDialog() override { return *OpenDialogConfig; }
-    IFileDialogRunner* fileDialogRunner() override { return fileDialogs.get(); }
+    TFileDialogSpec& saveDialog() { return *SaveDialogConfig; }
+    TFileDialogSpec& openDialog() { return *OpenDialogConfig; }
+    IFileDialogRunner* fileDialogRunner() { return fileDialogs.get(); }
+    std::optional<QString> askSaveFile(const QString& proposedName) override;
+    std::optional<QString> askOpenFile() override;
+    void showPackageTab() override;
+    QString statusText() const override;
     int fileNoteCode() const override { return xmlErrorCode; }
     QString fileNoteText() const override { return xmlErrorText; }
     void setFileNote(int code, const QString& text) override {
@@ -212,7 +217,7 @@ public:
     void setBackground(QWidget* w, StatusColour colour) override;
 
     // Tabs of PageControlMain: hiding a tab keeps its page and controls.
-    void setTabShown(QWidget* page, bool shown) override;
+    void setTabShown(QWidget* page, bool shown);
     bool tabShown(QWidget* page) const;
     void setTabEnabled(QWidget* page, bool enabled);
 

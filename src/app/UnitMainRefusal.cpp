@@ -1,6 +1,7 @@
 // TFormMain: refusing a write whose value does not fit its field. Shared by
 // every parameter group: the message goes to the status bar in red and to the
 // debug log; it is not modal, so neither write-all nor a file load is held up.
+#include "app/FileDialogSpec.h"
 #include "app/ModelBinding.h"
 #include "app/UnitMain.h"
 #include "connection/Connection.h"
@@ -60,6 +61,27 @@ model::CUnitModel& TFormMain::unitModel() {
 
 IModelView& TFormMain::modelView() {
     return *modelBinding_;
+}
+
+std::optional<QString> TFormMain::askSaveFile(const QString& proposedName) {
+    SaveDialogConfig->setFileName(proposedName);
+    if (!fileDialogs || !fileDialogs->execute(*SaveDialogConfig, true, this))
+        return std::nullopt;
+    return SaveDialogConfig->fileName();
+}
+
+std::optional<QString> TFormMain::askOpenFile() {
+    if (!fileDialogs || !fileDialogs->execute(*OpenDialogConfig, false, this))
+        return std::nullopt;
+    return OpenDialogConfig->fileName();
+}
+
+void TFormMain::showPackageTab() {
+    setTabShown(ui.TabSheetTrivane, true);
+}
+
+QString TFormMain::statusText() const {
+    return ui.EditStatusBar->text();
 }
 
 void TFormMain::reportRefusal(const QString& message) {

@@ -1,34 +1,19 @@
 #include "config/ConfigFiles.h"
 
 #include "app/DebugLog.h"
-#include "app/FileDialogSpec.h"
-#include "config/ConfigWindow.h"
-#include "app/WindowDefinition.h"
 #include "config/AtomicFile.h"
+#include "config/ConfigWindow.h"
 #include "model/UnitModel.h"
-#include "app/OptionsView.h"
 #include "vartype/StrToInt.h"
 
 #include <QFileInfo>
-#include <QLineEdit>
 
 using config::elementTable;
 using config::ReadStatus;
 
-namespace {
-
-std::string_view view(const QByteArray& b) {
-    return {b.constData(), static_cast<std::size_t>(b.size())};
-}
-
-} // namespace
-
-CConfigFiles::CConfigFiles(IConfigWindow& form) : QObject(&form.windowWidget()), form_(form) {
+CConfigFiles::CConfigFiles(IConfigWindow& form, QObject* parent) : QObject(parent), form_(form) {
     setObjectName(QStringLiteral("CConfigFiles"));
     model_ = &form.unitModel();
-    connect(form.controls().Speichernunter, &QAction::triggered, this, [this] { saveClick(); });
-    connect(form.controls().KonfigLaden, &QAction::triggered, this, [this] { loadClick(false); });
-    connect(form.controls().TemplateLaden, &QAction::triggered, this, [this] { loadClick(true); });
 }
 
 // ------------------------------------------------------------------ the model
@@ -45,13 +30,13 @@ void CConfigFiles::takeViewIntoModel() const {
 // ------------------------------------------------------------------ action steps
 
 void CConfigFiles::applyFeaturePackage() {
-    const QByteArray text = form_.controls().EditFeaturePack->text().toLocal8Bit();
-    const std::int32_t package = vartype::StrToInt32(view(text), 16);
+    const std::string text = model_->text(*model::rowOf("feature_package"));
+    const std::int32_t package = vartype::StrToInt32(text, 16);
     // The loaded package is shown (tab), not taken as the unit's own:
     // featurePackage stays what the connected unit reported, so the
     // package's write button still writes a loaded package that differs.
     if ((package & 1) != 0)
-        form_.setTabShown(form_.controls().TabSheetTrivane, true);
+        form_.showPackageTab();
 }
 
 bool CConfigFiles::loadsOptionsWord(const config::DocumentValues& doc) {
@@ -66,11 +51,10 @@ bool CConfigFiles::loadsOptionsWord(const config::DocumentValues& doc) {
 // ------------------------------------------------------------------ saving
 
 void CConfigFiles::saveClick() {
-    TFileDialogSpec& dialog = form_.saveDialog();
-    dialog.setFileName(QString::fromStdString(config::proposedFileName(form_.unitSerialNumber())));
-    if (!form_.fileDialogRunner() || !form_.fileDialogRunner()->execute(dialog, true, &form_.windowWidget()))
-        return;
-    saveTo(dialog.fileName());
+    const std::optional<QString> path =
+        form_.askSaveFile(QString::fromStdString(config::proposedFileName(form_.unitSerialNumber())));
+    if (path)
+        saveTo(*path);
 }
 
 std::string CConfigFiles::documentBytes() const {
@@ -83,7 +67,7 @@ std::array<std::string, config::kElementCount> CConfigFiles::currentValues() con
 
 std::string CConfigFiles::bytesToSave() {
     // The edit shows the word of the boxes, as the file has it.
-    form_.controls().EditOptionsBronda->setText(COptionsView::optionsWordTextOfWindow(form_));
+    form_.modelView().showOptionsWord();
     return documentBytes();
 }
 
@@ -121,7 +105,7 @@ void CConfigFiles::reportSaveFailure(int code) {
 // which stays). A save without an earlier failure shows nothing.
 void CConfigFiles::reportSaved(const QString& path) {
     const bool failureShown =
-        !shownSaveFailure_.isEmpty() && form_.controls().EditStatusBar->text() == shownSaveFailure_;
+        !shownSaveFailure_.isEmpty() && form_.statusText() == shownSaveFailure_;
     shownSaveFailure_.clear();
     clearRecordedSaveError();
     if (!failureShown)
@@ -147,10 +131,8 @@ void CConfigFiles::clearRecordedSaveError() {
 // ------------------------------------------------------------------ loading
 
 void CConfigFiles::loadClick(bool asTemplate) {
-    TFileDialogSpec& dialog = form_.openDialog();
-    if (!form_.fileDialogRunner() || !form_.fileDialogRunner()->execute(dialog, false, &form_.windowWidget()))
-        return;
-    loadFrom(dialog.fileName(), asTemplate);
+    if (const std::optional<QString> path = form_.askOpenFile())
+        loadFrom(*path, asTemplate);
 }
 
 bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhereNoValue) {

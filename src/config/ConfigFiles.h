@@ -25,7 +25,7 @@ class CUnitModel;
 class CConfigFiles : public QObject {
     Q_OBJECT
 public:
-    explicit CConfigFiles(IConfigWindow& form);
+    CConfigFiles(IConfigWindow& form, QObject* parent);
 
     // Menu commands: the dialog, then the command.
     void saveClick();
@@ -41,11 +41,11 @@ public:
 
     // The bytes a save would write now (the options word already rendered).
     std::string documentBytes() const;
-    // What a save writes: renders the options word into EditOptionsBronda,
+    // What a save writes: the window shows the options word in its edit,
     // then documentBytes(). The automatic backup writes the same.
     std::string bytesToSave();
     // Every row's value as a save would write it now, the options word taken
-    // from the option boxes (EditOptionsBronda is left as it is).
+    // from the option boxes (the window is left as it is).
     std::array<std::string, config::kElementCount> currentValues() const;
 
     // The loaded feature package shows its tab (an action step of loading).

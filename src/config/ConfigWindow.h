@@ -1,14 +1,15 @@
 // What the configuration-file commands and the automatic backups need of the
-// window: everything a group needs (loading sets controls the way a user's
-// change does, so the groups' rules run), plus the file dialogs and the
-// recorded note of a failed save. The window implements it; src/config never
-// sees the window class itself.
+// window: the unit context (model, texts, status, debug log), the binding of
+// the view to the model, where a file is saved or opened, the package's tab,
+// and the recorded note of a failed save. The window implements it; src/config
+// names no widget.
 #pragma once
 
-#include "params/GroupWindow.h"
+#include "params/UnitContext.h"
 
-class IFileDialogRunner;
-class TFileDialogSpec;
+#include <QString>
+
+#include <optional>
 
 // The window's binding of its controls to the unit model, as the file
 // commands use it.
@@ -22,6 +23,8 @@ public:
     virtual void enableMarkedButtons() = 0;
     // The model takes every value the view shows.
     virtual void takeViewIntoModel() = 0;
+    // The options word's edit shows the word of the model, as a file has it.
+    virtual void showOptionsWord() = 0;
     // ... when the view changed since the model last took it.
     virtual void syncView() = 0;
     // While held, changes of the model are not shown (a load shows them at
@@ -29,17 +32,18 @@ public:
     virtual void hold(bool held) = 0;
 };
 
-class IConfigWindow : public IGroupWindow {
+class IConfigWindow : public virtual IUnitContext {
 public:
     // The binding of the controls to the model.
     virtual IModelView& modelView() = 0;
-    // The dialogs of Save as and of Load configuration / Load template, and
-    // the runner that shows them (tests replace it; may be null).
-    virtual TFileDialogSpec& saveDialog() = 0;
-    virtual TFileDialogSpec& openDialog() = 0;
-    virtual IFileDialogRunner* fileDialogRunner() = 0;
-    // Shows or hides a tab of the window (its page and controls are kept).
-    virtual void setTabShown(QWidget* page, bool shown) = 0;
+    // The file to save to, the proposed name offered (nothing: cancelled).
+    virtual std::optional<QString> askSaveFile(const QString& proposedName) = 0;
+    // The configuration or template to load (nothing: cancelled).
+    virtual std::optional<QString> askOpenFile() = 0;
+    // The tab of the package's edition is shown (a loaded package names one).
+    virtual void showPackageTab() = 0;
+    // The text the status shows now.
+    virtual QString statusText() const = 0;
     // The note kept in red in the status bar: the first failed save, or a
     // faulty language file (code 0: none).
     virtual int fileNoteCode() const = 0;

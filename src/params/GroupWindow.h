@@ -29,7 +29,7 @@ namespace model {
 class CUnitModel;
 }
 
-class IGroupWindow : public IUnitContext {
+class IGroupWindow : public virtual IUnitContext {
 public:
 
     // ------------------------------------------------ the window
