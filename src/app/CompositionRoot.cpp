@@ -14,6 +14,7 @@
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
 #include "app/ModelBinding.h"
+#include "app/SubscriptionView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -131,7 +132,7 @@ void TFormMain::createSubsystems() {
     new CChainProgressView(connection->progress(), ui.EditStatusBar, this);
     new CIdentificationGroup(*this, *connection);
     // Parameter groups.
-    new CSubscriptionGroup(*this, *connection);
+    new CSubscriptionView(*this, *new CSubscriptionGroup(*this, *connection, this));
     new CCallNumbersGroup(*this, *connection);
     new CAudioGroup(*this, *connection);
     new COptionsGroup(*this, *connection);

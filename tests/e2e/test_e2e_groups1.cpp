@@ -91,7 +91,7 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
 
     // Read every group of the two (read-all may have done it already).
     for (const Handler& handler : std::vector<Handler>{
-             [&] { s->acReadClick(); }, [&] { s->parkReadClick(); }, [&] { s->sariReadClick(); },
+             [&] { s->acRead(); }, [&] { s->parkRead(); }, [&] { s->sariRead(); },
              [&] { c->alarmNrReadClick(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
              [&] { c->busyNoReadClick(); }, [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
         run(handler);
@@ -118,12 +118,12 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
 
     // Edit and write each group.
     ui.EditAc->setText(QStringLiteral("4711"));
-    run([&] { s->acWriteClick(); });
+    run([&] { s->acWrite(); });
     // SARI 0x2345 is shown as 0x2345 << 2 in octal: 106424.
     const std::string sari = "3100000106424" + params::sariEntry("3100000106424?")->check;
     ui.EditSari->setText(QString::fromStdString(sari));
     EXPECT_EQ(ui.ShowSARI->text(), QStringLiteral("00000106424"));
-    run([&] { s->sariWriteClick(); });
+    run([&] { s->sariWrite(); });
     ui.EditAlarmNr->setText(QStringLiteral("#99*"));
     ui.CheckBoxAlarmNr->setChecked(false);
     run([&] { c->alarmNrWriteClick(); });
@@ -157,7 +157,7 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
     for (QLineEdit* e : {ui.EditAc, ui.EditPin, ui.EditPCNummer, ui.EditBusyNoThree, ui.EditOnHook})
         e->clear();
     for (const Handler& handler : std::vector<Handler>{
-             [&] { s->acReadClick(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
+             [&] { s->acRead(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
              [&] { c->busyNoReadClick(); }, [&] { c->offHookReadClick(); }})
         run(handler);
     EXPECT_EQ(ui.EditAc->text(), QStringLiteral("4711"));
@@ -220,7 +220,7 @@ TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers
     EXPECT_NE(debugText().find(refusal), std::string::npos) << refusal;
 
     for (const Handler& handler : std::vector<Handler>{
-             [&] { s->acReadClick(); }, [&] { s->sariReadClick(); }, [&] { c->alarmNrReadClick(); },
+             [&] { s->acRead(); }, [&] { s->sariRead(); }, [&] { c->alarmNrReadClick(); },
              [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); }, [&] { c->busyNoReadClick(); },
              [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
         run(handler);
