@@ -11,6 +11,7 @@
 // controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
 #include "app/BackupNoteView.h"
+#include "app/CallNumbersView.h"
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
 #include "app/ModelBinding.h"
@@ -133,7 +134,7 @@ void TFormMain::createSubsystems() {
     new CIdentificationGroup(*this, *connection);
     // Parameter groups.
     new CSubscriptionView(*this, *new CSubscriptionGroup(*this, *connection, this));
-    new CCallNumbersGroup(*this, *connection);
+    new CCallNumbersView(*this, *new CCallNumbersGroup(*this, *connection, this));
     new CAudioGroup(*this, *connection);
     new COptionsGroup(*this, *connection);
     new CSensorsGroup(*this, *connection);

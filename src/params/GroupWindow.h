@@ -43,8 +43,6 @@ public:
     // True while a decoder shows a unit's answer in the controls: rules that
     // make one option exclude another act only on the technician's changes.
     virtual bool isShowingAnswer() const = 0;
-    // The serial number of the unit identified last (0: none yet).
-    virtual int unitSerialNumber() const = 0;
     virtual void setUnitSerialNumber(int serialNumber) = 0;
     // The feature package of the unit as last read.
     virtual int unitFeaturePackage() const = 0;

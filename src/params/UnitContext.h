@@ -27,6 +27,8 @@ public:
     // The Lumo view is shown (else the full view): it decides which values a
     // group writes where the views differ.
     virtual bool isLumoView() const = 0;
+    // The serial number of the unit identified last (0: none yet).
+    virtual int unitSerialNumber() const = 0;
 
     // ------------------------------------------------ texts and refusals
     virtual const QString& text(TextKey key) const = 0;
