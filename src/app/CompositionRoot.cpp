@@ -12,6 +12,7 @@
 // change rules are connected when it sets the controls.
 #include "app/AudioView.h"
 #include "app/BackupNoteView.h"
+#include "app/CallNumbersView.h"
 #include "app/ChainProgressView.h"
 #include "app/DtmfView.h"
 #include "app/IdentificationView.h"
@@ -19,6 +20,7 @@
 #include "app/OptionsView.h"
 #include "app/SensorsView.h"
 #include "app/ServiceView.h"
+#include "app/SubscriptionView.h"
 #include "app/UnitMain.h"
 #include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
@@ -136,8 +138,8 @@ void TFormMain::createSubsystems() {
     new CChainProgressView(connection->progress(), ui.EditStatusBar, this);
     new CIdentificationView(*this, *new CIdentificationGroup(*this, *connection, this));
     // Parameter groups.
-    new CSubscriptionGroup(*this, *connection);
-    new CCallNumbersGroup(*this, *connection);
+    new CSubscriptionView(*this, *new CSubscriptionGroup(*this, *connection, this));
+    new CCallNumbersView(*this, *new CCallNumbersGroup(*this, *connection, this));
     new CAudioView(*this, *new CAudioGroup(*this, *connection, this));
     new COptionsView(*this, *new COptionsGroup(*this, *connection, this));
     new CSensorsView(*this, *new CSensorsGroup(*this, *connection, this));

@@ -1,36 +1,48 @@
 #include "params/CallNumbersGroup.h"
 
-#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "model/UnitModel.h"
 #include "params/CallNumbers.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "params/UnitContext.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
+#include <array>
 
 using namespace conn;
 using params::RecordKind;
 
 namespace {
+const std::size_t kAlarmRow = *model::rowOf("alarmnr");
+const std::size_t kAlarmFlagRow = *model::rowOf("cb_alarm_no");
+const std::size_t kPinRow = *model::rowOf("pin");
+const std::size_t kPcNumberRow = *model::rowOf("pcnummer");
+const std::array<std::size_t, 4> kBusyRows = {*model::rowOf("busynoone"), *model::rowOf("busynotwo"),
+                                              *model::rowOf("busynothree"), *model::rowOf("busynofour")};
+const std::size_t kBusyTimerRow = *model::rowOf("busytimer");
+const std::size_t kConfirmationRow = *model::rowOf("cb_confirmation");
+const std::array<std::size_t, 4> kOffHookRows = {*model::rowOf("rb_offhook_0"), *model::rowOf("rb_offhook_1"),
+                                                 *model::rowOf("rb_offhook_2"), *model::rowOf("rb_offhook_3")};
+const std::size_t kOnHookRow = *model::rowOf("onhook");
+const std::size_t kDialPauseRow = *model::rowOf("cb_dial_pause");
 
-// Shows a number read from an answer; an empty one gets the hint labelStatus9.
-void showNumber(IGroupWindow& form, QLineEdit* edit, const std::string& number) {
-    edit->setText(groupkit::fromDeviceText(number));
-    if (number.empty())
-        edit->setToolTip(form.text(TextKey::labelStatus9));
+const groupkit::ValueRange kBusyTimerRange{params::kBusyTimerMin, params::kBusyTimerMax};
+
+// The scale position a busy-timer text stands for: the decimal number it
+// starts with, held within the range (the window's rule for its scale).
+int busyTimerPositionOf(const std::string& text) {
+    return kBusyTimerRange.clamp(decToInt(text));
 }
 
+QString shownText(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
 } // namespace
 
-CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+CCallNumbersGroup::CCallNumbersGroup(IUnitContext& context, CConnection& connection, QObject* parent)
+    : QObject(parent), m_context(context), m_connection(connection),
+      m_busyTimerPosition(kBusyTimerRange.clamp(0)) {
     setObjectName(QStringLiteral("CCallNumbersGroup"));
-    auto& ui = window.controls();
 
     connection.registerDecoder(FnAlarmNr, [this](const AnswerLine& l) { return alarmNrAnswer(l); });
     connection.registerDecoder(FnPin, [this](const AnswerLine& l) { return pinAnswer(l); });
@@ -40,335 +52,194 @@ CCallNumbersGroup::CCallNumbersGroup(IGroupWindow& window, CConnection& connecti
     connection.registerDecoder(FnOffHook, [this](const AnswerLine& l) { return offHookAnswer(l); });
     connection.registerDecoder(FnDialPause, [this](const AnswerLine& l) { return dialPauseAnswer(l); });
 
-    connection.registerReader(FnAlarmNr, [this] { alarmNrReadClick(); });
-    connection.registerReader(FnPin, [this] { pinReadClick(); });
-    connection.registerReader(FnPcNumber, [this] { pcNrReadClick(); });
-    connection.registerReader(FnBusyNumbers, [this] { busyNoReadClick(); });
-    connection.registerReader(FnOffHook, [this] { offHookReadClick(); });
-    connection.registerReader(FnDialPause, [this] { dialPauseReadClick(); });
+    connection.registerReader(FnAlarmNr, [this] { alarmNrRead(); });
+    connection.registerReader(FnPin, [this] { pinRead(); });
+    connection.registerReader(FnPcNumber, [this] { pcNrRead(); });
+    connection.registerReader(FnBusyNumbers, [this] { busyNoRead(); });
+    connection.registerReader(FnOffHook, [this] { offHookRead(); });
+    connection.registerReader(FnDialPause, [this] { dialPauseRead(); });
 
-    connection.registerWriter(FnAlarmNr, "ButtonAlarmNr_W", nullptr, [this] { alarmNrWriteClick(); });
-    connection.registerWriter(FnPin, "ButtonPin_W", "ButtonPin_W", [this] { pinWriteClick(); });
-    connection.registerWriter(FnOffHook, "ButtonOffHook_W", "ButtonOffHook_W",
-                              [this] { offHookWriteClick(); });
-    connection.registerWriter(FnBusyNumbers, "ButtonBusyNo_W", "ButtonBusyNoLumo_W",
-                              [this] { busyNoWriteClick(); });
-    connection.registerWriter(FnDialPause, "ButtonDialPause_W", nullptr, [this] { dialPauseWriteClick(); });
-    connection.registerWriter(FnPcNumber, "ButtonPCNr_W", "ButtonPCNr_W", [this] { pcNrWriteClick(); });
+    connection.registerWriter(FnAlarmNr, "ButtonAlarmNr_W", nullptr, [this] { alarmNrWrite(); });
+    connection.registerWriter(FnPin, "ButtonPin_W", "ButtonPin_W", [this] { pinWrite(); });
+    connection.registerWriter(FnOffHook, "ButtonOffHook_W", "ButtonOffHook_W", [this] { offHookWrite(); });
+    connection.registerWriter(FnBusyNumbers, "ButtonBusyNo_W", "ButtonBusyNoLumo_W", [this] { busyNoWrite(); });
+    connection.registerWriter(FnDialPause, "ButtonDialPause_W", nullptr, [this] { dialPauseWrite(); });
+    connection.registerWriter(FnPcNumber, "ButtonPCNr_W", "ButtonPCNr_W", [this] { pcNrWrite(); });
 
-    auto click = [this](QAbstractButton* b, void (CCallNumbersGroup::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    click(ui.ButtonAlarmNr_R, &CCallNumbersGroup::alarmNrReadClick);
-    click(ui.ButtonAlarmNr_W, &CCallNumbersGroup::alarmNrWriteClick);
-    click(ui.ButtonPin_R, &CCallNumbersGroup::pinReadClick);
-    click(ui.ButtonPin_W, &CCallNumbersGroup::pinWriteClick);
-    click(ui.ButtonPCNr_R, &CCallNumbersGroup::pcNrReadClick);
-    click(ui.ButtonPCNr_W, &CCallNumbersGroup::pcNrWriteClick);
-    click(ui.ButtonBusyNo_R, &CCallNumbersGroup::busyNoReadClick);
-    click(ui.ButtonBusyNoLumo_R, &CCallNumbersGroup::busyNoReadClick);
-    click(ui.ButtonBusyNo_W, &CCallNumbersGroup::busyNoWriteClick);
-    click(ui.ButtonBusyNoLumo_W, &CCallNumbersGroup::busyNoWriteClick);
-    click(ui.ButtonOffHook_R, &CCallNumbersGroup::offHookReadClick);
-    click(ui.ButtonOffHook_W, &CCallNumbersGroup::offHookWriteClick);
-    click(ui.ButtonDialPause_R, &CCallNumbersGroup::dialPauseReadClick);
-    click(ui.ButtonDialPause_W, &CCallNumbersGroup::dialPauseWriteClick);
-
-    for (QLineEdit* e : {ui.EditAlarmNr, ui.EditAlarmNrLumo})
-        connect(e, &QLineEdit::textChanged, this, [this] { alarmEditChange(); });
-    for (QCheckBox* c : {ui.CheckBoxAlarmNr, ui.CheckBoxAlarmNrLumo})
-        connect(c, &QCheckBox::toggled, this, [this] { alarmCheckClick(); });
-    for (QLineEdit* e :
-         {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour, ui.EditBusyNoOneLumo,
-          ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo})
-        connect(e, &QLineEdit::textChanged, this, [this, e] { busyEditChange(e); });
-    connect(ui.EditPin, &QLineEdit::textChanged, this, [this] { pinEditChange(); });
-    connect(ui.EditPCNummer, &QLineEdit::textChanged, this, [this] { pcNrEditChange(); });
-    groupkit::bindEditBar(this, ui.EditBusyTimer, ui.ScrollBarBusyTimer,
-                          {.range = {params::kBusyTimerMin, params::kBusyTimerMax},
-                           .barMoved = [this](int) { enableBusyButtons(); }});
-    connect(ui.CheckBoxConfirmation, &QCheckBox::toggled, this, [this] { confirmationClick(); });
-    connect(ui.EditConfirmation, &QLineEdit::textChanged, this, [this] { confirmationEditChange(); });
-    for (QRadioButton* r :
-         {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2, ui.RadioButtonOffHook_3})
-        connect(r, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                offHookRadioClick();
-        });
-    connect(ui.EditOnHook, &QLineEdit::textChanged, this, [this] { onHookEditChange(); });
-    connect(ui.CheckBoxDialPause, &QCheckBox::toggled, this, [this] { dialPauseClick(); });
+    // The busy timer's position follows every text of the timer but an empty one.
+    const model::CUnitModel* unit = &context.unitModel();
+    connect(unit, &model::CUnitModel::valueChanged, this, [this, unit](int row) {
+        if (static_cast<std::size_t>(row) != kBusyTimerRow)
+            return;
+        const std::string text = unit->text(kBusyTimerRow);
+        if (!text.empty())
+            m_busyTimerPosition = busyTimerPositionOf(text);
+    });
 }
 
-// ------------------------------------------------------------------ controls of the current view
+// ------------------------------------------------------------------ checks
 
-QLineEdit* CCallNumbersGroup::alarmEdit() const {
-    return m_form.isLumoView() ? m_form.controls().EditAlarmNrLumo : m_form.controls().EditAlarmNr;
+void CCallNumbersGroup::refuseRow(std::size_t row, const std::string& text) {
+    m_context.reportRefusal(
+        m_context.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
+            .arg(m_context.rowCaption(row), shownText(text)));
 }
 
-QCheckBox* CCallNumbersGroup::alarmCheckBox() const {
-    return m_form.isLumoView() ? m_form.controls().CheckBoxAlarmNrLumo
-                                 : m_form.controls().CheckBoxAlarmNr;
-}
-
-std::array<QLineEdit*, 4> CCallNumbersGroup::busyEdits() const {
-    auto& ui = m_form.controls();
-    if (m_form.isLumoView())
-        return {ui.EditBusyNoOneLumo, ui.EditBusyNoTwoLumo, ui.EditBusyNoThreeLumo, ui.EditBusyNoFourLumo};
-    return {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour};
-}
-
-QPushButton* CCallNumbersGroup::busyReadButton() const {
-    return m_form.isLumoView() ? m_form.controls().ButtonBusyNoLumo_R
-                                 : m_form.controls().ButtonBusyNo_R;
-}
-
-QPushButton* CCallNumbersGroup::busyWriteButton() const {
-    return m_form.isLumoView() ? m_form.controls().ButtonBusyNoLumo_W
-                                 : m_form.controls().ButtonBusyNo_W;
+void CCallNumbersGroup::refuseNotANumber(std::size_t row, const std::string& text) {
+    m_context.reportRefusal(m_context.programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
+                                .arg(m_context.rowCaption(row), shownText(text)));
 }
 
 bool CCallNumbersGroup::alarmNumberFits() {
-    QLineEdit* edit = alarmEdit();
-    if (params::numberFits(RecordKind::AlarmNumber, groupkit::deviceText(edit->text())))
+    const std::string number = m_context.unitModel().text(kAlarmRow);
+    if (params::numberFits(RecordKind::AlarmNumber, number))
         return true;
-    m_form.refuseField(edit, edit->text());
+    refuseRow(kAlarmRow, number);
     return false;
 }
 
 bool CCallNumbersGroup::busyNumbersFit() {
-    for (QLineEdit* edit : busyEdits()) {
-        if (!params::numberFits(RecordKind::BusyNumber, groupkit::deviceText(edit->text()))) {
-            m_form.refuseField(edit, edit->text());
+    const model::CUnitModel& unit = m_context.unitModel();
+    for (std::size_t row : kBusyRows) {
+        const std::string number = unit.text(row);
+        if (!params::numberFits(RecordKind::BusyNumber, number)) {
+            refuseRow(row, number);
             return false;
         }
     }
-    if (m_form.isLumoView()) // the chain ends with the alarm-number write
+    if (m_context.isLumoView()) // the chain ends with the alarm-number write
         return alarmNumberFits();
-    // The chain ends with the busy timer. An empty timer field means the
-    // group was never read or loaded: the scroll bar's start position would
-    // be written as a value nobody saw.
-    if (m_form.controls().EditBusyTimer->text().isEmpty()) {
-        m_form.refuseNotANumber(m_form.controls().EditBusyTimer, QString());
+    // The chain ends with the busy timer. An empty timer means the group was
+    // never read or loaded: the scale's start position would be written as a
+    // value nobody saw.
+    if (unit.text(kBusyTimerRow).empty()) {
+        refuseNotANumber(kBusyTimerRow, std::string());
         return false;
     }
     return true;
 }
 
-// ------------------------------------------------------------------ buttons
+int CCallNumbersGroup::busyTimerPosition() const {
+    const std::string text = m_context.unitModel().text(kBusyTimerRow);
+    return text.empty() ? m_busyTimerPosition : busyTimerPositionOf(text);
+}
 
-void CCallNumbersGroup::alarmNrReadClick() {
+// ------------------------------------------------------------------ read and write
+
+void CCallNumbersGroup::alarmNrRead() {
     m_connection.submitCommand(cmd::AlarmNrRead, FnAlarmNr);
 }
 
-void CCallNumbersGroup::alarmNrWriteClick() {
+void CCallNumbersGroup::alarmNrWrite() {
     if (!alarmNumberFits())
         return;
-    m_connection.submitCommand(params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()),
-                                                               alarmCheckBox()->isChecked()),
+    const model::CUnitModel& unit = m_context.unitModel();
+    m_connection.submitCommand(params::alarmNumberWriteCommand(unit.text(kAlarmRow), unit.on(kAlarmFlagRow)),
                                FnAlarmNr);
 }
 
-void CCallNumbersGroup::pinReadClick() {
+void CCallNumbersGroup::pinRead() {
     m_connection.submitCommand(cmd::PinRead, FnPin);
 }
 
-void CCallNumbersGroup::pinWriteClick() {
-    QLineEdit* edit = m_form.controls().EditPin;
-    const std::string pin = groupkit::deviceText(edit->text());
+void CCallNumbersGroup::pinWrite() {
+    const std::string pin = m_context.unitModel().text(kPinRow);
     if (!params::pinFits(pin)) {
-        m_form.refuseField(edit, edit->text());
+        refuseRow(kPinRow, pin);
         return;
     }
     m_connection.submitCommand(params::pinWriteCommand(pin), FnPin);
 }
 
-void CCallNumbersGroup::pcNrReadClick() {
+void CCallNumbersGroup::pcNrRead() {
     m_connection.submitCommand(cmd::PcNumberRead, FnPcNumber);
 }
 
-void CCallNumbersGroup::pcNrWriteClick() {
-    QLineEdit* edit = m_form.controls().EditPCNummer;
-    const std::string number = groupkit::deviceText(edit->text());
+void CCallNumbersGroup::pcNrWrite() {
+    const std::string number = m_context.unitModel().text(kPcNumberRow);
     if (!params::numberFits(RecordKind::PcNumber, number)) {
-        m_form.refuseField(edit, edit->text());
+        refuseRow(kPcNumberRow, number);
         return;
     }
     m_connection.submitCommand(params::pcNumberWriteCommand(number), FnPcNumber);
 }
 
-void CCallNumbersGroup::busyNoReadClick() {
+void CCallNumbersGroup::busyNoRead() {
     m_connection.submitGroupRead(params::busyNumberReadCommand(0), FnBusyNumbers);
 }
 
-void CCallNumbersGroup::busyNoWriteClick() {
+void CCallNumbersGroup::busyNoWrite() {
     // Every number of the chain is checked before the first is sent, so a
     // refused one never leaves the unit with half the group written.
     if (!busyNumbersFit())
         return;
-    m_connection.submitGroupWrite(
-        params::busyNumberWriteCommand(0, groupkit::deviceText(busyEdits()[0]->text())), FnBusyNumbers);
+    m_connection.submitGroupWrite(params::busyNumberWriteCommand(0, m_context.unitModel().text(kBusyRows[0])),
+                                  FnBusyNumbers);
 }
 
-void CCallNumbersGroup::offHookReadClick() {
+void CCallNumbersGroup::offHookRead() {
     m_connection.submitCommand(cmd::OffHookRead, FnOffHook);
 }
 
-void CCallNumbersGroup::offHookWriteClick() {
-    auto& ui = m_form.controls();
+void CCallNumbersGroup::offHookWrite() {
+    const model::CUnitModel& unit = m_context.unitModel();
     int mode = -1;
-    const QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
-                                    ui.RadioButtonOffHook_3};
     for (int i = 0; i < 4; ++i)
-        if (radios[i]->isChecked())
+        if (unit.on(kOffHookRows[static_cast<std::size_t>(i)]))
             mode = i;
     if (mode < 0) {
         // Without a chosen mode the write would send a mode nobody chose.
-        m_form.reportRefusal(
-            m_form.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
+        m_context.reportRefusal(
+            m_context.programText("txtNoOffHookMode", "Off-hook: no mode is chosen; nothing was written."));
         return;
     }
-    const auto time = params::onHookValue(groupkit::deviceText(ui.EditOnHook->text()));
+    const std::string onHook = unit.text(kOnHookRow);
+    const auto time = params::onHookValue(onHook);
     if (!time) {
-        m_form.refuseNotANumber(ui.EditOnHook, ui.EditOnHook->text());
+        refuseNotANumber(kOnHookRow, onHook);
         return;
     }
     m_connection.submitCommand(params::offHookWriteCommand(mode, *time), FnOffHook);
 }
 
-void CCallNumbersGroup::dialPauseReadClick() {
+void CCallNumbersGroup::dialPauseRead() {
     m_connection.submitCommand(cmd::DialPauseRead, FnDialPause);
 }
 
-void CCallNumbersGroup::dialPauseWriteClick() {
-    if (m_form.isLumoView())
+void CCallNumbersGroup::dialPauseWrite() {
+    if (m_context.isLumoView())
         return;
     // The command carries the unit's pause time along with the switch. Before
     // it was read from this unit the word is a start value (or another
     // unit's): writing it would overwrite the unit's pause time.
-    if (m_dialPauseUnit != m_form.unitSerialNumber()) {
-        m_form.reportRefusal(
-            m_form.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
-                .arg(m_form.fieldCaption(m_form.controls().CheckBoxDialPause)));
+    if (m_dialPauseUnit != m_context.unitSerialNumber()) {
+        m_context.reportRefusal(
+            m_context.programText("txtNotReadFromUnit", "%1: not read from this unit; nothing was written.")
+                .arg(m_context.rowCaption(kDialPauseRow)));
         return;
     }
     m_connection.submitCommand(
-        params::dialPauseWriteCommand(m_form.controls().CheckBoxDialPause->isChecked(), dialPauseWord),
-        FnDialPause);
-}
-
-// ------------------------------------------------------------------ change rules
-
-void CCallNumbersGroup::alarmEditChange() {
-    auto& ui = m_form.controls();
-    if (m_form.isLumoView()) {
-        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
-        ui.ButtonBusyNoLumo_R->setEnabled(true);
-    } else {
-        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
-        ui.ButtonAlarmNr_R->setEnabled(true);
-    }
-    confirmationRule();
-}
-
-void CCallNumbersGroup::alarmCheckClick() {
-    auto& ui = m_form.controls();
-    if (m_form.isLumoView()) {
-        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
-        ui.ButtonBusyNoLumo_R->setEnabled(true);
-    } else {
-        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
-        ui.ButtonAlarmNr_R->setEnabled(true);
-    }
-}
-
-void CCallNumbersGroup::busyEditChange(QLineEdit* edit) {
-    m_form.updateWriteButton(edit, 0, busyWriteButton());
-    busyReadButton()->setEnabled(true);
-    confirmationRule();
-}
-
-void CCallNumbersGroup::confirmationRule() {
-    if (!alarmEdit()->text().isEmpty())
-        return;
-    for (QLineEdit* e : busyEdits())
-        if (!e->text().isEmpty())
-            return;
-    m_form.controls().CheckBoxConfirmation->setChecked(false);
-}
-
-void CCallNumbersGroup::pinEditChange() {
-    m_form.updateWriteButton(m_form.controls().EditPin, 4, m_form.controls().ButtonPin_W);
-    m_form.controls().ButtonPin_R->setEnabled(true);
-}
-
-void CCallNumbersGroup::pcNrEditChange() {
-    m_form.updateWriteButton(m_form.controls().EditPCNummer, 0, m_form.controls().ButtonPCNr_W);
-    m_form.controls().ButtonPCNr_R->setEnabled(true);
-}
-
-void CCallNumbersGroup::enableBusyButtons() {
-    m_form.controls().ButtonBusyNo_R->setEnabled(true);
-    m_form.controls().ButtonBusyNo_W->setEnabled(true);
-}
-
-void CCallNumbersGroup::confirmationClick() {
-    auto& ui = m_form.controls();
-    enableBusyButtons();
-    if (ui.CheckBoxConfirmation->isChecked() && !m_form.isShowingAnswer())
-        ui.CheckBoxPersonalAlarmQL->setChecked(false);
-}
-
-void CCallNumbersGroup::confirmationEditChange() {
-    auto& ui = m_form.controls();
-    const QString text = ui.EditConfirmation->text();
-    if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 2)
-        ui.EditConfirmation->setText(QStringLiteral("2")); // runs this rule again
-    // The field belongs to no command; it enables the write only when the
-    // busy group shows values (read, typed or loaded): the view setup sets it
-    // after emptying the group, and a write of the empty group would wipe
-    // the unit's busy numbers.
-    bool showsValues = !ui.EditBusyTimer->text().isEmpty();
-    for (QLineEdit* e : {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour})
-        showsValues = showsValues || !e->text().isEmpty();
-    if (showsValues)
-        ui.ButtonBusyNo_W->setEnabled(true);
-    ui.ButtonBusyNo_R->setEnabled(true);
-}
-
-void CCallNumbersGroup::offHookRadioClick() {
-    m_form.controls().ButtonOffHook_R->setEnabled(true);
-    m_form.controls().ButtonOffHook_W->setEnabled(true);
-}
-
-void CCallNumbersGroup::onHookEditChange() {
-    auto& ui = m_form.controls();
-    const QString text = ui.EditOnHook->text();
-    if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 255)
-        ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
-    ui.ButtonOffHook_R->setEnabled(true);
-    ui.ButtonOffHook_W->setEnabled(true);
-}
-
-void CCallNumbersGroup::dialPauseClick() {
-    if (m_form.isLumoView())
-        return;
-    m_form.controls().ButtonDialPause_R->setEnabled(true);
-    m_form.controls().ButtonDialPause_W->setEnabled(true);
+        params::dialPauseWriteCommand(m_context.unitModel().on(kDialPauseRow), dialPauseWord), FnDialPause);
 }
 
 // ------------------------------------------------------------------ answers
 
+// A number read from an answer; an empty one is said to be empty.
+void CCallNumbersGroup::showNumber(std::size_t row, const std::string& number) {
+    m_context.unitModel().set(row, number, model::Origin::Unit);
+    if (number.empty())
+        emit emptyNumberRead(static_cast<int>(row));
+}
+
 AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.controls();
-    alarmCheckBox()->setChecked(params::alarmFlagFromAnswer(line));
-    showNumber(m_form, alarmEdit(), params::numberFromAnswer(line, 5));
-    if (m_form.isLumoView()) {
-        groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
-    } else {
-        groupkit::valueShown(ui.ButtonAlarmNr_R, ui.ButtonAlarmNr_W);
-    }
+    m_context.unitModel().set(kAlarmFlagRow, params::alarmFlagFromAnswer(line), model::Origin::Unit);
+    showNumber(kAlarmRow, params::numberFromAnswer(line, 5));
+    if (m_context.isLumoView())
+        m_context.groupValuesShown("ButtonBusyNoLumo_R", "ButtonBusyNoLumo_W");
+    else
+        m_context.groupValuesShown("ButtonAlarmNr_R", "ButtonAlarmNr_W");
     if (m_connection.groupWriting()) {
         // The alarm-number write that ends a busy-number write in the Lumo view.
         m_connection.endGroupCommands();
@@ -379,17 +250,17 @@ AnswerEnd CCallNumbersGroup::alarmNrAnswer(const AnswerLine& line) {
 AnswerEnd CCallNumbersGroup::pinAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.controls();
-    ui.EditPin->setText(groupkit::fromDeviceText(params::pinFromAnswer(line)));
-    return groupkit::valueShown(ui.ButtonPin_R, ui.ButtonPin_W);
+    m_context.unitModel().set(kPinRow, params::pinFromAnswer(line), model::Origin::Unit);
+    m_context.groupValuesShown("ButtonPin_R", "ButtonPin_W");
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CCallNumbersGroup::pcNrAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.controls();
-    showNumber(m_form, ui.EditPCNummer, params::numberFromAnswer(line, 4));
-    return groupkit::valueShown(ui.ButtonPCNr_R, ui.ButtonPCNr_W);
+    showNumber(kPcNumberRow, params::numberFromAnswer(line, 4));
+    m_context.groupValuesShown("ButtonPCNr_R", "ButtonPCNr_W");
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
@@ -399,14 +270,13 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
     }
     const char k = line.at(4);
     const int shown = (k == '0' || k == '1' || k == '2') ? k - '0' : 3;
-    const auto edits = busyEdits();
-    showNumber(m_form, edits[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
+    showNumber(kBusyRows[static_cast<std::size_t>(shown)], params::numberFromAnswer(line, 5));
 
     bool sent = false;
     if (shown < 3) {
         const int next = shown + 1;
         if (m_connection.groupWriting()) {
-            const std::string number = groupkit::deviceText(edits[static_cast<std::size_t>(next)]->text());
+            const std::string number = m_context.unitModel().text(kBusyRows[static_cast<std::size_t>(next)]);
             // Checked again: the technician may have typed while the chain ran.
             if (!busyNumbersFit())
                 return AnswerEnd::Stop;
@@ -417,18 +287,15 @@ AnswerEnd CCallNumbersGroup::busyNoAnswer(const AnswerLine& line) {
             return AnswerEnd::Done; // a single answer outside a chain
         }
     } else if (m_connection.groupWriting()) {
-        if (m_form.isLumoView()) {
+        const model::CUnitModel& unit = m_context.unitModel();
+        if (m_context.isLumoView()) {
             if (!alarmNumberFits())
                 return AnswerEnd::Stop;
             sent = m_connection.submitCommand(
-                params::alarmNumberWriteCommand(groupkit::deviceText(alarmEdit()->text()),
-                                                alarmCheckBox()->isChecked()),
-                FnAlarmNr);
+                params::alarmNumberWriteCommand(unit.text(kAlarmRow), unit.on(kAlarmFlagRow)), FnAlarmNr);
         } else {
             sent = m_connection.submitCommand(
-                params::busyTimerWriteCommand(m_form.controls().CheckBoxConfirmation->isChecked(),
-                                              m_form.controls().ScrollBarBusyTimer->value()),
-                FnBusyTimer);
+                params::busyTimerWriteCommand(unit.on(kConfirmationRow), busyTimerPosition()), FnBusyTimer);
         }
     } else if (m_connection.groupReading()) {
         sent = m_connection.submitCommand(cmd::BusyTimerRead, FnBusyTimer);
@@ -446,15 +313,15 @@ AnswerEnd CCallNumbersGroup::busyTimerAnswer(const AnswerLine& line) {
     if (!decoded)
         return AnswerEnd::Stop;
     const params::BusyTimer& timer = *decoded;
-    auto& ui = m_form.controls();
-    ui.ScrollBarBusyTimer->setValue(timer.position);
-    ui.EditBusyTimer->setText(QString::number(ui.ScrollBarBusyTimer->value()));
-    ui.ScrollBarBusyTimer->setEnabled(true);
-    ui.CheckBoxConfirmation->setChecked(timer.confirmation);
-    groupkit::valueShown(ui.ButtonBusyNo_R, ui.ButtonBusyNo_W);
-    if (m_form.isLumoView()) {
+    model::CUnitModel& unit = m_context.unitModel();
+    // The timer as its scale holds it.
+    unit.set(kBusyTimerRow, std::to_string(kBusyTimerRange.clamp(timer.position)), model::Origin::Unit);
+    emit busyTimerRead();
+    unit.set(kConfirmationRow, timer.confirmation, model::Origin::Unit);
+    m_context.groupValuesShown("ButtonBusyNo_R", "ButtonBusyNo_W");
+    if (m_context.isLumoView()) {
         // The Lumo busy numbers shown by this chain enabled the Lumo pair.
-        groupkit::valueShown(ui.ButtonBusyNoLumo_R, ui.ButtonBusyNoLumo_W);
+        m_context.groupValuesShown("ButtonBusyNoLumo_R", "ButtonBusyNoLumo_W");
     }
     return AnswerEnd::Done;
 }
@@ -466,12 +333,16 @@ AnswerEnd CCallNumbersGroup::offHookAnswer(const AnswerLine& line) {
     if (!decoded)
         return AnswerEnd::Stop;
     const params::OffHook& o = *decoded;
-    auto& ui = m_form.controls();
-    QRadioButton* radios[] = {ui.RadioButtonOffHook_0, ui.RadioButtonOffHook_1, ui.RadioButtonOffHook_2,
-                              ui.RadioButtonOffHook_3};
-    radios[o.mode]->setChecked(true);
-    ui.EditOnHook->setText(QString::number(o.onHookTime));
-    return groupkit::valueShown(ui.ButtonOffHook_R, ui.ButtonOffHook_W);
+    model::CUnitModel& unit = m_context.unitModel();
+    // One mode of four: the one chosen before goes off first.
+    const auto chosen = static_cast<std::size_t>(o.mode);
+    for (std::size_t i = 0; i < kOffHookRows.size(); ++i)
+        if (i != chosen)
+            unit.set(kOffHookRows[i], false, model::Origin::Unit);
+    unit.set(kOffHookRows[chosen], true, model::Origin::Unit);
+    unit.set(kOnHookRow, std::to_string(o.onHookTime), model::Origin::Unit);
+    m_context.groupValuesShown("ButtonOffHook_R", "ButtonOffHook_W");
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
@@ -481,9 +352,9 @@ AnswerEnd CCallNumbersGroup::dialPauseAnswer(const AnswerLine& line) {
     if (!decoded)
         return AnswerEnd::Stop;
     const params::DialPause& d = *decoded;
-    auto& ui = m_form.controls();
     dialPauseWord = d.word;
-    m_dialPauseUnit = m_form.unitSerialNumber();
-    ui.CheckBoxDialPause->setChecked(d.on);
-    return groupkit::valueShown(ui.ButtonDialPause_R, ui.ButtonDialPause_W);
+    m_dialPauseUnit = m_context.unitSerialNumber();
+    m_context.unitModel().set(kDialPauseRow, d.on, model::Origin::Unit);
+    m_context.groupValuesShown("ButtonDialPause_R", "ButtonDialPause_W");
+    return AnswerEnd::Done;
 }

@@ -1,44 +1,43 @@
-// The call-numbers group on the window: alarm number, PIN, PC number, the
-// busy numbers with confirmation and busy timer, off-hook mode with on-hook
-// time and the dial pause, in both views (function ids 3, 5, 6, 22, 23, 24
-// and 38). The busy numbers run as a chain of commands inside this group.
+// The call numbers of a unit: alarm number, PIN, PC number, the busy numbers
+// with confirmation and busy timer, off-hook mode with on-hook time and the
+// dial pause (function ids 3, 5, 6, 22, 23, 24 and 38). The busy numbers run
+// as a chain of commands inside this group. The values live in the unit
+// model; the window's view of the group is app/CallNumbersView.
 #pragma once
 
 #include "connection/AnswerLine.h"
 
 #include <QObject>
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class CConnection;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-class IGroupWindow;
+class IUnitContext;
 enum class AnswerEnd;
 
 class CCallNumbersGroup : public QObject {
     Q_OBJECT
 public:
-    CCallNumbersGroup(IGroupWindow& window, CConnection& connection);
+    CCallNumbersGroup(IUnitContext& context, CConnection& connection, QObject* parent);
 
-    // Handlers of the buttons.
-    void alarmNrReadClick();
-    void alarmNrWriteClick();
-    void pinReadClick();
-    void pinWriteClick();
-    void pcNrReadClick();
-    void pcNrWriteClick();
-    void busyNoReadClick();
-    void busyNoWriteClick();
-    void offHookReadClick();
-    void offHookWriteClick();
-    void dialPauseReadClick();
-    void dialPauseWriteClick();
+    // Read and write the values.
+    void alarmNrRead();
+    void alarmNrWrite();
+    void pinRead();
+    void pinWrite();
+    void pcNrRead();
+    void pcNrWrite();
+    void busyNoRead();
+    void busyNoWrite();
+    void offHookRead();
+    void offHookWrite();
+    void dialPauseRead();
+    void dialPauseWrite();
 
-    // Decoders.
+    // Decoders: the values go into the model.
     AnswerEnd alarmNrAnswer(const conn::AnswerLine& line);
     AnswerEnd pinAnswer(const conn::AnswerLine& line);
     AnswerEnd pcNrAnswer(const conn::AnswerLine& line);
@@ -50,35 +49,32 @@ public:
     // The second word of the dial-pause register as last read.
     uint16_t dialPauseWord = 0;
 
-private:
-    // The controls of the current view.
-    QLineEdit* alarmEdit() const;
-    QCheckBox* alarmCheckBox() const;
-    std::array<QLineEdit*, 4> busyEdits() const;
-    QPushButton* busyReadButton() const;
-    QPushButton* busyWriteButton() const;
+signals:
+    // The unit holds no number for the row (alarm, busy or PC number): its
+    // field is empty, and its hint says so.
+    void emptyNumberRead(int row);
+    // The unit's busy timer arrived: its scale may be moved.
+    void busyTimerRead();
 
+private:
     // Whether every number the busy-number write sends fits its record; when
     // one does not, it is refused with a message and false is returned.
     bool busyNumbersFit();
     bool alarmNumberFits();
+    // The position on the busy timer's scale that its write sends.
+    int busyTimerPosition() const;
 
-    void alarmEditChange();
-    void alarmCheckClick();
-    void busyEditChange(QLineEdit* edit);
-    void confirmationRule();
-    void pinEditChange();
-    void pcNrEditChange();
-    void enableBusyButtons();
-    void confirmationClick();
-    void confirmationEditChange();
-    void offHookRadioClick();
-    void onHookEditChange();
-    void dialPauseClick();
+    void showNumber(std::size_t row, const std::string& number);
+    void refuseRow(std::size_t row, const std::string& text);
+    void refuseNotANumber(std::size_t row, const std::string& text);
 
-    IGroupWindow& m_form;
+    IUnitContext& m_context;
     CConnection& m_connection;
     // The unit (its serial number) whose dial-pause register dialPauseWord
     // holds; none before the first read.
     std::optional<int> m_dialPauseUnit;
+    // The busy timer's position as its last text that was not empty put it.
+    // An emptied field leaves the scale where it was, and a busy-number write
+    // already under way ends with that position.
+    int m_busyTimerPosition;
 };

@@ -1,177 +1,82 @@
 #include "params/SubscriptionGroup.h"
 
-#include "app/WindowDefinition.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
+#include "model/UnitModel.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
 #include "params/Subscription.h"
-
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "params/UnitContext.h"
 
 using namespace conn;
 
 namespace {
-
-void paintBackground(QWidget* w, const QColor& colour) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, colour);
-    pal.setColor(QPalette::Text, QColor(0, 0, 0));
-    w->setPalette(pal);
-}
-
+const std::size_t kAcRow = *model::rowOf("ac");
+const std::size_t kAcFactoryRow = *model::rowOf("cb_ac_factory");
+const std::size_t kParkRow = *model::rowOf("editpark");
+const std::size_t kSariOffRow = *model::rowOf("cb_sari_off");
+const std::size_t kShownSariRow = *model::rowOf("showsari");
 } // namespace
 
-
-// ------------------------------------------------------------------ the group
-
-CSubscriptionGroup::CSubscriptionGroup(IGroupWindow& window, CConnection& connection)
-    : QObject(&window.windowWidget()), m_form(window), m_connection(connection) {
+CSubscriptionGroup::CSubscriptionGroup(IUnitContext& context, CConnection& connection, QObject* parent)
+    : QObject(parent), m_context(context), m_connection(connection) {
     setObjectName(QStringLiteral("CSubscriptionGroup"));
-    auto& ui = window.controls();
-
     connection.registerDecoder(FnAc, [this](const AnswerLine& l) { return acAnswer(l); });
     connection.registerDecoder(FnPark, [this](const AnswerLine& l) { return parkAnswer(l); });
     connection.registerDecoder(FnSari, [this](const AnswerLine& l) { return sariAnswer(l); });
-    connection.registerReader(FnAc, [this] { acReadClick(); });
-    connection.registerReader(FnPark, [this] { parkReadClick(); });
-    connection.registerReader(FnSari, [this] { sariReadClick(); });
-    connection.registerWriter(FnAc, "ButtonAc_W", "ButtonAc_W", [this] { acWriteClick(); });
-    connection.registerWriter(FnSari, "ButtonSari_W", "ButtonSari_W", [this] { sariWriteClick(); });
-
-    connect(ui.ButtonAc_R, &QAbstractButton::clicked, this, [this] { acReadClick(); });
-    connect(ui.ButtonAc_W, &QAbstractButton::clicked, this, [this] { acWriteClick(); });
-    connect(ui.ButtonPark_R, &QAbstractButton::clicked, this, [this] { parkReadClick(); });
-    // ButtonPark_W has no action: the PARK cannot be written.
-    connect(ui.ButtonSari_R, &QAbstractButton::clicked, this, [this] { sariReadClick(); });
-    connect(ui.ButtonSari_W, &QAbstractButton::clicked, this, [this] { sariWriteClick(); });
-    connect(ui.EditAc, &QLineEdit::textChanged, this, [this] { acEditChange(); });
-    connect(ui.CheckBoxACFactory, &QCheckBox::toggled, this, [this] { acFactoryClick(); });
-    connect(ui.EditPark, &QLineEdit::textChanged, this, [this] { parkEditChange(); });
-    connect(ui.EditSari, &QLineEdit::textChanged, this, [this] { sariEditChange(); });
-    connect(ui.CheckBoxSariOff, &QCheckBox::toggled, this, [this] { sariOffClick(); });
-    connect(ui.ShowSARI, &QLineEdit::textChanged, this, [this] { shownSariChange(); });
+    connection.registerReader(FnAc, [this] { acRead(); });
+    connection.registerReader(FnPark, [this] { parkRead(); });
+    connection.registerReader(FnSari, [this] { sariRead(); });
+    connection.registerWriter(FnAc, "ButtonAc_W", "ButtonAc_W", [this] { acWrite(); });
+    connection.registerWriter(FnSari, "ButtonSari_W", "ButtonSari_W", [this] { sariWrite(); });
 }
 
-// ------------------------------------------------------------------ buttons
-
-void CSubscriptionGroup::acReadClick() {
-    m_connection.submitCommand(params::acReadCommand(m_form.controls().CheckBoxACFactory->isChecked()),
-                               FnAc);
+// A value that does not fit its field: the message names the field and the
+// value as the technician sees them.
+void CSubscriptionGroup::refuseRow(std::size_t row, const std::string& text) {
+    m_context.reportRefusal(
+        m_context.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
+            .arg(m_context.rowCaption(row),
+                 QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
-void CSubscriptionGroup::acWriteClick() {
-    auto& ui = m_form.controls();
-    const std::string ac = groupkit::deviceText(ui.EditAc->text());
+// ------------------------------------------------------------------ read and write
+
+void CSubscriptionGroup::acRead() {
+    m_connection.submitCommand(params::acReadCommand(m_context.unitModel().on(kAcFactoryRow)), FnAc);
+}
+
+void CSubscriptionGroup::acWrite() {
+    const model::CUnitModel& unit = m_context.unitModel();
+    const std::string ac = unit.text(kAcRow);
     if (!params::acFits(ac)) {
-        m_form.refuseField(ui.EditAc, ui.EditAc->text());
+        refuseRow(kAcRow, ac);
         return;
     }
-    m_connection.submitCommand(params::acWriteCommand(ui.CheckBoxACFactory->isChecked(), ac), FnAc);
+    m_connection.submitCommand(params::acWriteCommand(unit.on(kAcFactoryRow), ac), FnAc);
 }
 
-void CSubscriptionGroup::parkReadClick() {
+void CSubscriptionGroup::parkRead() {
     m_connection.submitCommand(cmd::ParkRead, FnPark);
 }
 
-void CSubscriptionGroup::sariReadClick() {
+void CSubscriptionGroup::sariRead() {
     m_connection.submitCommand(cmd::SariRead, FnSari);
 }
 
-void CSubscriptionGroup::sariWriteClick() {
-    auto& ui = m_form.controls();
-    const bool off = ui.CheckBoxSariOff->isChecked();
-    const std::string shown = groupkit::deviceText(ui.ShowSARI->text());
+void CSubscriptionGroup::sariWrite() {
+    const model::CUnitModel& unit = m_context.unitModel();
+    const bool off = unit.on(kSariOffRow);
+    const std::string shown = unit.text(kShownSariRow);
     if (!params::sariFits(off, shown)) {
-        // An empty SARI with the SARI on would be written as SARI 0; the field
-        // that is refused is then the typed entry.
-        QLineEdit* field = shown.empty() ? ui.EditSari : ui.ShowSARI;
-        m_form.refuseField(field, field->text());
+        // An empty SARI with the SARI on would be written as SARI 0; what is
+        // refused is then the typed entry that yields no SARI.
+        if (shown.empty())
+            emit typedSariRefused();
+        else
+            refuseRow(kShownSariRow, shown);
         return;
     }
     m_connection.submitCommand(params::sariWriteCommand(off, shown), FnSari);
-}
-
-// ------------------------------------------------------------------ change rules
-
-void CSubscriptionGroup::acEditChange() {
-    auto& ui = m_form.controls();
-    if (ui.EditAc->text().size() <= 8)
-        ui.ButtonAc_W->setEnabled(true);
-    ui.ButtonAc_R->setEnabled(true);
-}
-
-void CSubscriptionGroup::acFactoryClick() {
-    m_form.controls().ButtonAc_R->setEnabled(true);
-    m_form.controls().ButtonAc_W->setEnabled(true);
-}
-
-void CSubscriptionGroup::parkEditChange() {
-    auto& ui = m_form.controls();
-    ui.ButtonPark_R->setEnabled(true);
-    ui.EditParkCS->setText(
-        groupkit::fromDeviceText(params::parkCheckDigit(groupkit::deviceText(ui.EditPark->text()))));
-}
-
-void CSubscriptionGroup::sariEditChange() {
-    auto& f = m_form;
-    auto& ui = f.controls();
-    const QString text = ui.EditSari->text();
-    const qsizetype n = text.size();
-    if (n == 0) {
-        f.setBackground(ui.EditSari, StatusColour::White);
-        f.setBackground(ui.EditSariCS, StatusColour::White);
-        return;
-    }
-    f.updateWriteButton(ui.EditSari, 14, ui.ButtonSari_W);
-    ui.ButtonSari_R->setEnabled(true);
-    if (n <= 13) {
-        ui.EditSariLen->clear();
-        ui.ShowSARI->clear();
-        ui.EditSariCS->clear();
-        f.setBackground(ui.EditSariCS, StatusColour::White);
-        f.setBackground(ui.EditSari, StatusColour::White);
-        return;
-    }
-    // One typed character is one position of the entry.
-    const auto entry = params::sariEntry(groupkit::onePerCharacter(text));
-    ui.EditSariLen->setText(groupkit::fromOnePerCharacter(entry->length));
-    ui.ShowSARI->setText(groupkit::fromOnePerCharacter(entry->digits));
-    if (!entry->checkComputed) {
-        ui.EditSariCS->clear();
-        return;
-    }
-    ui.EditSariCS->setText(groupkit::fromOnePerCharacter(entry->check));
-    if (entry->mismatch) {
-        f.setBackground(ui.EditSari, StatusColour::Red);
-        paintBackground(ui.EditSariCS, QColor(0, 128, 0));
-    }
-}
-
-void CSubscriptionGroup::sariOffClick() {
-    auto& ui = m_form.controls();
-    ui.ButtonSari_R->setEnabled(true);
-    ui.ButtonSari_W->setEnabled(true);
-    ui.EditSari->clear();
-    ui.EditSariCS->clear();
-    ui.ShowSARI->clear();
-    ui.EditSariLen->clear();
-    ui.EditSari->setEnabled(!ui.CheckBoxSariOff->isChecked());
-}
-
-// The SARI that the write sends is the one shown. A SARI shown by a loaded
-// file is a value the group now holds, so the group can be written (alone or
-// by write-all); the decoder disables the pair again after showing the unit's.
-void CSubscriptionGroup::shownSariChange() {
-    auto& ui = m_form.controls();
-    if (ui.ShowSARI->text().isEmpty() || !ui.SpeedButtonStart->isChecked())
-        return;
-    ui.ButtonSari_R->setEnabled(true);
-    ui.ButtonSari_W->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ answers
@@ -179,65 +84,41 @@ void CSubscriptionGroup::shownSariChange() {
 AnswerEnd CSubscriptionGroup::acAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.controls();
-    ui.EditAc->setText(groupkit::fromDeviceText(params::acFromAnswer(line)));
-    return groupkit::valueShown(ui.ButtonAc_R, ui.ButtonAc_W);
+    m_context.unitModel().set(kAcRow, params::acFromAnswer(line), model::Origin::Unit);
+    m_context.groupValuesShown("ButtonAc_R", "ButtonAc_W");
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CSubscriptionGroup::parkAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& f = m_form;
-    auto& ui = f.controls();
-    const bool full = ui.CheckBoxEasy->isChecked();
     const params::ParkAnswer park = params::parkFromAnswer(line);
-    QWidget* page = ui.PageControlMain->currentWidget();
     if (park.hex.empty()) {
-        const QString none = f.text(TextKey::labelStatus8);
-        ui.EditParkHex->setText(none);
-        if (!full) {
-            ui.EditParkHexLumo->setText(none);
-            ui.ButtonTagResLumo->setEnabled(true);
-        } else {
-            if (page == ui.TabSheetPC_COM || page == ui.TabSheetConfiguration_1)
-                ui.PageControlMain->setCurrentWidget(ui.TabSheetSubscription);
-            ui.ButtonTagRes->setEnabled(true);
-        }
+        // The unit is not subscribed: the PARK shown before is left as it was.
+        emit parkAnswered(m_context.text(TextKey::labelStatus8), false);
     } else {
-        const QString hex = groupkit::fromDeviceText(park.hex);
-        ui.EditParkHex->setText(hex);
-        if (!full) {
-            ui.EditParkHexLumo->setText(hex);
-            ui.ButtonTagResLumo->setEnabled(false);
-        } else {
-            if (page == ui.TabSheetPC_COM || page == ui.TabSheetSubscription)
-                ui.PageControlMain->setCurrentWidget(ui.TabSheetConfiguration_1);
-            ui.ButtonTagRes->setEnabled(false);
-        }
-        ui.EditPark->setText(groupkit::fromDeviceText(park.octal));
+        emit parkAnswered(groupkit::fromDeviceText(park.hex), true);
+        m_context.unitModel().set(kParkRow, park.octal, model::Origin::Unit);
     }
-    return groupkit::valueShown(ui.ButtonPark_R, ui.ButtonPark_W);
+    m_context.groupValuesShown("ButtonPark_R", "ButtonPark_W");
+    return AnswerEnd::Done;
 }
 
 AnswerEnd CSubscriptionGroup::sariAnswer(const AnswerLine& line) {
     if (!line.isSuccess())
         return AnswerEnd::Stop;
-    auto& ui = m_form.controls();
+    model::CUnitModel& unit = m_context.unitModel();
     if (const auto shown = params::sariFromAnswer(line)) {
-        // The unit holds a SARI, so it is not off: a box still checked from an
+        // The unit holds a SARI, so it is not off: a switch still on from an
         // earlier read or a file would switch it off at the next write.
-        if (ui.CheckBoxSariOff->isChecked())
-            ui.CheckBoxSariOff->setChecked(false); // its click rule empties the fields
-        ui.ShowSARI->setText(groupkit::fromDeviceText(*shown));
-        ui.EditSariCS->setText(groupkit::fromDeviceText(params::sariShownCheckDigit(*shown)));
-        ui.EditSariLen->setText(QStringLiteral("31"));
+        unit.set(kSariOffRow, false, model::Origin::Unit);
+        unit.set(kShownSariRow, *shown, model::Origin::Unit);
+        emit sariAnswered(false, groupkit::fromDeviceText(params::sariShownCheckDigit(*shown)));
     } else {
-        ui.CheckBoxSariOff->setChecked(true);
-        ui.EditSari->setEnabled(false);
-        ui.ButtonSari_W->setEnabled(false);
-        ui.ShowSARI->clear();
-        ui.EditSariLen->clear();
+        unit.set(kSariOffRow, true, model::Origin::Unit);
+        unit.set(kShownSariRow, std::string(), model::Origin::Unit);
+        emit sariAnswered(true, QString());
     }
-    ui.EditSari->clear();
-    return groupkit::valueShown(ui.ButtonSari_R, ui.ButtonSari_W);
+    m_context.groupValuesShown("ButtonSari_R", "ButtonSari_W");
+    return AnswerEnd::Done;
 }

@@ -91,9 +91,9 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
 
     // Read every group of the two (read-all may have done it already).
     for (const Handler& handler : std::vector<Handler>{
-             [&] { s->acReadClick(); }, [&] { s->parkReadClick(); }, [&] { s->sariReadClick(); },
-             [&] { c->alarmNrReadClick(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
-             [&] { c->busyNoReadClick(); }, [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
+             [&] { s->acRead(); }, [&] { s->parkRead(); }, [&] { s->sariRead(); },
+             [&] { c->alarmNrRead(); }, [&] { c->pinRead(); }, [&] { c->pcNrRead(); },
+             [&] { c->busyNoRead(); }, [&] { c->offHookRead(); }, [&] { c->dialPauseRead(); }})
         run(handler);
     EXPECT_EQ(ui.EditAc->text(), QStringLiteral("12345"));
     EXPECT_EQ(ui.EditParkHex->text(), QStringLiteral("00001234"));
@@ -118,27 +118,27 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
 
     // Edit and write each group.
     ui.EditAc->setText(QStringLiteral("4711"));
-    run([&] { s->acWriteClick(); });
+    run([&] { s->acWrite(); });
     // SARI 0x2345 is shown as 0x2345 << 2 in octal: 106424.
     const std::string sari = "3100000106424" + params::sariEntry("3100000106424?")->check;
     ui.EditSari->setText(QString::fromStdString(sari));
     EXPECT_EQ(ui.ShowSARI->text(), QStringLiteral("00000106424"));
-    run([&] { s->sariWriteClick(); });
+    run([&] { s->sariWrite(); });
     ui.EditAlarmNr->setText(QStringLiteral("#99*"));
     ui.CheckBoxAlarmNr->setChecked(false);
-    run([&] { c->alarmNrWriteClick(); });
+    run([&] { c->alarmNrWrite(); });
     ui.EditPin->setText(QStringLiteral("0815"));
-    run([&] { c->pinWriteClick(); });
+    run([&] { c->pinWrite(); });
     ui.EditPCNummer->setText(QStringLiteral("1#2*"));
-    run([&] { c->pcNrWriteClick(); });
+    run([&] { c->pcNrWrite(); });
     ui.EditBusyNoThree->setText(QStringLiteral("333"));
     ui.EditBusyTimer->setText(QStringLiteral("1280"));
-    run([&] { c->busyNoWriteClick(); });
+    run([&] { c->busyNoWrite(); });
     ui.RadioButtonOffHook_2->click();
     ui.EditOnHook->setText(QStringLiteral("300")); // held to 255 while typing
-    run([&] { c->offHookWriteClick(); });
+    run([&] { c->offHookWrite(); });
     ui.CheckBoxDialPause->setChecked(false);
-    run([&] { c->dialPauseWriteClick(); });
+    run([&] { c->dialPauseWrite(); });
 
     const devsim::DeviceValues v = sim->values();
     EXPECT_EQ(v.ac, "ffff4711");
@@ -157,8 +157,8 @@ TEST_F(GroupsOneE2E, FullViewReadEditWriteAndReadBack) {
     for (QLineEdit* e : {ui.EditAc, ui.EditPin, ui.EditPCNummer, ui.EditBusyNoThree, ui.EditOnHook})
         e->clear();
     for (const Handler& handler : std::vector<Handler>{
-             [&] { s->acReadClick(); }, [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); },
-             [&] { c->busyNoReadClick(); }, [&] { c->offHookReadClick(); }})
+             [&] { s->acRead(); }, [&] { c->pinRead(); }, [&] { c->pcNrRead(); },
+             [&] { c->busyNoRead(); }, [&] { c->offHookRead(); }})
         run(handler);
     EXPECT_EQ(ui.EditAc->text(), QStringLiteral("4711"));
     EXPECT_EQ(ui.EditPin->text(), QStringLiteral("0815"));
@@ -173,13 +173,13 @@ TEST_F(GroupsOneE2E, LumoBusyNumberWriteEndsWithTheAlarmNumber) {
     connect(unitWithNumbers(), {});
     ASSERT_TRUE(form->lumoView);
     auto& ui = form->ui;
-    run([&] { callNumbers->busyNoReadClick(); });
+    run([&] { callNumbers->busyNoRead(); });
     EXPECT_EQ(ui.EditBusyNoTwoLumo->text(), QStringLiteral("222#"));
     ui.EditAlarmNrLumo->setText(QStringLiteral("112"));
     ui.CheckBoxAlarmNrLumo->setChecked(true);
     ui.EditBusyNoOneLumo->setText(QStringLiteral("5*5"));
     const std::size_t before = sim->receivedLines().size();
-    run([&] { callNumbers->busyNoWriteClick(); });
+    run([&] { callNumbers->busyNoWrite(); });
     const auto lines = sim->receivedLines();
     ASSERT_EQ(lines.size(), before + 5);
     EXPECT_EQ(lines[before], "c 79 05c5 ffff ffff ffff ffff ffff ffff ffff");
@@ -220,9 +220,9 @@ TEST_F(GroupsOneE2E, WriteAllWritesOnlyGroupsWithValuesAndEndsWithTheBusyNumbers
     EXPECT_NE(debugText().find(refusal), std::string::npos) << refusal;
 
     for (const Handler& handler : std::vector<Handler>{
-             [&] { s->acReadClick(); }, [&] { s->sariReadClick(); }, [&] { c->alarmNrReadClick(); },
-             [&] { c->pinReadClick(); }, [&] { c->pcNrReadClick(); }, [&] { c->busyNoReadClick(); },
-             [&] { c->offHookReadClick(); }, [&] { c->dialPauseReadClick(); }})
+             [&] { s->acRead(); }, [&] { s->sariRead(); }, [&] { c->alarmNrRead(); },
+             [&] { c->pinRead(); }, [&] { c->pcNrRead(); }, [&] { c->busyNoRead(); },
+             [&] { c->offHookRead(); }, [&] { c->dialPauseRead(); }})
         run(handler);
     for (QPushButton* b : {ui.ButtonAc_W, ui.ButtonSari_W, ui.ButtonAlarmNr_W, ui.ButtonPin_W,
                            ui.ButtonPCNr_W, ui.ButtonBusyNo_W, ui.ButtonOffHook_W, ui.ButtonDialPause_W})
@@ -265,7 +265,7 @@ TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
     auto& ui = form->ui;
     ui.EditBusyNoThree->setText(QStringLiteral("33"));
     ui.EditBusyNoFour->setText(QStringLiteral("44"));
-    callNumbers->busyNoReadClick();
+    callNumbers->busyNoRead();
     ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("111"));
     EXPECT_EQ(ui.EditBusyNoTwo->text(), QStringLiteral("222#"));
@@ -277,7 +277,7 @@ TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
     ui.EditBusyTimer->setText(QStringLiteral("100"));
     ui.EditBusyNoOne->setText(QStringLiteral("9"));
     ui.EditBusyNoTwo->setText(QStringLiteral("8"));
-    callNumbers->busyNoWriteClick();
+    callNumbers->busyNoWrite();
     ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(linesStartingWith("c 79 ").size(), 2u + 4u); // records 0 and 1, record 2 four times
     EXPECT_TRUE(linesStartingWith("c 66 38").empty());
@@ -289,7 +289,7 @@ TEST_F(GroupsOneE2E, BusyChainThatFailsInTheMiddleStopsAndKeepsWhatWasDone) {
 
     // No flag is left over: the next busy read is a read, not a write.
     const std::size_t writes = linesStartingWith("c 79 ").size();
-    callNumbers->busyNoReadClick();
+    callNumbers->busyNoRead();
     ASSERT_TRUE(waitIdle()) << debugText();
     EXPECT_EQ(linesStartingWith("c 79 ").size(), writes);
     EXPECT_EQ(ui.EditBusyNoOne->text(), QStringLiteral("9"));

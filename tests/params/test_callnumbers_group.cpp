@@ -91,7 +91,7 @@ TEST_F(CallNumbersGroupTest, OffHookRadioClicksOnHookLimitAndRefusedWrites) {
     // An empty on-hook time is no number: a message naming the field, nothing sent.
     ui.EditOnHook->clear();
     form->connection->outstanding().text.clear();
-    group->offHookWriteClick();
+    group->offHookWrite();
     EXPECT_TRUE(form->connection->outstanding().text.empty());
     EXPECT_EQ(form->statusColour(), StatusColour::Red);
     const QString noNumber = form->ui.EditStatusBar->text();
@@ -108,7 +108,7 @@ TEST_F(CallNumbersGroupTest, OffHookRadioClicksOnHookLimitAndRefusedWrites) {
         r->setAutoExclusive(true);
     }
     ui.EditStatusBar->clear();
-    group->offHookWriteClick();
+    group->offHookWrite();
     EXPECT_TRUE(form->connection->outstanding().text.empty());
     EXPECT_FALSE(ui.EditStatusBar->text().isEmpty());
     EXPECT_NE(debugText().find("no mode"), std::string::npos);
@@ -121,12 +121,12 @@ TEST_F(CallNumbersGroupTest, NumbersThatDoNotFitAreRefusedBeforeAnythingIsSent) 
         QString text;
         std::function<void()> write;
     } cases[] = {
-        {ui.EditAlarmNr, QString(31, QLatin1Char('1')), [&] { group->alarmNrWriteClick(); }},
-        {ui.EditAlarmNr, QStringLiteral("0171-555"), [&] { group->alarmNrWriteClick(); }},
-        {ui.EditPin, QStringLiteral("12'4"), [&] { group->pinWriteClick(); }},
-        {ui.EditPCNummer, QString(33, QLatin1Char('2')), [&] { group->pcNrWriteClick(); }},
-        {ui.EditPCNummer, QStringLiteral("12\u00e43"), [&] { group->pcNrWriteClick(); }},
-        {ui.EditBusyNoThree, QStringLiteral("12\\3"), [&] { group->busyNoWriteClick(); }},
+        {ui.EditAlarmNr, QString(31, QLatin1Char('1')), [&] { group->alarmNrWrite(); }},
+        {ui.EditAlarmNr, QStringLiteral("0171-555"), [&] { group->alarmNrWrite(); }},
+        {ui.EditPin, QStringLiteral("12'4"), [&] { group->pinWrite(); }},
+        {ui.EditPCNummer, QString(33, QLatin1Char('2')), [&] { group->pcNrWrite(); }},
+        {ui.EditPCNummer, QStringLiteral("12\u00e43"), [&] { group->pcNrWrite(); }},
+        {ui.EditBusyNoThree, QStringLiteral("12\\3"), [&] { group->busyNoWrite(); }},
     };
     for (const auto& c : cases) {
         form->connection->outstanding().text.clear();
@@ -219,7 +219,7 @@ TEST_F(BusyChainTest, AFailedAnswerStopsTheReadAndKeepsWhatWasRead) {
     auto& ui = form->ui;
     ui.EditBusyNoThree->setText(QStringLiteral("33"));
     ui.EditBusyNoFour->setText(QStringLiteral("44"));
-    group->busyNoReadClick();
+    group->busyNoRead();
     EXPECT_TRUE(form->connection->groupReading());
     step("c 7a 0", "r 0 0111 FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     step("c 7a 1", "r 0 1222 DFFF FFFF FFFF FFFF FFFF FFFF FFFF");
@@ -246,12 +246,12 @@ TEST_F(BusyChainTest, WriteSendsFourRecordsThenTheTimerAndSetsItsFlagOnlyWhenAcc
     ui.CheckBoxConfirmation->setChecked(true);
 
     // While a command is outstanding the write is not accepted and no flag stays set.
-    group->pinReadClick();
-    group->busyNoWriteClick();
+    group->pinRead();
+    group->busyNoWrite();
     EXPECT_FALSE(form->connection->groupWriting());
     step("c 67 0", "r 0 1234 ffff");
 
-    group->busyNoWriteClick();
+    group->busyNoWrite();
     EXPECT_TRUE(form->connection->groupWriting());
     step("c 79 01cf ffff ffff ffff ffff ffff ffff ffff", "r 0 01CF FFFF FFFF FFFF FFFF FFFF FFFF FFFF");
     EXPECT_TRUE(form->connection->groupWriting());
@@ -273,19 +273,19 @@ TEST_F(BusyChainTest, DialPauseIsWrittenOnlyWithThePauseTimeReadFromThisUnit) {
     // Never read: the switch alone would go out with a pause time of 0.
     ui.CheckBoxDialPause->setChecked(true);
     ASSERT_TRUE(ui.ButtonDialPause_W->isEnabled());
-    group->dialPauseWriteClick();
+    group->dialPauseWrite();
     EXPECT_EQ(sentSinceLastRead(), "");
     const std::string caption = form->fieldCaption(ui.CheckBoxDialPause).toLocal8Bit().toStdString();
     EXPECT_NE(debugText().find(caption + ": not read from this unit"), std::string::npos) << debugText();
 
-    group->dialPauseReadClick();
+    group->dialPauseRead();
     step("c 67 28", "r 0 0000 0bee");
     ui.CheckBoxDialPause->setChecked(true);
-    group->dialPauseWriteClick();
+    group->dialPauseWrite();
     step("c 66 28 0001 0bee", "r 0 0001 0bee");
 
     // Another unit is connected: its pause time is not the one read.
     form->deviceSerialNumber += 1;
-    group->dialPauseWriteClick();
+    group->dialPauseWrite();
     EXPECT_EQ(sentSinceLastRead(), "");
 }

@@ -174,9 +174,9 @@ TEST_F(SubscriptionGroupTest, WritesOfValuesThatDoNotFitSendNothing) {
         QString text;
         std::function<void()> write;
     } cases[] = {
-        {ui.EditAc, QStringLiteral("12'45"), [&] { group->acWriteClick(); }},
-        {ui.EditAc, QStringLiteral("123456789"), [&] { group->acWriteClick(); }},
-        {ui.ShowSARI, QStringLiteral("0000009432"), [&] { group->sariWriteClick(); }},
+        {ui.EditAc, QStringLiteral("12'45"), [&] { group->acWrite(); }},
+        {ui.EditAc, QStringLiteral("123456789"), [&] { group->acWrite(); }},
+        {ui.ShowSARI, QStringLiteral("0000009432"), [&] { group->sariWrite(); }},
     };
     for (const auto& c : cases) {
         form->connection->outstanding().text.clear();
@@ -193,6 +193,6 @@ TEST_F(SubscriptionGroupTest, WritesOfValuesThatDoNotFitSendNothing) {
     ui.ShowSARI->clear();
     ui.CheckBoxSariOff->setChecked(false);
     form->connection->outstanding().text.clear();
-    group->sariWriteClick();
+    group->sariWrite();
     EXPECT_TRUE(form->connection->outstanding().text.empty());
 }
