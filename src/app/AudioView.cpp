@@ -1,10 +1,11 @@
 #include "app/AudioView.h"
 
+#include "app/EditBar.h"
 #include "app/WindowDefinition.h"
 #include "params/Audio.h"
 #include "params/AudioGroup.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "params/NumberText.h"
 
 #include <QComboBox>

@@ -1,11 +1,12 @@
 #include "app/CallNumbersView.h"
 
+#include "app/EditBar.h"
 #include "app/WindowDefinition.h"
 #include "config/ConfigDocument.h"
 #include "params/CallNumbers.h"
 #include "params/CallNumbersGroup.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

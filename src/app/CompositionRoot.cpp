@@ -1,14 +1,16 @@
 // The composition root: the one place that creates the subsystem objects of
 // the window, in a fixed order. Each is a child object of the window (owned
 // by it) and is handed the window and the connection controller; the
-// parameter groups see the window as IGroupWindow (params/GroupWindow.h),
+// parameter groups' cores see it as IUnitContext (params/UnitContext.h),
+// their views as IGroupWindow (app/GroupWindow.h),
 // the controller as IConnectionWindow.
 //
 // Order matters: the unit model first (it holds the values every other object
 // works on), the connection controller next (everything registers with it),
 // then the identification group, the parameter groups in the order of their
-// tabs, and the configuration-file commands last (they read and set the
-// controls of every group). All of them run before the view setup, so their
+// tabs (each group's core, then its view), and last the binding of the
+// controls to the model and the configuration-file commands (they read and
+// set the controls of every group). All of them run before the view setup, so their
 // change rules are connected when it sets the controls.
 #include "app/AudioView.h"
 #include "app/BackupNoteView.h"

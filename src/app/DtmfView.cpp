@@ -1,10 +1,11 @@
 #include "app/DtmfView.h"
 
+#include "app/EditBar.h"
 #include "app/WindowDefinition.h"
 #include "params/Dtmf.h"
 #include "params/DtmfGroup.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "params/NumberText.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "app/WindowDefinition.h"
 #include "connection/Identification.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "params/IdentificationGroup.h"
 
 using namespace conn;

@@ -2,7 +2,7 @@
 
 #include "app/WindowDefinition.h"
 #include "model/UnitModel.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "app/OptionsView.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "app/WindowDefinition.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "params/OptionsGroup.h"
 
 #include <QApplication>

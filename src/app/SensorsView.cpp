@@ -1,8 +1,9 @@
 #include "app/SensorsView.h"
 
+#include "app/EditBar.h"
 #include "app/WindowDefinition.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "params/Sensors.h"
 #include "params/SensorsGroup.h"
 

@@ -3,7 +3,7 @@
 #include "app/LanguageFile.h"
 #include "app/WindowDefinition.h"
 #include "params/GroupToolkit.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "params/Service.h"
 #include "params/ServiceGroup.h"
 

@@ -4,7 +4,7 @@
 // file and the periodic timer TimerTick. The connection controller
 // (CConnection, a child object) owns the connection's state and reaches the
 // window through IConnectionWindow; the parameter groups reach it through
-// IGroupWindow (src/params/GroupWindow.h), which it implements.
+// IGroupWindow (app/GroupWindow.h), which it implements.
 
 #include "app/ChangesDialog.h"
 #include "app/DebugLog.h"
@@ -15,7 +15,7 @@
 #include "app/TextTable.h"
 #include "connection/ConnectionState.h"
 #include "config/ConfigWindow.h"
-#include "params/GroupWindow.h"
+#include "app/GroupWindow.h"
 #include "ui_UnitMain.h"
 
 #include <QColor>

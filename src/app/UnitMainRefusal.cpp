@@ -93,11 +93,9 @@ void TFormMain::reportRefusal(const QString& message) {
 }
 
 void TFormMain::refuseField(QWidget* field, const QString& text) {
-    reportRefusal(programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
-                      .arg(fieldCaption(field), text));
+    refuseValueOf(fieldCaption(field), text);
 }
 
 void TFormMain::refuseNotANumber(QWidget* field, const QString& text) {
-    reportRefusal(programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
-                      .arg(fieldCaption(field), text));
+    refuseNumberOf(fieldCaption(field), text);
 }

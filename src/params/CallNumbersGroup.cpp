@@ -34,9 +34,6 @@ int busyTimerPositionOf(const std::string& text) {
     return kBusyTimerRange.clamp(decToInt(text));
 }
 
-QString shownText(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 } // namespace
 
 CCallNumbersGroup::CCallNumbersGroup(IUnitContext& context, CConnection& connection, QObject* parent)
@@ -79,22 +76,11 @@ CCallNumbersGroup::CCallNumbersGroup(IUnitContext& context, CConnection& connect
 
 // ------------------------------------------------------------------ checks
 
-void CCallNumbersGroup::refuseRow(std::size_t row, const std::string& text) {
-    m_context.reportRefusal(
-        m_context.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
-            .arg(m_context.rowCaption(row), shownText(text)));
-}
-
-void CCallNumbersGroup::refuseNotANumber(std::size_t row, const std::string& text) {
-    m_context.reportRefusal(m_context.programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
-                                .arg(m_context.rowCaption(row), shownText(text)));
-}
-
 bool CCallNumbersGroup::alarmNumberFits() {
     const std::string number = m_context.unitModel().text(kAlarmRow);
     if (params::numberFits(RecordKind::AlarmNumber, number))
         return true;
-    refuseRow(kAlarmRow, number);
+    m_context.refuseRowValue(kAlarmRow, number);
     return false;
 }
 
@@ -103,7 +89,7 @@ bool CCallNumbersGroup::busyNumbersFit() {
     for (std::size_t row : kBusyRows) {
         const std::string number = unit.text(row);
         if (!params::numberFits(RecordKind::BusyNumber, number)) {
-            refuseRow(row, number);
+            m_context.refuseRowValue(row, number);
             return false;
         }
     }
@@ -113,7 +99,7 @@ bool CCallNumbersGroup::busyNumbersFit() {
     // never read or loaded: the scale's start position would be written as a
     // value nobody saw.
     if (unit.text(kBusyTimerRow).empty()) {
-        refuseNotANumber(kBusyTimerRow, std::string());
+        m_context.refuseRowNumber(kBusyTimerRow, std::string());
         return false;
     }
     return true;
@@ -145,7 +131,7 @@ void CCallNumbersGroup::pinRead() {
 void CCallNumbersGroup::pinWrite() {
     const std::string pin = m_context.unitModel().text(kPinRow);
     if (!params::pinFits(pin)) {
-        refuseRow(kPinRow, pin);
+        m_context.refuseRowValue(kPinRow, pin);
         return;
     }
     m_connection.submitCommand(params::pinWriteCommand(pin), FnPin);
@@ -158,7 +144,7 @@ void CCallNumbersGroup::pcNrRead() {
 void CCallNumbersGroup::pcNrWrite() {
     const std::string number = m_context.unitModel().text(kPcNumberRow);
     if (!params::numberFits(RecordKind::PcNumber, number)) {
-        refuseRow(kPcNumberRow, number);
+        m_context.refuseRowValue(kPcNumberRow, number);
         return;
     }
     m_connection.submitCommand(params::pcNumberWriteCommand(number), FnPcNumber);
@@ -196,7 +182,7 @@ void CCallNumbersGroup::offHookWrite() {
     const std::string onHook = unit.text(kOnHookRow);
     const auto time = params::onHookValue(onHook);
     if (!time) {
-        refuseNotANumber(kOnHookRow, onHook);
+        m_context.refuseRowNumber(kOnHookRow, onHook);
         return;
     }
     m_connection.submitCommand(params::offHookWriteCommand(mode, *time), FnOffHook);

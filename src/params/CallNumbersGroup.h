@@ -65,8 +65,6 @@ private:
     int busyTimerPosition() const;
 
     void showNumber(std::size_t row, const std::string& number);
-    void refuseRow(std::size_t row, const std::string& text);
-    void refuseNotANumber(std::size_t row, const std::string& text);
 
     IUnitContext& m_context;
     CConnection& m_connection;

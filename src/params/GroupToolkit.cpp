@@ -1,11 +1,7 @@
 #include "params/GroupToolkit.h"
 
-#include "connection/AnswerLine.h"
-#include "connection/Connection.h"
+#include "params/UnitContext.h"
 
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QScrollBar>
 
 namespace groupkit {
 
@@ -27,38 +23,24 @@ QString fromOnePerCharacter(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-AnswerEnd valueShown(QAbstractButton* read, QAbstractButton* write) {
-    read->setEnabled(false);
-    if (write != nullptr)
-        write->setEnabled(false);
-    return AnswerEnd::Done;
-}
-
-std::optional<int> decimalPosition(const QString& text, ValueRange range) {
-    if (text.isEmpty())
-        return std::nullopt;
-    return range.clamp(conn::decToInt(deviceText(text)));
-}
-
-void bindEditBar(QObject* context, QLineEdit* edit, QScrollBar* bar, EditBarRules rules) {
-    bar->setRange(rules.range.min, rules.range.max);
-    if (!rules.text)
-        rules.text = [](int position) { return QString::number(position); };
-    if (!rules.position) {
-        const ValueRange range = rules.range;
-        rules.position = [range](const QString& text) { return decimalPosition(text, range); };
-    }
-    QObject::connect(bar, &QScrollBar::valueChanged, context, [edit, rules](int position) {
-        edit->setText(rules.text(position));
-        if (rules.barMoved)
-            rules.barMoved(position);
-    });
-    QObject::connect(edit, &QLineEdit::textChanged, context, [bar, rules](const QString& text) {
-        if (const std::optional<int> position = rules.position(text))
-            bar->setValue(*position);
-        if (rules.edited)
-            rules.edited();
-    });
-}
-
 } // namespace groupkit
+
+// ------------------------------------------------------------------ refusals
+
+void IUnitContext::refuseValueOf(const QString& caption, const QString& text) {
+    reportRefusal(programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
+                      .arg(caption, text));
+}
+
+void IUnitContext::refuseNumberOf(const QString& caption, const QString& text) {
+    reportRefusal(programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
+                      .arg(caption, text));
+}
+
+void IUnitContext::refuseRowValue(std::size_t row, const std::string& text) {
+    refuseValueOf(rowCaption(row), groupkit::fromDeviceText(text));
+}
+
+void IUnitContext::refuseRowNumber(std::size_t row, const std::string& text) {
+    refuseNumberOf(rowCaption(row), groupkit::fromDeviceText(text));
+}

@@ -82,10 +82,7 @@ bool CSensorsGroup::timesHeld() {
     for (const TimeRow& t : timeRows()) {
         const std::string text = unit.text(t.row);
         if (!isDecimalNumber(text)) {
-            m_context.reportRefusal(
-                m_context.programText("txtNotANumber", "%1: \"%2\" is not a number; nothing was written.")
-                    .arg(m_context.rowCaption(t.row),
-                         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()))));
+            m_context.refuseRowNumber(t.row, text);
             return false;
         }
     }

@@ -30,15 +30,6 @@ CSubscriptionGroup::CSubscriptionGroup(IUnitContext& context, CConnection& conne
     connection.registerWriter(FnSari, "ButtonSari_W", "ButtonSari_W", [this] { sariWrite(); });
 }
 
-// A value that does not fit its field: the message names the field and the
-// value as the technician sees them.
-void CSubscriptionGroup::refuseRow(std::size_t row, const std::string& text) {
-    m_context.reportRefusal(
-        m_context.programText("txtFieldRefused", "%1: \"%2\" does not fit the field; nothing was written.")
-            .arg(m_context.rowCaption(row),
-                 QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()))));
-}
-
 // ------------------------------------------------------------------ read and write
 
 void CSubscriptionGroup::acRead() {
@@ -49,7 +40,7 @@ void CSubscriptionGroup::acWrite() {
     const model::CUnitModel& unit = m_context.unitModel();
     const std::string ac = unit.text(kAcRow);
     if (!params::acFits(ac)) {
-        refuseRow(kAcRow, ac);
+        m_context.refuseRowValue(kAcRow, ac);
         return;
     }
     m_connection.submitCommand(params::acWriteCommand(unit.on(kAcFactoryRow), ac), FnAc);
@@ -73,7 +64,7 @@ void CSubscriptionGroup::sariWrite() {
         if (shown.empty())
             emit typedSariRefused();
         else
-            refuseRow(kShownSariRow, shown);
+            m_context.refuseRowValue(kShownSariRow, shown);
         return;
     }
     m_connection.submitCommand(params::sariWriteCommand(off, shown), FnSari);

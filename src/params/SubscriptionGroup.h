@@ -44,8 +44,6 @@ signals:
     void typedSariRefused();
 
 private:
-    void refuseRow(std::size_t row, const std::string& text);
-
     IUnitContext& m_context;
     CConnection& m_connection;
 };

@@ -46,6 +46,13 @@ public:
     virtual QString rowCaption(std::size_t row) const = 0;
     // A write refused: the message in red in the status and in the debug log.
     virtual void reportRefusal(const QString& message) = 0;
+    // A write refused for a value that does not fit its field, or is no
+    // number: the message names the field (its caption) and the value as the
+    // technician sees them. The forms for a row take the model's bytes.
+    void refuseValueOf(const QString& caption, const QString& text);
+    void refuseNumberOf(const QString& caption, const QString& text);
+    void refuseRowValue(std::size_t row, const std::string& text);
+    void refuseRowNumber(std::size_t row, const std::string& text);
     // A message in the status bar, in its colour.
     virtual void setStatus(const QString& text, StatusColour colour) = 0;
 

@@ -301,6 +301,22 @@ TEST_F(AppTest, EveryControlExistsWithItsKind) {
                                    TFileDialogSpec::EnableSizing);
 }
 
+// A group whose values arrived greys its read and write buttons (by name), so
+// that read-all and write-all pass it until a change enables them again.
+TEST_F(AppTest, GroupValuesShownGreysTheGroupsButtons) {
+    auto form = makeForm();
+    auto& ui = form->ui;
+    ui.ButtonTV_R->setEnabled(true);
+    ui.ButtonTV_W->setEnabled(true);
+    ui.ButtonSerialNumber_R->setEnabled(true);
+    form->groupValuesShown("ButtonTV_R", "ButtonTV_W");
+    form->groupValuesShown("ButtonSerialNumber_R", nullptr);
+    EXPECT_FALSE(ui.ButtonTV_R->isEnabled());
+    EXPECT_FALSE(ui.ButtonTV_W->isEnabled());
+    EXPECT_FALSE(ui.ButtonSerialNumber_R->isEnabled());
+    form->groupValuesShown("NoSuchButton", nullptr); // a name the window lacks changes nothing
+}
+
 TEST_F(AppTest, MenusHoldTheirItemsAndShortcuts) {
     auto form = makeForm();
     for (const char* menu : {"Datei", "Sprache", "About"})

@@ -1,13 +1,12 @@
-// The groups' toolkit: the text conversion both ways, the decoder ending and
-// the edit/scroll-bar binding, on bare controls.
+// The groups' toolkit: the text conversion both ways and the edit/scroll-bar
+// binding, on bare controls.
 #include "SimFixture.h"
 
 #include "connection/Connection.h"
-#include "params/GroupToolkit.h"
+#include "app/EditBar.h"
 
 #include <QLineEdit>
 #include <QObject>
-#include <QPushButton>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -35,16 +34,6 @@ TEST_F(GroupToolkit, TextAndBytes) {
                                        "34"s),
               QStringLiteral("12"));
     EXPECT_EQ(groupkit::fromDeviceText(""), QString());
-}
-
-TEST_F(GroupToolkit, ValueShownGreysTheGroupsButtons) {
-    QPushButton read, write;
-    EXPECT_EQ(groupkit::valueShown(&read, &write), AnswerEnd::Done);
-    EXPECT_FALSE(read.isEnabled());
-    EXPECT_FALSE(write.isEnabled());
-    QPushButton only;
-    EXPECT_EQ(groupkit::valueShown(&only, nullptr), AnswerEnd::Done);
-    EXPECT_FALSE(only.isEnabled());
 }
 
 TEST_F(GroupToolkit, EditAndBarFollowEachOtherWithinTheCodecsRange) {

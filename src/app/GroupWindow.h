@@ -1,9 +1,8 @@
-// What the parameter groups need of the window, and nothing more: the
-// controls of the window definition, the few facts of the session a rule
-// depends on (view, unit, variant), the texts of the current language, the
-// refusal messages, the write-button rule and the debug log. The window
-// implements it (TFormMain, the main window); the groups never see the
-// window class itself, so src/params does not depend on src/app's window.
+// What the groups' views need of the window, beyond the unit context the
+// groups' cores use (params/UnitContext.h): the controls of the window
+// definition, the view setup, colours and backgrounds, the write-button rule,
+// field captions and refusals of a field, and the factory-reset question. The
+// window implements it (TFormMain); the views never see the window class.
 #pragma once
 
 #include "app/TextTable.h"
