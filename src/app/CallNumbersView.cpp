@@ -92,14 +92,7 @@ QPushButton* CCallNumbersView::busyWriteButton() const {
 // ------------------------------------------------------------------ change rules
 
 void CCallNumbersView::alarmEditChange() {
-    auto& ui = m_form.controls();
-    if (m_form.isLumoView()) {
-        m_form.updateWriteButton(ui.EditAlarmNrLumo, 0, ui.ButtonBusyNoLumo_W);
-        ui.ButtonBusyNoLumo_R->setEnabled(true);
-    } else {
-        m_form.updateWriteButton(ui.EditAlarmNr, 0, ui.ButtonAlarmNr_W);
-        ui.ButtonAlarmNr_R->setEnabled(true);
-    }
+    alarmCheckClick();
     confirmationRule();
 }
 
