@@ -1,6 +1,6 @@
 #include "app/BatchRun.h"
 #include "app/ProductionRun.h"
-#include "app/UnitMain.h"
+#include "config/ConfigWindow.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
 #include "transport/platform/PortTable.h"
@@ -118,12 +118,12 @@ int ListPorts(const TCommandLine& cl, std::FILE* out) {
     return 0;
 }
 
-TBatchRun::TBatchRun(TFormMain& form, const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
+TBatchRun::TBatchRun(CUnitSession& session, const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
                      QObject* parent)
-    : QObject(parent), m_form(form), m_cl(commandLine), m_out(out), m_err(err) {}
+    : QObject(parent), m_session(session), m_cl(commandLine), m_out(out), m_err(err) {}
 
 QString TBatchRun::text(const char* key, const char* english) const {
-    return m_form.programText(key, english);
+    return m_session.context().programText(key, english);
 }
 
 void TBatchRun::printErr(const QString& text) {
@@ -178,8 +178,7 @@ bool TBatchRun::checkFiles() {
         const bool asTemplate = m_cl.asTemplate || m_cl.action == A::Production;
         const config::DocumentValues doc = config::readDocumentFile(QFile::encodeName(m_cl.actionFile).toStdString());
         if (doc.status != config::ReadStatus::Ok) {
-            auto* files = m_form.findChild<CConfigFiles*>();
-            const QString why = files != nullptr ? files->loadProblemText(doc, m_cl.actionFile).trimmed() : QString();
+            const QString why = m_session.files().loadProblemText(doc, m_cl.actionFile).trimmed();
             return fail(text("txtCliFileRefused", "%1 cannot be loaded: %2").arg(m_cl.actionFile, why));
         }
         // A file that gives the unit nothing is not what was meant.
@@ -230,7 +229,7 @@ void TBatchRun::start() {
         startProduction();
         return;
     }
-    m_round = new TUnitRound(m_form, this);
+    m_round = new TUnitRound(m_session, this);
     connect(m_round, &TUnitRound::progress, this, &TBatchRun::progress);
     connect(m_round, &TUnitRound::finished, this, &TBatchRun::roundFinished);
     TUnitRound::Job job;
@@ -248,7 +247,7 @@ void TBatchRun::start() {
 }
 
 void TBatchRun::startProduction() {
-    m_production = new TProductionRun(m_form, this);
+    m_production = new TProductionRun(m_session, this);
     connect(m_production, &TProductionRun::progress, this, &TBatchRun::progress);
     connect(m_production, &TProductionRun::waitingForUnit, this, [this](bool same, const QString& serial) {
         printErr(same ? text("txtCliUnitDone", "unit %1 is done already: waiting for the next unit").arg(serial)

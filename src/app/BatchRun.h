@@ -1,7 +1,7 @@
 #pragma once
 // TBatchRun: the command-line twin of the window. It runs one action of the
-// command line (--info, --read, --write, --production) on the window's own
-// objects while the window stays hidden, prints progress on standard error
+// command line (--info, --read, --write, --production) on a session that no
+// window shows (the window's own objects, without widgets), prints progress on standard error
 // and one result line per unit on standard output, and ends with the exit
 // status: 0 everything done (and verified), 1 a unit was not done as asked,
 // 2 a usage, file or port error (found before anything is sent to the unit),
@@ -18,13 +18,13 @@
 
 #include <cstdio>
 
-class TFormMain;
+class CUnitSession;
 class TProductionRun;
 
 class TBatchRun : public QObject {
     Q_OBJECT
 public:
-    TBatchRun(TFormMain& form, const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
+    TBatchRun(CUnitSession& session, const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
               QObject* parent = nullptr);
 
     // Starts the action; done() follows (also when it cannot start).
@@ -62,7 +62,7 @@ private:
     QString text(const char* key, const char* english) const;
     void startProduction();
 
-    TFormMain& m_form;
+    CUnitSession& m_session;
     TCommandLine m_cl;
     std::FILE* m_out;
     std::FILE* m_err;

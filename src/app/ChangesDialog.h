@@ -4,33 +4,9 @@
 // written. The window holds the question as a replaceable function object
 // (TFormMain::askChanges); by default it is the modal dialog below.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "config/WriteChanges.h"
 
 class TFormMain;
-
-// One value that will change on the unit.
-struct TWriteChange {
-    QString field;  // the field's caption in the window's language
-    QString group;  // the name of its group
-    bool read = false; // the group was read from this unit
-    QString before; // the value read from the unit (when read)
-    QString after;  // the value to be written
-};
-
-struct TChangesQuestion {
-    QList<TWriteChange> changes; // empty: nothing will change
-    QStringList groups;          // the groups that write-all will write
-    // A fact the technician must see first (a configuration saved from
-    // another unit); empty: none.
-    QString warning;
-};
-
-struct TChangesAnswer {
-    bool write = false;       // Write (true) or Cancel
-    bool showNextTime = true; // the box "Show the changes before writing"
-};
 
 // The modal dialog: a table of the changes, the box, Write and Cancel.
 TChangesAnswer runChangesDialog(TFormMain& form, const TChangesQuestion& question);

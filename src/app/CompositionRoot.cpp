@@ -1,17 +1,16 @@
 // The composition root: the one place that creates the subsystem objects of
-// the window, in a fixed order. Each is a child object of the window (owned
-// by it) and is handed the window and the connection controller; the
-// parameter groups' cores see it as IUnitContext (params/UnitContext.h),
-// their views as IGroupWindow (app/GroupWindow.h),
-// the controller as IConnectionWindow.
+// the window, in a fixed order. The window shows one session
+// (session/UnitSession.h): the unit model, the connection controller, the
+// groups' cores, the file commands, the backups and write-all's checks, none
+// of which names a widget. The window hands the session its two sides (the
+// controller's view of it, below, and itself as the unit context), then
+// adds its own objects, each a child of the window:
 //
-// Order matters: the unit model first (it holds the values every other object
-// works on), the connection controller next (everything registers with it),
-// then the identification group, the parameter groups in the order of their
-// tabs (each group's core, then its view), and last the binding of the
-// controls to the model and the configuration-file commands (they read and
-// set the controls of every group). All of them run before the view setup, so their
-// change rules are connected when it sets the controls.
+// the progress in the status bar, the groups' views in the order of their
+// tabs, the binding of the controls to the model (after every view's own
+// change rules), the menu commands of the files, the backup note, the
+// safety questions and the changes dialog. All of them run before the view
+// setup, so their change rules are connected when it sets the controls.
 #include "app/AudioView.h"
 #include "app/BackupNoteView.h"
 #include "app/CallNumbersView.h"
@@ -24,21 +23,16 @@
 #include "app/ServiceView.h"
 #include "app/SubscriptionView.h"
 #include "app/UnitMain.h"
-#include "app/WriteCheck.h"
 #include "config/ConfigFiles.h"
 #include "config/UnitBackups.h"
+#include "config/WriteCheck.h"
 #include "connection/Connection.h"
 #include "connection/ConnectionWindow.h"
 #include "model/UnitModel.h"
-#include "params/AudioGroup.h"
-#include "params/CallNumbersGroup.h"
-#include "params/DtmfGroup.h"
-#include "params/IdentificationGroup.h"
-#include "params/OptionsGroup.h"
-#include "params/SensorsGroup.h"
-#include "params/ServiceGroup.h"
-#include "params/SubscriptionGroup.h"
+#include "session/UnitSession.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QSet>
 #include <QTimer>
 
@@ -51,6 +45,10 @@ public:
 
     bool startDown() const override { return m_form.ui.SpeedButtonStart->isChecked(); }
     void releaseStart() override { m_form.ui.SpeedButtonStart->setChecked(false); }
+    void setStartDown(bool down) override {
+        if (m_form.ui.SpeedButtonStart->isChecked() != down)
+            m_form.ui.SpeedButtonStart->click();
+    }
     void setStartText(const QString& text) override { m_form.ui.SpeedButtonStart->setText(text); }
     void setStartTextBeside(bool beside) override {
         m_form.ui.SpeedButtonStart->setToolButtonStyle(beside ? Qt::ToolButtonTextBesideIcon
@@ -100,6 +98,7 @@ public:
     platform::ISleeper& sleeper() override { return *m_form.sleeper; }
     bool highBaud() const override { return m_form.highBaud; }
     bool lumoView() const override { return m_form.lumoView; }
+    void setLumoView(bool lumo) override { m_form.ui.CheckBoxEasy->setChecked(!lumo); }
     bool testVariant() const override { return m_form.variantName == QLatin1String("TEST"); }
     void idleTick() override {
         if (!m_form.portChosen) {
@@ -125,43 +124,64 @@ private:
 
 void TFormMain::createSubsystems() {
     unitModel_ = new model::CUnitModel(this);
-    connection = new CConnection(std::make_unique<ConnectionWindow>(*this), this);
+    session = new CUnitSession(std::make_unique<ConnectionWindow>(*this), *this, this);
+    connection = &session->connection();
     // The controller's rule runs on every change of Start's state, not only
     // on a click: an accessibility tool's toggle action (and a change made
     // from code) flips the button without a click, and the state of the
     // button and of the connection must not disagree.
-    connect(ui.SpeedButtonStart, &QAbstractButton::toggled, connection, [c = connection] { c->startClick(); });
+    connect(ui.SpeedButtonStart, &QAbstractButton::toggled, session, [s = session] { s->startChanged(); });
     connect(ui.ButtonProgrammerRes, &QAbstractButton::clicked, connection,
             [c = connection] { c->programmerResClick(); });
     connect(ui.ButtonManualCommand, &QAbstractButton::clicked, connection,
             [c = connection] { c->manualCommandClick(); });
     connect(ui.ButtonAll_R, &QAbstractButton::clicked, connection, [c = connection] { c->readAllClick(); });
     connect(ui.ButtonAll_W, &QAbstractButton::clicked, connection, [c = connection] { c->writeAllClick(); });
+    connect(ui.EditStatusBar, &QLineEdit::textChanged, session, [s = session](const QString& text) {
+        s->reportStatus(text);
+    });
     new CChainProgressView(connection->progress(), ui.EditStatusBar, this);
-    new CIdentificationView(*this, *new CIdentificationGroup(*this, *connection, this));
-    // Parameter groups.
-    new CSubscriptionView(*this, *new CSubscriptionGroup(*this, *connection, this));
-    new CCallNumbersView(*this, *new CCallNumbersGroup(*this, *connection, this));
-    new CAudioView(*this, *new CAudioGroup(*this, *connection, this));
-    new COptionsView(*this, *new COptionsGroup(*this, *connection, this));
-    new CSensorsView(*this, *new CSensorsGroup(*this, *connection, this));
-    new CDtmfView(*this, *new CDtmfGroup(*this, *connection, this));
-    new CServiceView(*this, *new CServiceGroup(*this, *connection, this));
-    // The controls bound to the model, after every group's own change rules;
-    // then the configuration files, which load into the model and show it.
+    // The groups' views, in the order of the tabs.
+    new CIdentificationView(*this, session->identification());
+    new CSubscriptionView(*this, session->subscription());
+    new CCallNumbersView(*this, session->callNumbers());
+    new CAudioView(*this, session->audio());
+    new COptionsView(*this, session->options());
+    new CSensorsView(*this, session->sensors());
+    new CDtmfView(*this, session->dtmf());
+    new CServiceView(*this, session->service());
+    // The controls bound to the model, after every group's own change rules.
     modelBinding_ = new CModelBinding(*this, *unitModel_);
-    auto* files = new CConfigFiles(*this, this);
+    CConfigFiles* files = &session->files();
     connect(ui.Speichernunter, &QAction::triggered, files, [files] { files->saveClick(); });
     connect(ui.KonfigLaden, &QAction::triggered, files, [files] { files->loadClick(false); });
     connect(ui.TemplateLaden, &QAction::triggered, files, [files] { files->loadClick(true); });
     // The automatic backup after read-all, and the questions before a reset
     // and before closing with changes not written.
-    backups = new CUnitBackups(*this, *connection, *files, this);
+    backups = &session->backups();
     new CBackupNoteView(*backups, *this);
     createSafetyQuestions();
-    // The changes before write-all and the verify after it (they compare
-    // the configuration-document values of the written groups).
-    new CWriteCheck(*this, *connection, *files);
+    // The changes before write-all (the dialog, unless turned off) and the
+    // box that turns the read-back after it on and off (both remembered).
+    CWriteCheck& check = session->writeCheck();
+    check.confirmWrite = [this, &check](const QList<int>& due) {
+        if (!settings->showChangesBeforeWriting() || !askChanges)
+            return true;
+        const TChangesAnswer answer = askChanges(check.changesFor(due));
+        if (!answer.showNextTime) {
+            settings->setShowChangesBeforeWriting(false);
+            settings->sync();
+        }
+        return answer.write;
+    };
+    QCheckBox* verify = ui.CheckBoxVerifyWrite;
+    connect(verify, &QCheckBox::toggled, &check, [&check](bool on) { check.setVerify(on); });
+    verify->setChecked(settings->verifyAfterWriting());
+    check.setVerify(verify->isChecked());
+    connect(verify, &QCheckBox::clicked, this, [this](bool on) {
+        settings->setVerifyAfterWriting(on);
+        settings->sync();
+    });
     // Last: the controller learns of the write buttons' clicks after every
     // group's own click handler, to know which single write it waits to see
     // confirmed.

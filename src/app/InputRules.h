@@ -13,7 +13,7 @@
 // why neither QLineEdit::setMaxLength nor a validator is used.
 //
 // (A control's hint display switch is the "hintShown" property of
-// app/LanguageFile.h, honoured by its THintDisplayFilter.)
+// app/LanguageWidgets.h, honoured by its THintDisplayFilter.)
 
 #include <QObject>
 

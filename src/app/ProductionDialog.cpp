@@ -23,7 +23,7 @@ const QColor kYellow(0xf0, 0xc0, 0x20);
 TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(form) {
     setObjectName(QStringLiteral("ProductionDialog"));
     setModal(false);
-    m_run = new TProductionRun(form, this);
+    m_run = new TProductionRun(*form.session, this);
 
     m_templateLabel = new QLabel(this);
     m_template = new QLineEdit(this);

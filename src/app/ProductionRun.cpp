@@ -1,9 +1,9 @@
 #include "app/ProductionRun.h"
-#include "app/UnitMain.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
+#include "connection/ConnectionWindow.h"
+#include "config/ConfigWindow.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -30,8 +30,8 @@ QString csvField(const QString& text) {
 
 } // namespace
 
-TProductionRun::TProductionRun(TFormMain& form, QObject* parent) : QObject(parent), m_form(form) {
-    m_round = new TUnitRound(form, this);
+TProductionRun::TProductionRun(CUnitSession& session, QObject* parent) : QObject(parent), m_session(session) {
+    m_round = new TUnitRound(session, this);
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &TProductionRun::nextUnit);
@@ -71,24 +71,22 @@ QString TProductionRun::csvLine(const Record& r) {
 bool TProductionRun::start(const Settings& settings) {
     m_error.clear();
     if (m_running) {
-        m_error = m_form.programText("txtProdRunning", "A production run is already under way.");
+        m_error = m_session.context().programText("txtProdRunning", "A production run is already under way.");
         return false;
     }
     const QFileInfo templ(settings.templatePath);
     if (!templ.isFile()) {
-        m_error = m_form.programText("txtProdNoTemplate", "Template not found: %1").arg(settings.templatePath);
+        m_error = m_session.context().programText("txtProdNoTemplate", "Template not found: %1").arg(settings.templatePath);
         return false;
     }
     const config::DocumentValues doc =
         config::readDocumentFile(QFile::encodeName(settings.templatePath).toStdString());
     if (doc.status != config::ReadStatus::Ok) {
-        auto* files = m_form.findChild<CConfigFiles*>();
-        m_error = files != nullptr ? files->loadProblemText(doc, settings.templatePath).trimmed()
-                                   : settings.templatePath;
+        m_error = m_session.files().loadProblemText(doc, settings.templatePath).trimmed();
         return false;
     }
     if (settings.outputDir.isEmpty() || !QDir().mkpath(settings.outputDir)) {
-        m_error = m_form.programText("txtProdNoOutput", "Output folder cannot be created: %1")
+        m_error = m_session.context().programText("txtProdNoOutput", "Output folder cannot be created: %1")
                       .arg(settings.outputDir);
         return false;
     }
@@ -97,9 +95,9 @@ bool TProductionRun::start(const Settings& settings) {
     // Every value of the template that a unit can be given is written,
     // whatever the window shows: the run works in the full view and gives
     // the window its view back at the end.
-    m_restoreLumoView = m_form.lumoView;
+    m_restoreLumoView = m_session.line().lumoView();
     if (m_restoreLumoView) {
-        m_form.ui.CheckBoxEasy->setChecked(true);
+        m_session.line().setLumoView(false);
     }
     m_running = true;
     m_stopAsked = false;
@@ -266,7 +264,7 @@ void TProductionRun::finish() {
     m_running = false;
     if (m_restoreLumoView) {
         m_restoreLumoView = false;
-        m_form.ui.CheckBoxEasy->setChecked(false);
+        m_session.line().setLumoView(true);
     }
     emit finished();
 }

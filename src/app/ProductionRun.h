@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QString>
 
-class TFormMain;
 class QTimer;
 
 class TProductionRun : public QObject {
@@ -42,7 +41,7 @@ public:
         int total() const { return done + failed + lost; }
     };
 
-    explicit TProductionRun(TFormMain& form, QObject* parent = nullptr);
+    explicit TProductionRun(CUnitSession& session, QObject* parent = nullptr);
 
     // Checks the template and the output folder; false with the reason in
     // error() when the run cannot start.
@@ -84,7 +83,7 @@ private:
     bool appendCsv(const Record& record);
     void finish();
 
-    TFormMain& m_form;
+    CUnitSession& m_session;
     TUnitRound* m_round = nullptr;
     QTimer* m_retry = nullptr;
     Settings m_settings;

@@ -1,6 +1,6 @@
 #include "app/ServiceView.h"
 
-#include "app/LanguageFile.h"
+#include "app/LanguageWidgets.h"
 #include "app/WindowDefinition.h"
 #include "params/GroupToolkit.h"
 #include "app/GroupWindow.h"

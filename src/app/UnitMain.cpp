@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandHistory.h"
 #include "app/InputRules.h"
-#include "app/LanguageFile.h"
+#include "app/LanguageWidgets.h"
 #include "connection/Connection.h"
 #include "transport/platform/Sleeper.h"
 

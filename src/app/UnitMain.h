@@ -9,7 +9,7 @@
 #include "app/ChangesDialog.h"
 #include "app/DebugLog.h"
 #include "app/FileDialogSpec.h"
-#include "app/LanguageFile.h"
+#include "app/LanguageWidgets.h"
 #include "app/ProgramSettings.h"
 #include "app/SafetyQuestions.h"
 #include "app/TextTable.h"
@@ -30,6 +30,7 @@
 #include <vector>
 
 class CConnection;
+class CUnitSession;
 struct TCommandLine;
 class TCommandHistory;
 class CUnitBackups;
@@ -204,6 +205,8 @@ public:
     // The connection controller, created by the composition root
     // (createSubsystems) and owned by the window as a child object.
     CConnection* connection = nullptr;
+    // The session the window shows (the controller above is its own).
+    CUnitSession* session = nullptr;
     // The TimerTick tick: the connection controller's state machine.
     void TimerTickTimer();
 
@@ -232,6 +235,7 @@ public:
     // The caption of a row's control in the current view: a check box's own
     // text, else fieldCaption; the element's name when the view has none.
     QString rowCaption(std::size_t row) const override;
+    QString rowItemText(std::size_t row, int index) const override;
     // The group's read and write buttons go grey.
     void groupValuesShown(const char* readButton, const char* writeButton) override;
     // A write refused (a value that does not fit): the message in red in the

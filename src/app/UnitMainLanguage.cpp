@@ -1,6 +1,6 @@
 // TFormMain: loading a language, the language menu, the help item and the
 // start state with its note about a faulty language file.
-#include "app/LanguageFile.h"
+#include "app/LanguageWidgets.h"
 #include "app/UnitMain.h"
 #include "app/HelpWindow.h"
 

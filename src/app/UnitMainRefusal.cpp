@@ -8,6 +8,7 @@
 #include "model/UnitModel.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -37,6 +38,13 @@ QString TFormMain::rowCaption(std::size_t row) const {
             return text;
     }
     return fieldCaption(control);
+}
+
+QString TFormMain::rowItemText(std::size_t row, int index) const {
+    const auto* combo = qobject_cast<const QComboBox*>(modelBinding_ != nullptr ? modelBinding_->control(row) : nullptr);
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return QString();
+    return combo->itemText(index);
 }
 
 QAbstractButton* TFormMain::buttonNamed(const char* name) const {

@@ -2,6 +2,7 @@
 // hidden navigation controls.
 #include "app/UnitMain.h"
 #include "connection/Identification.h"
+#include "params/Audio.h"
 #include "params/CallNumbers.h"
 #include "params/Sensors.h"
 
@@ -56,9 +57,8 @@ void TFormMain::ViewSetup() {
                            static_cast<QWidget*>(ui.LabelNiveauMax)})
             w->setEnabled(false);
         ui.ComboBoxRingType->clear();
-        ui.ComboBoxRingType->addItems(
-            {QStringLiteral("Beep, 2 kHz, once"), QStringLiteral("Beep, 1 kHz, slow"),
-             QStringLiteral("Beep, 1 kHz, medium"), QStringLiteral("Beep, 1 kHz, quick")});
+        for (int i = 0; i < params::kRingTypeCount; ++i)
+            ui.ComboBoxRingType->addItem(QString::fromLatin1(params::ringTypeName(i)));
         ui.ComboBoxRingType->setCurrentIndex(0);
     }
 

@@ -1,41 +1,38 @@
 #include "app/UnitRound.h"
-#include "app/UnitMain.h"
-#include "app/WriteCheck.h"
+#include "config/WriteCheck.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
+#include "config/ConfigWindow.h"
 #include "config/UnitBackups.h"
 #include "connection/ChainProgress.h"
 #include "connection/Connection.h"
+#include "connection/ConnectionWindow.h"
 #include "connection/FunctionIds.h"
 #include "connection/GroupTable.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QToolButton>
 
-TUnitRound::TUnitRound(TFormMain& form, QObject* parent) : QObject(parent), m_form(form) {
-    CConnection* conn = m_form.connection;
-    // Queued: the round clicks and writes, which must not happen inside the
-    // controller's own answer handling.
+TUnitRound::TUnitRound(CUnitSession& session, QObject* parent) : QObject(parent), m_session(session) {
+    CConnection* conn = &m_session.connection();
+    // Queued: the round presses Start and writes, which must not happen
+    // inside the controller's own answer handling.
     connect(conn, &CConnection::answerDecoded, this, &TUnitRound::onAnswerDecoded, Qt::QueuedConnection);
     connect(conn, &CConnection::readAllEnded, this, &TUnitRound::onReadAllEnded, Qt::QueuedConnection);
     // Write-all is over once its read-back (when verify is on) is over.
-    if (auto* check = m_form.findChild<CWriteCheck*>()) {
-        connect(check, &CWriteCheck::checked, this,
-                [this](bool writeComplete, CWriteCheck::Verify verify) {
-                    onWriteChecked(writeComplete, static_cast<int>(verify));
-                },
-                Qt::QueuedConnection);
-    }
+    connect(&m_session.writeCheck(), &CWriteCheck::checked, this,
+            [this](bool writeComplete, CWriteCheck::Verify verify) {
+                onWriteChecked(writeComplete, static_cast<int>(verify));
+            },
+            Qt::QueuedConnection);
     connect(conn, &CConnection::connectionEnded, this, &TUnitRound::onConnectionEnded, Qt::QueuedConnection);
     connect(conn, &CConnection::readBackEnded, this, &TUnitRound::onRestRead, Qt::QueuedConnection);
     connect(conn, &CConnection::answerTimedOut, this, [this](int id) {
         if (running())
             m_timedOut = id;
     });
-    connect(m_form.ui.EditStatusBar, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(&m_session, &CUnitSession::statusShown, this, [this](const QString& text) {
         if (running() && !text.trimmed().isEmpty()) {
             emit progress(text.trimmed());
         }
@@ -91,10 +88,7 @@ void TUnitRound::start(const Job& job) {
             m_fileSerial = *doc.values[0];
     }
     m_step = Step::Connecting;
-    QToolButton* startButton = m_form.ui.SpeedButtonStart;
-    if (!startButton->isChecked()) {
-        startButton->click();
-    }
+    m_session.line().setStartDown(true);
 }
 
 void TUnitRound::abort() {
@@ -113,14 +107,14 @@ void TUnitRound::interrupt() {
         return;
     }
     m_interrupted = true;
-    CConnection* conn = m_form.connection;
+    CConnection* conn = &m_session.connection();
     if ((m_step == Step::Reading || m_step == Step::ReadingRest || m_step == Step::Writing) &&
         conn->state() == Conn::Busy &&
         (conn->readAllStep() != 0 || conn->writeAllStepsLeft() != 0 || conn->readingBack())) {
         // The chain stops at the answer it waits for; its end (read-all,
         // write-all or the read-back) then closes the round. No read-back
         // is started after an interrupted write.
-        m_form.ui.CheckBoxVerifyWrite->setChecked(false);
+        m_session.writeCheck().setVerify(false);
         conn->stopChainsAfterAnswer();
         return;
     }
@@ -129,21 +123,18 @@ void TUnitRound::interrupt() {
 }
 
 QString TUnitRound::text(const char* key, const char* english) const {
-    return m_form.programText(key, english);
+    return m_session.context().programText(key, english);
 }
 
 QString TUnitRound::interruptedDetail() const {
     if (m_step != Step::Writing) {
         return text("txtCliInterruptedNothing", "interrupted before anything was written");
     }
-    auto* check = m_form.findChild<CWriteCheck*>();
-    const CChainProgress& progress = m_form.connection->progress();
+    const CChainProgress& progress = m_session.connection().progress();
     QStringList written;
     QStringList notWritten;
-    if (check != nullptr) {
-        for (int id : check->dueGroups()) {
-            (progress.confirmed().contains(id) ? written : notWritten) << progress.groupName(id);
-        }
+    for (int id : m_session.writeCheck().dueGroups()) {
+        (progress.confirmed().contains(id) ? written : notWritten) << progress.groupName(id);
     }
     const QString none = text("txtCliNone", "none");
     return text("txtCliInterrupted", "interrupted: written: %1; not written: %2")
@@ -152,7 +143,7 @@ QString TUnitRound::interruptedDetail() const {
 }
 
 QString TUnitRound::lostDetail() const {
-    const QString port = m_form.ui.ComboBoxComPort->currentText();
+    const QString port = m_session.line().portName();
     if (!m_identified) {
         if (m_timedOut == 0 && !redStatus().isEmpty()) {
             return redStatus(); // the port itself failed (its reason is shown)
@@ -163,33 +154,22 @@ QString TUnitRound::lostDetail() const {
     if (m_timedOut == conn::FnConnect || m_timedOut == conn::FnDisconnect || m_timedOut == 0) {
         command = text("txtCliTheCommand", "the command under way");
     } else {
-        command = m_form.connection->progress().groupName(m_timedOut);
+        command = m_session.connection().progress().groupName(m_timedOut);
     }
     return text("txtCliLost", "the unit stopped answering: no answer to %1 within %2 s")
         .arg(command, QString::number(CConnection::kAnswerTimeoutTicks / 10.0, 'f', 1));
 }
 
-TUnitRound::Identity TUnitRound::readIdentity() const {
-    const auto& ui = m_form.ui;
-    const bool lumo = m_form.lumoView;
-    Identity id;
-    id.serial = (lumo ? ui.EditSerialNumberLumo : ui.EditSerialNumber)->text().trimmed();
-    id.checkDigit = (lumo ? ui.EditIPEICsLumo : ui.EditIPEICs)->text().trimmed();
-    id.firmware = (lumo ? ui.EditFirmwareLumo : ui.EditFirmware)->text().trimmed();
-    id.featurePackage = ui.EditFeaturePack->text().trimmed();
-    id.fullView = !lumo;
-    return id;
-}
-
 QString TUnitRound::redStatus() const {
-    return m_form.statusColour() == StatusColour::Red ? m_form.ui.EditStatusBar->text().trimmed() : QString();
+    IConnectionWindow& line = m_session.line();
+    return line.statusColour() == StatusColour::Red ? line.statusText().trimmed() : QString();
 }
 
 void TUnitRound::onAnswerDecoded(int functionId) {
     if (m_step != Step::Connecting || functionId != conn::FnSerialNumber) {
         return;
     }
-    const Identity identity = readIdentity();
+    const Identity identity = m_session.identity();
     if (identity.serial.isEmpty()) {
         // Not a serial number: the unit is not identified (the connection
         // tries again); nothing of it is taken.
@@ -209,12 +189,10 @@ void TUnitRound::onAnswerDecoded(int functionId) {
         // A configuration holds one unit's identity and subscription: on
         // another unit those are not written, so it is not that unit's
         // configuration. Refused before anything is read or written.
-        if (auto* check = m_form.findChild<CWriteCheck*>()) {
-            const QString warning = check->otherUnitWarning(m_fileSerial);
-            if (!warning.isEmpty()) {
-                m_detail = warning;
-                close(Result::OtherUnit);
-            }
+        const QString warning = m_session.writeCheck().otherUnitWarning(m_fileSerial);
+        if (!warning.isEmpty()) {
+            m_detail = warning;
+            close(Result::OtherUnit);
         }
     }
 }
@@ -225,12 +203,12 @@ void TUnitRound::onReadAllEnded(bool complete) {
     }
     // Firmware and feature package are known now.
     const QString serial = m_identity.serial;
-    m_identity = readIdentity();
+    m_identity = m_session.identity();
     if (m_identity.serial.isEmpty()) {
         m_identity.serial = serial;
     }
-    if (auto* backups = m_form.findChild<CUnitBackups*>(); backups != nullptr && complete) {
-        m_backupPath = backups->lastPath();
+    if (complete) {
+        m_backupPath = m_session.backups().lastPath();
     }
     if (m_interrupted) {
         m_detail = interruptedDetail();
@@ -251,7 +229,7 @@ void TUnitRound::onReadAllEnded(bool complete) {
         }
     }
     m_step = Step::ReadingRest;
-    if (rest.isEmpty() || !m_form.connection->readBack(rest)) {
+    if (rest.isEmpty() || !m_session.connection().readBack(rest)) {
         afterReading();
     }
 }
@@ -279,9 +257,8 @@ void TUnitRound::afterReading() {
 }
 
 void TUnitRound::writeNow() {
-    auto* files = m_form.findChild<CConfigFiles*>();
-    if (files == nullptr || !QFileInfo(m_job.writePath).isFile() ||
-        !files->loadFrom(m_job.writePath, m_job.asTemplate, true)) {
+    CConfigFiles* files = &m_session.files();
+    if (!QFileInfo(m_job.writePath).isFile() || !files->loadFrom(m_job.writePath, m_job.asTemplate, true)) {
         m_detail = redStatus();
         if (m_detail.isEmpty()) {
             m_detail = m_job.writePath;
@@ -305,37 +282,37 @@ void TUnitRound::writeNow() {
         }
     }
     if (m_job.dryRun) {
-        if (auto* check = m_form.findChild<CWriteCheck*>()) {
-            m_changes = check->changesFor(m_form.connection->pendingWrites()).changes;
-        }
+        m_changes = m_session.writeCheck().changesFor(m_session.connection().pendingWrites()).changes;
         close(Result::DryRun);
         return;
     }
     m_step = Step::Writing;
     // Unattended: the changes are not shown (the template is the
-    // technician's choice), and the read-back follows the job, not the box
-    // on the Port tab; both are given back when the round ends.
-    m_savedAskChanges = m_form.askChanges;
-    m_form.askChanges = [](const TChangesQuestion&) { return TChangesAnswer{true, true}; };
-    m_savedVerify = m_form.ui.CheckBoxVerifyWrite->isChecked();
-    m_form.ui.CheckBoxVerifyWrite->setChecked(m_job.verify);
+    // technician's choice), and the read-back follows the job, not the
+    // session's setting; both are given back when the round ends.
+    CWriteCheck& check = m_session.writeCheck();
+    m_savedConfirmWrite = check.confirmWrite;
+    check.confirmWrite = nullptr;
+    m_savedVerify = check.verify();
+    check.setVerify(m_job.verify);
     m_overridden = true;
-    if (m_form.connection->state() != Conn::Ready) {
+    if (m_session.connection().state() != Conn::Ready) {
         // Write-all would not start: nothing can be written now.
         m_detail = redStatus();
         close(Result::WriteRefused);
         return;
     }
-    m_form.connection->writeAllClick();
+    m_session.connection().writeAllClick();
 }
 
-void TUnitRound::restoreWindow() {
+void TUnitRound::restoreSession() {
     if (!m_overridden) {
         return;
     }
     m_overridden = false;
-    m_form.askChanges = m_savedAskChanges;
-    m_form.ui.CheckBoxVerifyWrite->setChecked(m_savedVerify);
+    CWriteCheck& check = m_session.writeCheck();
+    check.confirmWrite = m_savedConfirmWrite;
+    check.setVerify(m_savedVerify);
 }
 
 void TUnitRound::onWriteChecked(bool writeComplete, int verify) {
@@ -371,10 +348,7 @@ void TUnitRound::onWriteChecked(bool writeComplete, int verify) {
 
 QStringList TUnitRound::valuesNotOnUnit() const {
     QStringList missing;
-    auto* check = m_form.findChild<CWriteCheck*>();
-    if (check == nullptr) {
-        return missing;
-    }
+    const CWriteCheck* check = &m_session.writeCheck();
     for (const auto& [row, value] : m_fileValues) {
         const std::optional<std::string> held = check->unitHolds(row);
         if (held && CWriteCheck::sameValue(*held, value)) {
@@ -392,8 +366,7 @@ QStringList TUnitRound::valuesNotOnUnit() const {
 void TUnitRound::saveAndClose(Result result) {
     if (m_job.savePath) {
         const QString path = m_job.savePath(m_identity);
-        auto* files = m_form.findChild<CConfigFiles*>();
-        const bool saved = !path.isEmpty() && files != nullptr && files->saveTo(path);
+        const bool saved = !path.isEmpty() && m_session.files().saveTo(path);
         if (saved) {
             m_savedPath = path;
         }
@@ -414,20 +387,16 @@ void TUnitRound::saveAndClose(Result result) {
 void TUnitRound::close(Result result) {
     m_result = result;
     m_step = Step::Closing;
-    QToolButton* startButton = m_form.ui.SpeedButtonStart;
-    if (m_form.connection->state() == Conn::Idle) {
-        if (startButton->isChecked()) {
-            startButton->click();
-        }
+    CConnection& conn = m_session.connection();
+    if (conn.state() == Conn::Idle) {
+        m_session.line().setStartDown(false);
         end(result);
         return;
     }
-    if (startButton->isChecked()) {
-        // The disconnect request; its answer (or time-out) ends the
-        // connection, and with it the round.
-        startButton->click();
-    }
-    if (m_form.connection->state() == Conn::Idle) {
+    // The disconnect request; its answer (or time-out) ends the connection,
+    // and with it the round.
+    m_session.line().setStartDown(false);
+    if (conn.state() == Conn::Idle) {
         end(result);
     }
 }
@@ -455,7 +424,7 @@ void TUnitRound::onConnectionEnded() {
             return;
         }
         m_detail = lostDetail();
-        if (const QString problem = m_form.connection->progress().problem(); !problem.isEmpty()) {
+        if (const QString problem = m_session.connection().progress().problem(); !problem.isEmpty()) {
             m_detail += QStringLiteral("; ") + problem;
         }
         close(Result::UnitLost);
@@ -468,7 +437,7 @@ void TUnitRound::end(Result result) {
         return;
     }
     m_step = Step::Off;
-    restoreWindow();
+    restoreSession();
     m_endMs = QDateTime::currentMSecsSinceEpoch();
     emit finished(result);
 }

@@ -1,12 +1,14 @@
 #pragma once
-// TUnitRound: one unit from connect to disconnect, on the window's own
-// objects, as a technician would click it: Start (the connect reads
-// everything), then optionally a file loaded and written with write-all (and
-// read back when verify is on), optionally the unit's configuration saved,
-// then Start released. The command line and the production run are built on
-// it, so every write goes the one way the window's buttons go.
+// TUnitRound: one unit from connect to disconnect, on a session (the
+// window's, or one that no window shows), as a technician would do it: Start
+// (the connect reads everything), then optionally a file loaded and written
+// with write-all (and read back when verify is on), optionally the unit's
+// configuration saved, then Start released. The command line and the
+// production run are built on it, so every write goes the one way the
+// window's buttons go.
 
-#include "app/ChangesDialog.h"
+#include "config/WriteChanges.h"
+#include "session/UnitSession.h"
 
 #include <QObject>
 #include <QString>
@@ -15,8 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class TFormMain;
 
 class TUnitRound : public QObject {
     Q_OBJECT
@@ -39,14 +39,11 @@ public:
         OtherUnit,    // the configuration was saved from another unit
         Interrupted,  // Ctrl+C: stopped after the command under way
     };
-    // What the technician sees of a unit.
-    struct Identity {
-        QString serial;         // as shown, e.g. "0012312345"
-        QString checkDigit;     // the serial number's check digit
-        QString firmware;       // e.g. "F6.04.17"
-        QString featurePackage; // hexadecimal, e.g. "F0FF"
-        bool fullView = false;  // the full view (ADVANCED) was in use
-    };
+    // What the technician sees of a unit: the serial number as shown (e.g.
+    // "0012312345"), its check digit, the firmware (e.g. "F6.04.17"), the
+    // feature package (hexadecimal, e.g. "F0FF"), and whether the full view
+    // was in use.
+    using Identity = CUnitSession::Identity;
     struct Job {
         // Load this file (as template or configuration) and write-all it.
         QString writePath;
@@ -67,7 +64,7 @@ public:
         bool dryRun = false;
     };
 
-    explicit TUnitRound(TFormMain& form, QObject* parent = nullptr);
+    explicit TUnitRound(CUnitSession& session, QObject* parent = nullptr);
 
     // Starts the round (presses Start when it is up). finished() follows.
     void start(const Job& job);
@@ -111,13 +108,12 @@ private:
     void afterReading();
     // verify: a CWriteCheck::Verify.
     void onWriteChecked(bool writeComplete, int verify);
-    void restoreWindow();
+    void restoreSession();
     void onConnectionEnded();
     void writeNow();
     void saveAndClose(Result result);
     void close(Result result);
     void end(Result result);
-    Identity readIdentity() const;
     QString redStatus() const;
     QString text(const char* key, const char* english) const;
     // The values of the file the unit does not hold now, by caption.
@@ -125,15 +121,15 @@ private:
     QString interruptedDetail() const;
     QString lostDetail() const;
 
-    TFormMain& m_form;
+    CUnitSession& m_session;
     Job m_job;
     Step m_step = Step::Off;
     Identity m_identity;
     bool m_identified = false;
     Result m_result = Result::Done;
     QString m_detail;
-    // The window's own choices while the round overrides them.
-    std::function<TChangesAnswer(const TChangesQuestion&)> m_savedAskChanges;
+    // The session's own choices while the round overrides them.
+    std::function<bool(const QList<int>&)> m_savedConfirmWrite;
     bool m_savedVerify = true;
     bool m_overridden = false;
     qint64 m_startMs = 0;

@@ -6,6 +6,9 @@
 #include "app/UnitMain.h"
 #include "app/CommandLine.h"
 #include "app/BatchRun.h"
+#include "app/ProgramSettings.h"
+#include "session/HeadlessFront.h"
+#include "session/UnitSession.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,6 +20,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <exception>
+
+namespace {
+
+// A run of the command line: the port given, the language given or the one
+// the window last had, the edition given. Every group of the unit's edition
+// is read and written, whatever view the window last had: what a script
+// reads and writes must not depend on a window setting.
+CHeadlessFront::Settings headlessSettings(const TCommandLine& cl) {
+    CHeadlessFront::Settings settings;
+    settings.port = cl.port;
+    settings.variant = cl.variantName;
+    settings.languageCode = cl.languageCode;
+    if (!cl.languageGiven) {
+        const QString stored = TProgramSettings().language().toUpper();
+        for (const char* code : {"DE", "EN", "RU", "SP", "F", "I"})
+            if (stored == QLatin1String(code))
+                settings.languageCode = stored;
+    }
+    return settings;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -57,24 +82,27 @@ int main(int argc, char** argv) {
     }
 
     if (cl.action != TCommandLine::Action::None) {
-        // The command-line twin needs no display: the window stays hidden.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The command-line twin needs no display and loads no platform
+        // plugin: the unit's session runs without a window.
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            // What the toolkit would fall back to, without its warning line
-            // among the progress texts (a script or a service has no session).
+            // What Qt would fall back to, without its warning line among the
+            // progress texts (a script or a service has no session).
             const QByteArray runtime = QByteArray("/tmp/runtime-") + QByteArray::number(::getuid());
             if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
                 qputenv("XDG_RUNTIME_DIR", runtime);
         }
-        TApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
+        TCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
         try {
-            // Every group of the unit's edition, whatever view the window
-            // last had: what a script reads and writes must not depend on a
-            // window setting.
-            TFormMain form(arguments + QStringList{QStringLiteral("ADVANCED")});
-            form.FormShow(); // the port list and the choice of --port
-            TBatchRun run(form, cl, stdout, stderr);
+            CHeadlessFront front(headlessSettings(cl));
+            if (cl.logfileSwitch) {
+                // The program runs on without a log file it cannot make.
+                if (const auto problem = front.openLogFile())
+                    std::fprintf(stderr, "tarvo-programmer: no log file: %s\n", problem->toLocal8Bit().constData());
+            }
+            CUnitSession session(front, front, nullptr);
+            front.attach(session);
+            TBatchRun run(session, cl, stdout, stderr);
             int exitCode = 2;
             QObject::connect(&run, &TBatchRun::done, &app, [&exitCode](int code) {
                 exitCode = code;

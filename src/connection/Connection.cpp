@@ -34,7 +34,12 @@ constexpr const char* kGiveUpText = "The unit does not take the command; please 
 } // namespace
 
 CConnection::CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent)
-    : QObject(parent), makerEmc(kMakerEmc), m_ownWindow(std::move(window)), m_window(*m_ownWindow) {
+    : CConnection(*window, parent) {
+    m_ownWindow = std::move(window);
+}
+
+CConnection::CConnection(IConnectionWindow& window, QObject* parent)
+    : QObject(parent), makerEmc(kMakerEmc), m_window(window) {
     setObjectName(QStringLiteral("CConnection"));
     m_progress = new CChainProgress(m_window, this);
     // The wake-up schedule and the time-outs are counted in ticks: keep them

@@ -101,6 +101,8 @@ public:
 
     // The controller keeps the window interface; parent owns the controller.
     CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent);
+    // The window side lives as long as the controller, owned elsewhere.
+    CConnection(IConnectionWindow& window, QObject* parent);
     ~CConnection() override;
 
     // ------------------------------------------------ the connection's state

@@ -29,6 +29,9 @@ public:
     // Start goes up (the connection ended and does not come back); its change
     // reaches the controller as any change of Start does.
     virtual void releaseStart() = 0;
+    // Start pressed (true) or released from code, as a technician would: an
+    // unattended run's way to connect and disconnect.
+    virtual void setStartDown(bool down) = 0;
     virtual void setStartText(const QString& text) = 0;
     // Start's caption beside its icon (while connecting) or under it.
     virtual void setStartTextBeside(bool beside) = 0;
@@ -79,6 +82,9 @@ public:
     virtual bool highBaud() const = 0;
     // The Lumo view is shown (write-all writes its buttons).
     virtual bool lumoView() const = 0;
+    // Switches the view as the view switch does (a front with one view
+    // keeps it).
+    virtual void setLumoView(bool lumo) = 0;
     // The TEST variant (the test loop exists).
     virtual bool testVariant() const = 0;
     // While Idle: the port list and its choice, until a port is chosen.

@@ -109,4 +109,10 @@ std::optional<std::string> ringWriteCommand(bool groupRing, int ringType, int ty
     return conn::formatCommand(conn::cmd::RingTypeWrite, {groupRing ? 1 : 0, ringType});
 }
 
+const char* ringTypeName(int index) {
+    static const char* const kNames[kRingTypeCount] = {"Beep, 2 kHz, once", "Beep, 1 kHz, slow", "Beep, 1 kHz, medium",
+                                                        "Beep, 1 kHz, quick"};
+    return index >= 0 && index < kRingTypeCount ? kNames[index] : "";
+}
+
 } // namespace params

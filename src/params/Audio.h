@@ -72,6 +72,9 @@ std::string niveauText(int position); // "1".."6", "7" for any other position
 
 // ------------------------------------------------------------------ ring
 inline constexpr int kRingTypeCount = 4;
+// The name of ring type index (0 <= index < kRingTypeCount) as the full view
+// lists it.
+const char* ringTypeName(int index);
 
 struct RingValues {
     bool groupRing = false;

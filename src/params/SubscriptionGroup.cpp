@@ -13,6 +13,7 @@ namespace {
 const std::size_t kAcRow = *model::rowOf("ac");
 const std::size_t kAcFactoryRow = *model::rowOf("cb_ac_factory");
 const std::size_t kParkRow = *model::rowOf("editpark");
+const std::size_t kParkCheckRow = *model::rowOf("editparkcs");
 const std::size_t kSariOffRow = *model::rowOf("cb_sari_off");
 const std::size_t kShownSariRow = *model::rowOf("showsari");
 } // namespace
@@ -28,6 +29,13 @@ CSubscriptionGroup::CSubscriptionGroup(IUnitContext& context, CConnection& conne
     connection.registerReader(FnSari, [this] { sariRead(); });
     connection.registerWriter(FnAc, "ButtonAc_W", "ButtonAc_W", [this] { acWrite(); });
     connection.registerWriter(FnSari, "ButtonSari_W", "ButtonSari_W", [this] { sariWrite(); });
+    // The PARK's check digit follows the PARK, whoever changed it (the
+    // unit, a file, the technician).
+    model::CUnitModel& unit = context.unitModel();
+    connect(&unit, &model::CUnitModel::valueChanged, this, [&unit](int row) {
+        if (static_cast<std::size_t>(row) == kParkRow)
+            unit.show(kParkCheckRow, params::parkCheckDigit(unit.text(kParkRow)));
+    });
 }
 
 // ------------------------------------------------------------------ read and write

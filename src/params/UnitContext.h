@@ -44,6 +44,9 @@ public:
     virtual QString programText(const char* key, const char* fallback) const = 0;
     // The caption a technician sees for the value of a row of the element table.
     virtual QString rowCaption(std::size_t row) const = 0;
+    // The text a technician sees for item index of a list row (the ring
+    // type); a null string when the list has no such item.
+    virtual QString rowItemText(std::size_t row, int index) const = 0;
     // A write refused: the message in red in the status and in the debug log.
     virtual void reportRefusal(const QString& message) = 0;
     // A write refused for a value that does not fit its field, or is no

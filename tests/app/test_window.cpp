@@ -1,6 +1,8 @@
 // The window definition: every control with its kind, limits and start state,
 // the menus and the hidden navigation controls (the typing limits: test_input.cpp).
 #include "AppFixture.h"
+#include "config/ConfigDocument.h"
+#include "session/HeadlessFront.h"
 #include "params/Audio.h"
 #include "params/CallNumbers.h"
 #include "params/Dtmf.h"
@@ -315,6 +317,24 @@ TEST_F(AppTest, GroupValuesShownGreysTheGroupsButtons) {
     EXPECT_FALSE(ui.ButtonTV_W->isEnabled());
     EXPECT_FALSE(ui.ButtonSerialNumber_R->isEnabled());
     form->groupValuesShown("NoSuchButton", nullptr); // a name the window lacks changes nothing
+}
+
+// A session without a window names every field as the window does, in each
+// language: its refusals and verify differences read the same.
+TEST_F(AppTest, HeadlessSessionsNameFieldsAsTheWindowDoes) {
+    for (const char* code : {"DE", "EN", "RU", "SP", "F", "I"}) {
+        SCOPED_TRACE(code);
+        auto form = makeForm({QString::fromLatin1(code), QStringLiteral("ADVANCED")});
+        CHeadlessFront::Settings settings;
+        settings.languageCode = QString::fromLatin1(code);
+        CHeadlessFront front(settings);
+        for (std::size_t row = 0; row < config::kElementCount; ++row) {
+            EXPECT_EQ(front.rowCaption(row), form->rowCaption(row)) << config::elementTable()[row].element;
+            for (int index = -1; index <= 4; ++index)
+                EXPECT_EQ(front.rowItemText(row, index), form->rowItemText(row, index))
+                    << config::elementTable()[row].element << " " << index;
+        }
+    }
 }
 
 TEST_F(AppTest, MenusHoldTheirItemsAndShortcuts) {

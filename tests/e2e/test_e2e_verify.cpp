@@ -4,7 +4,7 @@
 // verify that reads the written groups back.
 #include "SimFixture.h"
 
-#include "app/WriteCheck.h"
+#include "config/WriteCheck.h"
 #include "config/ConfigFiles.h"
 #include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"

@@ -1,6 +1,6 @@
 // The shipped language file: six complete blocks whose component keys name
 // real controls of the window, with a text wherever the window shows one.
-#include "app/LanguageFile.h"
+#include "app/LanguageWidgets.h"
 #include "app/TextTable.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // The sweep that puts a language block onto a widget tree: texts by kind,
 // hints and the hint display flag.
-#include "app/LanguageFile.h"
+#include "app/LanguageWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,24 +4,25 @@
 //
 // - Before write-all sends anything, the values that will change on the unit
 //   (groups whose write is due): the value read from this unit, or "not
-//   read", and the value to be written; the technician writes or cancels.
-//   Turned off by the box in the question (remembered).
+//   read", and the value to be written; whoever runs the session (the
+//   window's dialog, or nobody when unattended) writes or cancels.
 // - After write-all, every group the unit confirmed is read back through its
-//   own reader (the read button's path) and the values the window then shows
-//   are compared with those written. Turned off by CheckBoxVerifyWrite on the
-//   Port tab (remembered).
+//   own reader (the read button's path) and the values the model then holds
+//   are compared with those written. Turned off with setVerify(false) (the
+//   window's box on the Port tab).
 //
 // What was read from the unit is kept per element: each success answer of a
 // group's read (read-all, a read button, the read-back) records the values of
-// the group's elements; a new connection forgets them.
+// the group's elements; a new connection (forgetUnit) forgets them.
 
-#include "app/ChangesDialog.h"
+#include "config/WriteChanges.h"
 #include "config/ConfigDocument.h"
 
 #include <QList>
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,12 +30,23 @@
 
 class CConfigFiles;
 class CConnection;
-class TFormMain;
+class IUnitContext;
 
 class CWriteCheck : public QObject {
     Q_OBJECT
 public:
-    CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles& files);
+    CWriteCheck(IUnitContext& context, CConnection& connection, CConfigFiles& files, QObject* parent);
+
+    // Asked before write-all sends anything, with the groups due: true lets
+    // it go ahead (the window shows the changes: changesFor); none set:
+    // write-all goes ahead.
+    std::function<bool(const QList<int>& due)> confirmWrite;
+    // The read-back after write-all (on by default).
+    bool verify() const { return verify_; }
+    void setVerify(bool on) { verify_ = on; }
+    // Start changed: the next connection may be another unit, so what was
+    // read and written is forgotten.
+    void forgetUnit();
 
     // The question for the groups whose write is due (ids in write order).
     TChangesQuestion changesFor(const QList<int>& due) const;
@@ -87,7 +99,7 @@ private:
     QString groupName(int id) const;
     void log(const QString& text);
 
-    TFormMain& form_;
+    IUnitContext& context_;
     CConnection& connection_;
     CConfigFiles& files_;
     // The value last read from the unit of this connection (kept in the
@@ -105,5 +117,6 @@ private:
     QList<int> due_;
     // The read-back running is this check's own.
     bool verifyReading_ = false;
+    bool verify_ = true;
     std::string unitSerial_;
 };

@@ -1,16 +1,13 @@
-#include "app/WriteCheck.h"
+#include "config/WriteCheck.h"
 
-#include "app/UnitMain.h"
+#include "app/DebugLog.h"
 #include "config/ConfigFiles.h"
 #include "connection/ChainProgress.h"
 #include "connection/Connection.h"
 #include "connection/FunctionIds.h"
 #include "connection/GroupTable.h"
 #include "model/UnitModel.h"
-
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
+#include "params/UnitContext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,32 +35,26 @@ QString local(const std::string& s) {
 
 } // namespace
 
-CWriteCheck::CWriteCheck(TFormMain& form, CConnection& connection, CConfigFiles& files)
-    : QObject(&form), form_(form), connection_(connection), files_(files) {
+CWriteCheck::CWriteCheck(IUnitContext& context, CConnection& connection, CConfigFiles& files, QObject* parent)
+    : QObject(parent), context_(context), connection_(connection), files_(files) {
     setObjectName(QStringLiteral("CWriteCheck"));
-    QCheckBox* verify = form.ui.CheckBoxVerifyWrite;
-    verify->setChecked(form.settings->verifyAfterWriting());
-    connect(verify, &QCheckBox::clicked, this, [this](bool on) {
-        form_.settings->setVerifyAfterWriting(on);
-        form_.settings->sync();
-    });
     connection.beforeWriteAll = [this](const QList<int>& due) { return beforeWriteAll(due); };
     connect(&connection, &CConnection::groupRead, this, &CWriteCheck::groupRead);
     connect(&connection, &CConnection::writeAllEnded, this, &CWriteCheck::writeAllEnded);
     connect(&connection, &CConnection::readBackEnded, this, &CWriteCheck::readBackEnded);
-    // Another connection may be another unit: what was read is forgotten.
-    connect(form.ui.SpeedButtonStart, &QAbstractButton::toggled, this, [this] {
-        files_.unitModel().forgetUnit();
-        confirmedUnread_.fill(std::nullopt);
-        due_.clear();
-        unitSerial_.clear();
-    });
     // The unit's own serial number, before a configuration loaded into the
     // window can replace the one shown.
     connect(&connection, &CConnection::answerDecoded, this, [this](int id) {
         if (id == conn::FnSerialNumber)
             unitSerial_ = trimmed(files_.currentValues()[kSerialRow]);
     });
+}
+
+void CWriteCheck::forgetUnit() {
+    files_.unitModel().forgetUnit();
+    confirmedUnread_.fill(std::nullopt);
+    due_.clear();
+    unitSerial_.clear();
 }
 
 std::optional<std::string> CWriteCheck::readFromUnit(std::size_t row) const {
@@ -84,7 +75,7 @@ std::optional<std::string> CWriteCheck::unitHolds(std::size_t row) const {
 QString CWriteCheck::otherUnitWarning(const std::string& fileSerial) const {
     if (unitSerial_.empty() || trimmed(fileSerial).empty() || sameValue(fileSerial, unitSerial_))
         return QString();
-    return form_.programText("txtOtherUnit",
+    return context_.programText("txtOtherUnit",
                              "This configuration was saved from unit %1; the unit connected is %2.")
         .arg(local(trimmed(fileSerial)), local(unitSerial_));
 }
@@ -103,8 +94,8 @@ std::vector<std::size_t> CWriteCheck::rowsWrittenBy(int id) const {
     const std::string_view name = button;
     const auto& table = elementTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const char* own = table[i].writeButton(form_.lumoView);
-        if (table[i].writtenIn(form_.lumoView) && own != nullptr && name == own)
+        const char* own = table[i].writeButton(context_.isLumoView());
+        if (table[i].writtenIn(context_.isLumoView()) && own != nullptr && name == own)
             rows.push_back(i);
     }
     return rows;
@@ -128,26 +119,22 @@ int CWriteCheck::readerOf(std::size_t row) const {
 }
 
 QString CWriteCheck::caption(std::size_t row) const {
-    return form_.rowCaption(row);
+    return context_.rowCaption(row);
 }
 
 QString CWriteCheck::shown(std::size_t row, const std::string& value) const {
     switch (elementTable()[row].form) {
     case config::ValueForm::Flag:
-        return config::flagValue(value) ? form_.programText("txtValueOn", "on")
-                                        : form_.programText("txtValueOff", "off");
+        return config::flagValue(value) ? context_.programText("txtValueOn", "on")
+                                        : context_.programText("txtValueOff", "off");
     case config::ValueForm::Index: {
-        const int index = config::indexValue(value);
-        const auto* combo =
-            form_.findChild<QComboBox*>(QLatin1String(elementTable()[row].control(form_.lumoView)));
-        if (combo != nullptr && index >= 0 && index < combo->count())
-            return combo->itemText(index);
-        return form_.programText("txtValueEmpty", "(empty)");
+        const QString item = context_.rowItemText(row, config::indexValue(value));
+        return item.isNull() ? context_.programText("txtValueEmpty", "(empty)") : item;
     }
     case config::ValueForm::Text:
         break;
     }
-    return trimmed(value).empty() ? form_.programText("txtValueEmpty", "(empty)") : local(value);
+    return trimmed(value).empty() ? context_.programText("txtValueEmpty", "(empty)") : local(value);
 }
 
 QString CWriteCheck::groupName(int id) const {
@@ -156,7 +143,7 @@ QString CWriteCheck::groupName(int id) const {
 
 void CWriteCheck::log(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
-    form_.debugLog(LogLine::writeCheck(form_.logTime(), connection_.ticks(),
+    context_.debugLog(LogLine::writeCheck(context_.logTime(), connection_.ticks(),
                                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
@@ -197,18 +184,11 @@ TChangesQuestion CWriteCheck::changesFor(const QList<int>& due) const {
 }
 
 bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
-    if (!due.isEmpty() && form_.settings->showChangesBeforeWriting() && form_.askChanges) {
-        const TChangesAnswer answer = form_.askChanges(changesFor(due));
-        if (!answer.showNextTime) {
-            form_.settings->setShowChangesBeforeWriting(false);
-            form_.settings->sync();
-        }
-        if (!answer.write) {
-            const QString text = form_.programText("txtWriteAllCancelled", "Write all cancelled: nothing was sent.");
-            form_.setStatus(text, StatusColour::Lime);
-            log(text);
-            return false;
-        }
+    if (!due.isEmpty() && confirmWrite && !confirmWrite(due)) {
+        const QString text = context_.programText("txtWriteAllCancelled", "Write all cancelled: nothing was sent.");
+        context_.setStatus(text, StatusColour::Lime);
+        log(text);
+        return false;
     }
     // What write-all sets out to write, for the verify at its end.
     written_ = files_.currentValues();
@@ -225,7 +205,7 @@ bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
 // ------------------------------------------------------------------ verify
 
 void CWriteCheck::writeAllEnded(bool complete) {
-    if (!form_.ui.CheckBoxVerifyWrite->isChecked()) {
+    if (!verify_) {
         for (int id : connection_.progress().confirmed()) {
             const auto it = rowsOfWrite_.find(id);
             if (it != rowsOfWrite_.end())
@@ -283,11 +263,11 @@ void CWriteCheck::readBackEnded(bool complete) {
     if (!complete) {
         const int at = connection_.readBackStoppedAt();
         QString text =
-            form_.programText("txtVerifyNotRead", "Not verified: %1 could not be read back after writing.")
+            context_.programText("txtVerifyNotRead", "Not verified: %1 could not be read back after writing.")
                 .arg(at != 0 ? groupName(at) : list);
         if (!writeAllComplete_)
             text = connection_.progress().problem() + QStringLiteral(" - ") + text;
-        form_.setStatus(text, StatusColour::Red);
+        context_.setStatus(text, StatusColour::Red);
         log(text);
         emit checked(writeAllComplete_, Verify::NotReadBack);
         return;
@@ -297,7 +277,7 @@ void CWriteCheck::readBackEnded(bool complete) {
     for (std::size_t row : verifyRows_) {
         if (sameValue(written_[row], now[row]))
             continue;
-        const QString difference = form_.programText("txtVerifyDifference", "%1: written %2, read %3")
+        const QString difference = context_.programText("txtVerifyDifference", "%1: written %2, read %3")
                                        .arg(caption(row), shown(row, written_[row]), shown(row, now[row]));
         differences << difference;
         log(QStringLiteral("verify: %1 (%2): written \"%3\", read \"%4\"")
@@ -308,22 +288,22 @@ void CWriteCheck::readBackEnded(bool complete) {
     for (std::size_t row : verifyRows_)
         files_.unitModel().takeAsRead(row);
     if (!differences.isEmpty()) {
-        QString text = form_.programText("txtVerifyFailed", "The unit holds other values than written: %1")
+        QString text = context_.programText("txtVerifyFailed", "The unit holds other values than written: %1")
                            .arg(differences.join(QStringLiteral("; ")));
         if (!writeAllComplete_)
             text = connection_.progress().problem() + QStringLiteral(" - ") + text;
-        form_.setStatus(text, StatusColour::Red);
+        context_.setStatus(text, StatusColour::Red);
         emit checked(writeAllComplete_, Verify::Different);
         return;
     }
-    const QString text = form_.programText("txtVerifiedAll", "Written and verified: %1").arg(list);
+    const QString text = context_.programText("txtVerifiedAll", "Written and verified: %1").arg(list);
     log(text);
     if (writeAllComplete_) {
-        form_.setStatus(text, StatusColour::Lime);
+        context_.setStatus(text, StatusColour::Lime);
     } else {
         // The read-back's answers turned the status bar green: what write-all
         // left unwritten goes back in red, with what was verified.
-        form_.setStatus(connection_.progress().problem() + QStringLiteral(" - ") + text, StatusColour::Red);
+        context_.setStatus(connection_.progress().problem() + QStringLiteral(" - ") + text, StatusColour::Red);
     }
     emit checked(writeAllComplete_, Verify::Equal);
 }
