@@ -1,6 +1,7 @@
 // Sessions without a window, against the simulator: a unit identified and
 // read by a session on a QCoreApplication, and two sessions on two units in
 // one process at once, each with its own port, timer and model.
+#include "app/ProductionRun.h"
 #include "config/UnitBackups.h"
 #include "connection/Connection.h"
 #include "devsim/quillon_sim.h"
@@ -8,7 +9,11 @@
 #include "session/UnitSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,8 @@ QCoreApplication& application() {
 // One simulated unit and a session on it.
 struct Station {
     explicit Station(devsim::SimOptions options) : sim(std::move(options)) {}
+    Station(devsim::SimOptions options, std::vector<devsim::SimOptions> units)
+        : sim(std::move(options), std::move(units)) {}
     bool start() {
         if (!sim.start())
             return false;
@@ -134,6 +141,68 @@ TEST(Sessions, ASilentUnitOnOnePortDoesNotHoldUpTheOther) {
     quiet.front->setStartDown(false);
     a.front->setStartDown(false);
     runUntil([&] { return a.ended && quiet.session->connection().state() == Conn::Idle; }, 10000);
+}
+
+// Two production runs at once, each on its own adapter with its own units,
+// without a window: every unit is programmed from the template, saved and
+// recorded in its own run's folder; neither run waits for the other.
+TEST(Sessions, TwoProductionRunsProgramTheirOwnUnits) {
+    application();
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("site.xml"));
+    {
+        QFile f(templ);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wurzelQUILLON>\n\t<pin value=\"2468\"/>\n"
+                "</wurzelQUILLON>\n");
+    }
+    const auto units = [](std::uint32_t first) {
+        std::vector<devsim::SimOptions> list;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            devsim::SimOptions o;
+            o.psn = first + k;
+            list.push_back(o);
+        }
+        return list;
+    };
+    Station a(devsim::SimOptions{}, units(0x30000));
+    Station b(devsim::SimOptions{}, units(0x40000));
+    ASSERT_TRUE(a.start()) << a.sim.lastError();
+    ASSERT_TRUE(b.start()) << b.sim.lastError();
+    struct Run {
+        Station& station;
+        QString out;
+        std::unique_ptr<TProductionRun> run;
+        std::vector<TProductionRun::Record> records;
+    };
+    Run runs[] = {{a, dir.filePath(QStringLiteral("a")), nullptr, {}}, {b, dir.filePath(QStringLiteral("b")), nullptr, {}}};
+    for (Run& r : runs) {
+        r.run = std::make_unique<TProductionRun>(*r.station.session);
+        QObject::connect(r.run.get(), &TProductionRun::unitRecorded, [&r](const TProductionRun::Record& record) {
+            r.records.push_back(record);
+            r.station.sim.next(); // the technician swaps the unit
+        });
+        ASSERT_TRUE(r.run->start({templ, r.out, true, 3})) << r.run->error().toStdString();
+    }
+    ASSERT_TRUE(runUntil([&] { return !runs[0].run->running() && !runs[1].run->running(); }, 240000));
+    for (Run& r : runs) {
+        ASSERT_EQ(r.records.size(), 3u);
+        QSet<QString> serials;
+        for (const auto& record : r.records) {
+            EXPECT_EQ(record.result, TUnitRound::Result::Verified) << record.detail.toStdString();
+            serials.insert(record.identity.serial);
+            QFile saved(r.out + QLatin1Char('/') + record.identity.serial + QStringLiteral(".xml"));
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << saved.fileName().toStdString();
+            EXPECT_TRUE(saved.readAll().contains("<pin value=\"2468\"/>"));
+        }
+        EXPECT_EQ(serials.size(), 3);
+        for (std::size_t k = 0; k < r.station.sim.unitCount(); ++k)
+            EXPECT_EQ(r.station.sim.unitValues(k).registers.at(0x0).first, 0x2468) << k;
+    }
+    // Each run holds its own units only.
+    for (const auto& ra : runs[0].records)
+        for (const auto& rb : runs[1].records)
+            EXPECT_NE(ra.identity.serial, rb.identity.serial);
 }
 
 } // namespace
