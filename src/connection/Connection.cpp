@@ -280,9 +280,12 @@ void CConnection::startChanged(bool down) {
     }
     if (down && m_state == Conn::Idle) {
         openConnection();
+        // Connecting from here on: whatever looks at the state during the
+        // pause sees what it saw right after the blocking wait (a caller
+        // that pressed Start finds the attempt under way, not Idle).
+        m_state = Conn::Connecting;
         after(200, [this] {
             auto& f = m_window;
-            m_state = Conn::Connecting;
             m_command.function = FnConnect;
             sendConnectCommand(cmd::ConnectFirst);
             f.setStartTextBeside(true);

@@ -33,9 +33,11 @@
 // connections in the same process, go on meanwhile. While a pause runs the
 // controller is asleep, as it was during the blocking wait that the pause
 // replaces: its tick does nothing, and the clicks and calls that come in
-// (Start, read-all, a group's command, ...) wait and run in order once the
-// pause and what follows it are over, as the event loop would have delivered
-// them after the wait. Queries (state(), readAllStep(), ...) answer at once.
+// (Start, read-all, write-all, the manual command, ...) wait and run in order
+// once the pause and what follows it are over, as the event loop would have
+// delivered them after the wait. A group's command is refused (no unit is
+// Ready during a pause), and so is a read-back. Queries (state(),
+// readAllStep(), ...) answer at once.
 // Where pauses take no time (the tests' instant sleeper) everything runs at
 // once, in the order of a blocking wait.
 #pragma once

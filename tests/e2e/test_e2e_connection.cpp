@@ -177,6 +177,10 @@ TEST_F(E2ETest, PauseOfOneConnectionLeavesTheOthersRunning) {
 TEST_F(E2ETest, StartReleasedDuringAPauseTakesEffectAfterIt) {
     startPuzzledUnitAt9600();
     form->ui.SpeedButtonStart->click();
+    // The port is open and the pause before "c 9" runs: the attempt is
+    // under way for whoever looks.
+    EXPECT_TRUE(form->connection->asleep());
+    EXPECT_EQ(form->connection->state(), Conn::Connecting);
     ASSERT_TRUE(runEventsUntil([&] { return pausedAfterConnectAnswer(); })) << debugText();
     const std::size_t logBefore = debugText().size();
 
