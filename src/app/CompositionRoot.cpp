@@ -30,6 +30,7 @@
 #include "connection/ConnectionWindow.h"
 #include "model/UnitModel.h"
 #include "session/UnitSession.h"
+#include "transport/platform/Sleeper.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -94,7 +95,17 @@ public:
         }
     }
     void flushLog() override { m_form.LogFlush(); }
-    void waitMs(int ms) override { m_form.waitMs(ms); }
+    int pauseMs(int ms) override {
+        platform::ISleeper* sleeper = m_form.sleeper;
+        if (sleeper == nullptr || ms <= 0) {
+            return 0;
+        }
+        if (sleeper->instant()) {
+            sleeper->SleepMs(static_cast<std::uint32_t>(ms)); // recorded, takes no time
+            return 0;
+        }
+        return ms;
+    }
     platform::ISleeper& sleeper() override { return *m_form.sleeper; }
     bool highBaud() const override { return m_form.highBaud; }
     bool lumoView() const override { return m_form.lumoView; }

@@ -30,6 +30,9 @@ void CConnection::registerWriter(int id, const char* fullViewButton, const char*
 }
 
 void CConnection::writeButtonClicked(int id) {
+    if (deferWhileAsleep([this, id] { writeButtonClicked(id); })) {
+        return;
+    }
     if (m_state == Conn::Busy && m_readAllStep == 0 && m_writeAllStepsLeft == 0 && m_writeOutstanding == 0 &&
         !m_readingBack) {
         m_singleWrite = id;
@@ -59,6 +62,9 @@ void CConnection::readAllNext(int answeredId) {
 }
 
 void CConnection::readAllClick() {
+    if (deferWhileAsleep([this] { readAllClick(); })) {
+        return;
+    }
     if (m_state != Conn::Ready) {
         return;
     }
@@ -86,7 +92,7 @@ const char* CConnection::writeButton(int id) const {
 // ------------------------------------------------------------------ read-back
 
 bool CConnection::readBack(const QList<int>& ids) {
-    if (m_state != Conn::Ready || m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_readingBack) {
+    if (m_asleep || m_state != Conn::Ready || m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_readingBack) {
         return false;
     }
     m_readBackQueue.assign(ids.begin(), ids.end());
@@ -173,6 +179,9 @@ void CConnection::runWrite(int id) {
 
 void CConnection::writeAllClick() {
     auto& f = m_window;
+    if (deferWhileAsleep([this] { writeAllClick(); })) {
+        return;
+    }
     if (m_state == Conn::Idle) {
         // Nothing to write to: say so instead of doing nothing.
         f.setStatus(f.programText("txtWriteAllNotConnected",
@@ -252,6 +261,9 @@ QList<int> CConnection::pendingWrites() const {
 
 void CConnection::writeAllStep() {
     auto& f = m_window;
+    if (deferWhileAsleep([this] { writeAllStep(); })) {
+        return;
+    }
     while (m_writeAllStepsLeft > 0) {
         m_writeAllStepsLeft -= 1;
         int id = 0;
@@ -285,6 +297,9 @@ void CConnection::writeAllStep() {
 }
 
 void CConnection::sendSequence(std::string_view text) {
+    if (deferWhileAsleep([this, notation = std::string(text)] { sendSequence(notation); })) {
+        return;
+    }
     const std::string notation(text);
     // A parse error is not reported: the value keeps the bytes before the fault.
     CVTVector value;
@@ -300,6 +315,13 @@ void CConnection::sendSequence(std::string_view text) {
 
 bool CConnection::submitCommand(std::string_view text, int id) {
     auto& f = m_window;
+    if (m_asleep) {
+        // No unit is Ready during a pause (it is being connected or let go):
+        // refused at once, logged where the blocking wait logged it, after
+        // what follows the pause.
+        m_deferred.push_back([this, id] { log(LogLine::refused(now(), m_ticks, m_state, id)); });
+        return false;
+    }
     if (m_state != Conn::Ready) {
         // Refused: the outstanding command stays the one "= ?" repeats.
         log(LogLine::refused(now(), m_ticks, m_state, id));
@@ -338,6 +360,9 @@ bool CConnection::submitGroupWrite(std::string_view text, int id) {
 }
 
 void CConnection::manualCommandClick() {
+    if (deferWhileAsleep([this] { manualCommandClick(); })) {
+        return;
+    }
     const QByteArray typed = m_window.manualCommandText().toLocal8Bit();
     submitCommand(formatCommand(cmd::Manual, {std::string(typed.constData(), typed.size())}), FnManual);
 }
@@ -352,7 +377,7 @@ CConnection::ByteEnd CConnection::dispatch(const std::string& line, bool success
         } else {
             disconnectAnswer();
         }
-        emptyAnswerBuffer();
+        whenAwake([this] { emptyAnswerBuffer(); });
         return ByteEnd::EndTick;
     }
     if (id == FnBattery) {

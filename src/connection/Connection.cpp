@@ -12,6 +12,7 @@
 #include "transport/Exchange.h"
 #include "transport/TerminalLoader.h"
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ constexpr int kLastWakeUpTick = 11;
 // serial read.
 constexpr int kMostAnswersOwed = 5;
 constexpr const char* kGiveUpText = "The unit does not take the command; please restart it and connect again.";
+// The window closing waits this long for the unit to answer the disconnect
+// request, and for a pause under way to end.
+constexpr int kClosingWaitMs = 5000;
 } // namespace
 
 CConnection::CConnection(std::unique_ptr<IConnectionWindow> window, QObject* parent)
@@ -45,9 +49,108 @@ CConnection::CConnection(IConnectionWindow& window, QObject* parent)
     // The wake-up schedule and the time-outs are counted in ticks: keep them
     // on the 100 ms grid instead of the coarse timer's 5 % slack.
     m_window.tick().setTimerType(Qt::PreciseTimer);
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_pauseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pauseTimer, &QTimer::timeout, this, &CConnection::wake);
 }
 
 CConnection::~CConnection() = default;
+
+// ------------------------------------------------------------------ pauses
+
+void CConnection::after(int ms, std::function<void()> then) {
+    const int pause = m_window.pauseMs(ms);
+    if (pause <= 0) {
+        then();
+        return;
+    }
+    if (!m_startSeen) {
+        m_startSeen = m_window.startDown();
+    }
+    m_asleep = true;
+    m_resume.push_back(std::move(then));
+    m_pauseTimer->start(pause);
+}
+
+void CConnection::whenAwake(std::function<void()> then) {
+    if (m_asleep) {
+        m_resume.push_back(std::move(then));
+    } else {
+        then();
+    }
+}
+
+bool CConnection::deferWhileAsleep(std::function<void()> call) {
+    if (!m_asleep) {
+        return false;
+    }
+    m_deferred.push_back(std::move(call));
+    return true;
+}
+
+void CConnection::wake() {
+    m_asleep = false;
+    std::deque<std::function<void()>> rest;
+    rest.swap(m_resume);
+    while (!rest.empty()) {
+        const std::function<void()> next = std::move(rest.front());
+        rest.pop_front();
+        next();
+        if (m_asleep) {
+            // It paused again: the rest follows that pause.
+            for (auto& r : rest) {
+                m_resume.push_back(std::move(r));
+            }
+            return;
+        }
+    }
+    // A blocking wait left the tick overdue, and it fired right after the
+    // wait; the ticks of a pause were not taken, so one follows it now, and
+    // the next a whole tick later.
+    if (m_tickMissed) {
+        m_tickMissed = false;
+        if (m_window.tick().isActive()) {
+            m_window.tick().start();
+            timerTick();
+            if (m_asleep) {
+                return;
+            }
+        }
+    }
+    while (!m_deferred.empty()) {
+        const std::function<void()> call = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        call();
+        if (m_asleep) {
+            return;
+        }
+    }
+    m_startSeen.reset();
+}
+
+void CConnection::runEventLoopUntil(const std::function<bool()>& done, int ms) {
+    if (ms <= 0 || done()) {
+        return;
+    }
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    limit.start(ms);
+    poll.start(10);
+    loop.exec();
+}
+
+bool CConnection::startIsDown() const {
+    return m_startSeen ? *m_startSeen : m_window.startDown();
+}
 
 void CConnection::endGroupCommands() {
     m_groupReading = false;
@@ -72,6 +175,9 @@ void CConnection::emptyAnswerBuffer(bool zero) {
 }
 
 void CConnection::stopChainsAfterAnswer() {
+    if (deferWhileAsleep([this] { stopChainsAfterAnswer(); })) {
+        return;
+    }
     if (m_readAllStep != 0 || m_writeAllStepsLeft != 0 || m_readingBack)
         m_stopChainsAsked = true;
 }
@@ -130,9 +236,27 @@ void CConnection::showElapsed() {
 // ------------------------------------------------------------------ Start button
 
 void CConnection::startClick() {
+    const bool down = m_window.startDown();
+    if (m_asleep) {
+        // Delivered after the pause, with Start's state of now.
+        m_deferred.push_back([this, down] {
+            m_startSeen = down;
+            startChanged(down);
+        });
+        return;
+    }
+    if (m_startSeen) {
+        m_startSeen = down; // a change made while the deferred calls run
+    }
+    startChanged(down);
+}
+
+void CConnection::startChanged(bool down) {
     auto& f = m_window;
+    if (m_windowClosing) {
+        return;
+    }
     m_ticks = 0;
-    const bool down = f.startDown();
     if (!down && (m_state == Conn::Waking || m_state == Conn::Connecting || m_state == Conn::Busy)) {
         startReleased();
         f.setProgrammerResetEnabled(!f.highBaud());
@@ -161,22 +285,30 @@ void CConnection::startClick() {
     }
     if (down && m_state == Conn::Idle) {
         openConnection();
-        f.waitMs(200);
+        // Connecting from here on: whatever looks at the state during the
+        // pause sees what it saw right after the blocking wait (a caller
+        // that pressed Start finds the attempt under way, not Idle).
         m_state = Conn::Connecting;
-        m_command.function = FnConnect;
-        sendConnectCommand(cmd::ConnectFirst);
-        f.setStartTextBeside(true);
-        f.setProgrammerResetEnabled(false);
+        after(200, [this] {
+            auto& f = m_window;
+            m_command.function = FnConnect;
+            sendConnectCommand(cmd::ConnectFirst);
+            f.setStartTextBeside(true);
+            f.setProgrammerResetEnabled(false);
+        });
     } else if (down && m_state == Conn::Connecting) {
         // (The button no longer comes here: released while Connecting, the
         // attempt ends at once, and the next press starts a fresh one.)
         closeConnection();
-        f.waitMs(500);
-        openConnection();
-        f.waitMs(200);
-        sendConnectCommand(cmd::ConnectAgain);
-        f.setStatusText(f.text(TextKey::labelStatus11));
-        m_command.function = FnConnect;
+        after(500, [this] {
+            openConnection();
+            after(200, [this] {
+                auto& f = m_window;
+                sendConnectCommand(cmd::ConnectAgain);
+                f.setStatusText(f.text(TextKey::labelStatus11));
+                m_command.function = FnConnect;
+            });
+        });
     } else if (!down && m_state == Conn::Ready) {
         disconnectRequest();
         f.setStartTextBeside(false);
@@ -220,20 +352,35 @@ void CConnection::disconnectRequest() {
     m_window.setStatus(m_window.text(TextKey::labelStatus3), StatusColour::Yellow);
 }
 
+// The window closes. A pause under way ends first, with what follows it and
+// the calls that waited for it (a blocking wait held the close back as
+// well). While connected, the unit is told to leave service mode: its answer
+// (or the answer time-out, counted from the request) returns the connection
+// to Idle, which ends the wait early; the event loop runs meanwhile. Start
+// stays down, but nothing connects again once the window closes.
 void CConnection::windowClosing() {
     auto& f = m_window;
-    if (f.startDown() && m_state == Conn::Ready) {
+    runEventLoopUntil([this] { return !m_asleep; }, kClosingWaitMs);
+    if (startIsDown() && m_state == Conn::Ready) {
+        m_windowClosing = true;
         disconnectRequest();
         f.setStartTextBeside(false);
-        f.waitMs(5000);
+        const int wait = f.pauseMs(kClosingWaitMs);
+        if (wait > 0) {
+            m_ticks = 0;
+            runEventLoopUntil([this] { return m_state == Conn::Idle && !m_asleep; }, wait);
+        }
     }
+    m_windowClosing = true;
     closeConnection();
 }
 
 void CConnection::programmerResClick() {
+    if (deferWhileAsleep([this] { programmerResClick(); }) || m_windowClosing) {
+        return;
+    }
     openConnection();
-    m_window.waitMs(200);
-    sendSequence(cmd::ConnectFirst);
+    after(200, [this] { sendSequence(cmd::ConnectFirst); });
 }
 
 // ------------------------------------------------------------------ open and close
@@ -325,6 +472,10 @@ bool CConnection::engineFault() {
 
 void CConnection::timerTick() {
     auto& f = m_window;
+    if (m_asleep) {
+        m_tickMissed = true;
+        return;
+    }
     const bool testLoopShown = f.testLoopShown();
 
     // 1. Port choice while no adapter of the expected kind was found.
@@ -417,9 +568,11 @@ void CConnection::timerTick() {
         // The unit may still answer what this connection sent: on the next
         // attempt those answers come first. (At most what one attempt leaves:
         // a unit that stays silent attempt after attempt owes no more.)
-        if (m_state != Conn::Idle) {
-            m_connectOwed += std::min(owed, kMostAnswersOwed);
-        }
+        whenAwake([this, owed] {
+            if (m_state != Conn::Idle) {
+                m_connectOwed += std::min(owed, kMostAnswersOwed);
+            }
+        });
         return;
     }
     // 9. Drain every byte that has arrived.
@@ -522,15 +675,20 @@ void CConnection::connectionEnd(const QString& statusText, bool zeroBuffer) {
     auto& f = m_window;
     f.setStatus(statusText, StatusColour::Red);
     closeConnection();
-    f.waitMs(200);
-    returnToIdle(zeroBuffer);
-    f.setStartText(f.text(TextKey::labelStatus5));
-    startClick();
-    // Start was released meanwhile: nothing starts again, so the view switch
-    // (disabled while connecting) is given back as after a disconnect.
-    if (m_state == Conn::Idle) {
-        f.setViewSwitchEnabled(true);
-    }
+    after(200, [this, zeroBuffer] {
+        auto& f = m_window;
+        returnToIdle(zeroBuffer);
+        f.setStartText(f.text(TextKey::labelStatus5));
+        startChanged(startIsDown());
+        // Start was released meanwhile: nothing starts again, so the view
+        // switch (disabled while connecting) is given back as after a
+        // disconnect.
+        whenAwake([this] {
+            if (m_state == Conn::Idle) {
+                m_window.setViewSwitchEnabled(true);
+            }
+        });
+    });
 }
 
 // ------------------------------------------------------------------ connect and disconnect answers
@@ -572,8 +730,7 @@ void CConnection::connectAnswer(const std::string& line) {
         f.setStatus(f.text(TextKey::labelStatus11), StatusColour::Yellow);
         m_ticks = 0;
         m_command.retriesLeft = 3;
-        f.waitMs(2000);
-        sendConnectCommand(cmd::ConnectAgain);
+        after(2000, [this] { sendConnectCommand(cmd::ConnectAgain); });
         break;
     }
 }
@@ -585,16 +742,18 @@ void CConnection::disconnectAnswer() {
     }
     f.flushLog();
     closeConnection();
-    f.waitMs(200);
-    returnToIdle();
-    f.setStartText(f.startCaption());
-    f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
-    f.setViewSwitchEnabled(true);
-    // Start pressed again while disconnecting: a new connection, as after a
-    // time-out, rather than Idle with the button down.
-    if (f.startDown()) {
-        startClick();
-    }
+    after(200, [this] {
+        auto& f = m_window;
+        returnToIdle();
+        f.setStartText(f.startCaption());
+        f.setStatus(f.text(TextKey::labelStatus13), StatusColour::Window);
+        f.setViewSwitchEnabled(true);
+        // Start pressed again while disconnecting: a new connection, as after
+        // a time-out, rather than Idle with the button down.
+        if (startIsDown()) {
+            startChanged(true);
+        }
+    });
 }
 
 // ------------------------------------------------------------------ answers that belong to no command

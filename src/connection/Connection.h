@@ -26,6 +26,20 @@
 // 17 -> 18, the busy chain) is submitted by the group's decoder, which then
 // returns AnswerEnd::Pending. A group starts its pair with submitGroupRead or
 // submitGroupWrite, so that its decoder knows which of the two to send next.
+//
+// Where the controller must give the unit or the port time (200 ms after
+// opening the port, 2 s after a connect answer it does not know, ...) it
+// pauses instead of blocking the thread, so that the event loop, and other
+// connections in the same process, go on meanwhile. While a pause runs the
+// controller is asleep, as it was during the blocking wait that the pause
+// replaces: its tick does nothing, and the clicks and calls that come in
+// (Start, read-all, write-all, the manual command, ...) wait and run in order
+// once the pause and what follows it are over, as the event loop would have
+// delivered them after the wait. A group's command is refused (no unit is
+// Ready during a pause), and so is a read-back. Queries (state(),
+// readAllStep(), ...) answer at once.
+// Where pauses take no time (the tests' instant sleeper) everything runs at
+// once, in the order of a blocking wait.
 #pragma once
 
 #include "connection/AnswerLine.h"
@@ -39,12 +53,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 class CChainProgress;
 class CExchange;
+class QTimer;
 class CTerminalLoader;
 class CTransferEngine;
 class IConnectionWindow;
@@ -107,6 +123,8 @@ public:
 
     // ------------------------------------------------ the connection's state
     int state() const { return m_state; }
+    // A pause runs: the controller waits for the port or the unit.
+    bool asleep() const { return m_asleep; }
     void setState(int state) { m_state = state; }
     // The unit answered the identification with its serial number: a
     // connection being made is ready for commands.
@@ -183,7 +201,8 @@ public:
     // ------------------------------------------------ read-back
     // Only when Ready and no chain runs: reads the groups of ids one after
     // the other with their registered readers (the read buttons' path), then
-    // emits readBackEnded. False when it could not start.
+    // emits readBackEnded. False when it could not start (also during a
+    // pause: no unit is Ready then).
     bool readBack(const QList<int>& ids);
     bool readingBack() const { return m_readingBack; }
     // After readBackEnded(false): the group whose read did not succeed (0:
@@ -200,6 +219,8 @@ public:
     void sendSequence(std::string_view text);
     // Sends a command whose answer is decoded under id; only when Ready.
     // True when the command was sent (a group sets its flags only then).
+    // During a pause no unit is Ready: refused, and the refusal is logged
+    // once the pause is over.
     bool submitCommand(std::string_view text, int id);
     // submitCommand for the first command of a group's pair (or chain), read
     // or written: when it was sent, the group's decoder goes on with the pair.
@@ -208,13 +229,16 @@ public:
 
     // ------------------------------------------------ the controller
     void timerTick();
+    // Start changed (pressed or released).
     void startClick();
+    // The controller's own steps; they act at once, also during a pause.
     void openConnection();
     void closeConnection();
     void programmerResClick();
     void manualCommandClick();
-    // The window closes: while connected, the disconnect request and its
-    // wait, then the port is closed.
+    // The window closes: a pause under way ends first; while connected, the
+    // disconnect request, then until the unit has answered it (or up to 5 s)
+    // the event loop runs; then the port is closed. Nothing connects again.
     void windowClosing();
 
     // A command not answered within this many 100 ms ticks ends the
@@ -250,6 +274,24 @@ signals:
 
 private:
     enum class ByteEnd { Next, EndTick };
+
+    // The pause: `then` runs at once when the window's pause is 0 ms long,
+    // else the controller sleeps and `then` runs when the pause timer fires.
+    void after(int ms, std::function<void()> then);
+    // What follows a call that may have paused: at once when awake, else
+    // after the pause and all that was to follow it.
+    void whenAwake(std::function<void()> then);
+    // While asleep: the call waits for the end of the pause (true).
+    bool deferWhileAsleep(std::function<void()> call);
+    // The pause timer fired: what followed the pause, the tick that fell due
+    // meanwhile, then the calls that waited.
+    void wake();
+    // Runs the event loop until done() holds or ms have passed.
+    void runEventLoopUntil(const std::function<bool()>& done, int ms);
+    // Start's state as the controller has been told of it (see m_startSeen).
+    bool startIsDown() const;
+    // What a change of Start does; down: Start's state it was told.
+    void startChanged(bool down);
 
     ByteEnd processByte(unsigned char byte);
     ByteEnd dispatch(const std::string& line, bool success);
@@ -339,4 +381,18 @@ private:
     int m_staleAnswers = 0;
     // Received while the answer buffer was full; logged once per buffer-full.
     std::string m_notStored;
+    // The pause: its timer, what follows it (in order), and the calls that
+    // came in meanwhile and wait for its end.
+    QTimer* m_pauseTimer = nullptr;
+    bool m_asleep = false;
+    std::deque<std::function<void()>> m_resume;
+    std::deque<std::function<void()>> m_deferred;
+    // The tick fired while asleep: one tick follows the pause.
+    bool m_tickMissed = false;
+    // Start's state as of the pause's beginning, until the changes of Start
+    // that came in during it have run: what follows a pause sees Start as a
+    // blocking wait left it. Unset: Start's state is read from the window.
+    std::optional<bool> m_startSeen;
+    // The window is closing: nothing connects again.
+    bool m_windowClosing = false;
 };

@@ -1,7 +1,7 @@
 // What the connection controller needs of its view, and nothing more: the
 // state of the controls it works (the Start button and its neighbours), the
 // status bar, the marks of the groups that have something to write, the
-// texts of the current language, the debug log and blocking waits. The
+// texts of the current language, the debug log and how long a pause lasts. The
 // window implements it (src/app/CompositionRoot.cpp) and passes the clicks of
 // those controls to the controller; the controller names no widget.
 #pragma once
@@ -75,8 +75,13 @@ public:
     virtual void manualAnswer(const std::string& text, bool withLogFile) = 0;
     virtual void flushLog() = 0;
 
-    // ------------------------------------------------ waiting and the setting
-    virtual void waitMs(int ms) = 0;
+    // ------------------------------------------------ pauses and the setting
+    // How long a pause of ms milliseconds lasts here: ms, or 0 where waits
+    // are instant (the tests' sleeper, which records the wait as if it had
+    // slept). The controller does not block for a pause: it sleeps on a
+    // timer of its own and runs what follows the pause when it fires; a
+    // pause of 0 runs it at once.
+    virtual int pauseMs(int ms) = 0;
     virtual platform::ISleeper& sleeper() = 0;
     // The 19200-baud adapter (wake-up sequence) instead of the 9600-baud one.
     virtual bool highBaud() const = 0;

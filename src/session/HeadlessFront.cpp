@@ -107,11 +107,6 @@ void CHeadlessFront::manualAnswer(const std::string& text, bool withLogFile) {
         debugLog(text);
 }
 
-void CHeadlessFront::waitMs(int ms) {
-    if (ms > 0)
-        sleeper().SleepMs(static_cast<std::uint32_t>(ms));
-}
-
 platform::ISleeper& CHeadlessFront::sleeper() {
     return platform::DefaultSleeper();
 }

@@ -74,7 +74,8 @@ public:
     void debugLog(const std::string& text) override;
     void manualAnswer(const std::string& text, bool withLogFile) override;
     void flushLog() override { logFile_.flush(); }
-    void waitMs(int ms) override;
+    // A pause lasts what it is asked for: the controller sleeps on its own timer.
+    int pauseMs(int ms) override { return ms > 0 ? ms : 0; }
     platform::ISleeper& sleeper() override;
     bool highBaud() const override { return settings_.highBaud; }
     bool lumoView() const override { return false; }

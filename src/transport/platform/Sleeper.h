@@ -1,4 +1,6 @@
 // Blocking waits go through a sleeper so that tests can make them instant.
+// The connection controller's pauses (which do not block) ask it too: an
+// instant sleeper makes them take no time either.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,8 @@ class ISleeper {
 public:
     virtual ~ISleeper() = default;
     virtual void SleepMs(std::uint32_t ms) = 0;
+    // True when SleepMs returns at once: waits and pauses take no time.
+    virtual bool instant() const { return false; }
 };
 
 // Really sleeps; what the program uses.
@@ -26,6 +30,7 @@ public:
         calls.fetch_add(1, std::memory_order_relaxed);
         totalMs.fetch_add(ms, std::memory_order_relaxed);
     }
+    bool instant() const override { return true; }
     std::atomic<std::uint64_t> calls{0};
     std::atomic<std::uint64_t> totalMs{0};
 };
