@@ -69,8 +69,11 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
         // answer time-out starts the next attempt. A repeated read while
         // Ready (the unit was identified on this connection) changes nothing.
         m_context.debugLog(LogLine::notSerialNumber(m_context.logTime(), m_connection.ticks(), line.text()));
-        if (m_connection.state() == Conn::Connecting)
+        if (m_connection.state() == Conn::Connecting) {
+            // The unit identified before is no longer the one on the line.
+            m_context.unitModel().set(kSerialRow, std::string(), model::Origin::Unit);
             emit notIdentified();
+        }
         return AnswerEnd::Stop;
     }
     const SerialNumber sn = decodeSerialAnswer(line);
