@@ -5,10 +5,13 @@
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
+#include "session/HeadlessFront.h"
+#include "session/UnitSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -250,6 +253,35 @@ TEST_F(ConfigFilesTest, SaveThatWorksKeepsTheNoteOfAFaultyLanguageFile) {
 }
 
 // ------------------------------------------------------------------ loading
+
+// A session without a window (the command line's) loads and saves a file to
+// exactly the bytes the window's full view does, as configuration and as
+// template, for every fixture: the model, not the widgets, is what is saved.
+TEST_F(ConfigFilesTest, ASessionWithoutAWindowSavesWhatTheFullViewSaves) {
+    QStringList fixtures;
+    for (const QString& folder : {QStringLiteral(CONFIG_FIXTURES), QStringLiteral(CONFIG_FIXTURES "/../../e2e/fixtures")})
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files))
+            fixtures << QDir(folder).filePath(name);
+    ASSERT_GE(fixtures.size(), 5);
+    for (const QString& fixture : fixtures) {
+        for (const bool asTemplate : {false, true}) {
+            SCOPED_TRACE(fixture.toStdString() + (asTemplate ? " as template" : " as configuration"));
+            make(true);
+            ASSERT_TRUE(files().loadFrom(fixture, asTemplate, true));
+            const QString byWindow = dir.filePath(QStringLiteral("window.xml"));
+            ASSERT_TRUE(files().saveTo(byWindow));
+            form.reset();
+
+            CHeadlessFront front(CHeadlessFront::Settings{});
+            CUnitSession session(front, front, nullptr);
+            front.attach(session);
+            ASSERT_TRUE(session.files().loadFrom(fixture, asTemplate, true));
+            const QString bySession = dir.filePath(QStringLiteral("session.xml"));
+            ASSERT_TRUE(session.files().saveTo(bySession));
+            EXPECT_EQ(readFile(bySession), readFile(byWindow));
+        }
+    }
+}
 
 TEST_F(ConfigFilesTest, SavedDocumentLoadsBackToTheSameBytes) {
     for (bool full : {false, true}) {
