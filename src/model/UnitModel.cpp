@@ -60,6 +60,10 @@ std::vector<std::string> makeGroups() {
         add(e.lumoWriteButton);
         add(e.fullWriteButton);
     }
+    // The feature package is written by a group of its own too, though its
+    // element names no write button (the package is not among the values a
+    // write is checked for).
+    add(kFeaturePackWriteButton);
     return groups;
 }
 
@@ -185,11 +189,13 @@ void CUnitModel::applyRules(std::size_t row, Origin origin) {
             set(kHorizontalTimeRow, std::to_string(params::kHorizontalSecondsMin), origin);
     }
     if (row == kRangeRow) {
-        // A range of 0 is the range alarm switched off; any other number on.
+        // A range of 0 is the range alarm switched off; any other range
+        // given switches it on, also one that is no number: that one is then
+        // refused when written, rather than the alarm written off unasked.
         const auto v = params::decimalFromText(text(kRangeRow));
         if (v && *v == 0)
             set(kRangeOffRow, true, origin);
-        else if (v && flag({static_cast<int>(kRangeOffRow), 0}))
+        else if (flag({static_cast<int>(kRangeOffRow), 0}))
             set(kRangeOffRow, false, origin);
     }
     if (row == kSariOffRow)

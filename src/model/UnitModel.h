@@ -44,6 +44,10 @@ Value fromDocumentText(std::size_t row, const std::string& text);
 // right-aligned or in capitals where a typed value may not be).
 bool sameValue(const std::string& a, const std::string& b);
 
+// The group that writes the feature package (it has no element's write
+// button): marked while a unit is connected and the package differs.
+inline constexpr const char* kFeaturePackWriteButton = "ButtonFeaturePack_W";
+
 enum class Origin { Unit, Technician, File };
 enum class LoadKind { Configuration, Template };
 

@@ -25,8 +25,16 @@ CIdentificationGroup::CIdentificationGroup(IUnitContext& context, CConnection& c
     connection.registerReader(FnSerialNumber, [this] { serialNumberRead(); });
     connection.registerReader(FnFeaturePack, [this] { featurePackRead(); });
     connection.registerReader(FnFirmware, [this] { firmwareRead(); });
-    connection.registerWriter(FnFeaturePack, "ButtonFeaturePack_W", "ButtonFeaturePack_W",
+    connection.registerWriter(FnFeaturePack, model::kFeaturePackWriteButton, model::kFeaturePackWriteButton,
                               [this] { featurePackWrite(); });
+    // A package of four digits or more, given while a unit is connected,
+    // is to be written (a shorter one is not a package).
+    model::CUnitModel& unit = context.unitModel();
+    connect(&unit, &model::CUnitModel::valueChanged, this, [this, &unit](int row) {
+        if (static_cast<std::size_t>(row) == kPackageRow)
+            unit.setMarked(model::kFeaturePackWriteButton,
+                           m_connection.state() != Conn::Idle && unit.text(kPackageRow).size() >= 4);
+    });
 }
 
 // ------------------------------------------------------------------ reads and writes

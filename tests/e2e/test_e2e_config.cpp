@@ -7,6 +7,9 @@
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
 #include "devsim/quillon_sim.h"
+#include "config/WriteCheck.h"
+#include "session/HeadlessFront.h"
+#include "session/UnitSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -406,3 +409,65 @@ TEST_F(ConfigE2E, SuccessfulLoadSaysSoAndClearsTheFileError) {
     EXPECT_EQ(form->xmlErrorCode, 14);
     disconnect();
 }
+
+// Write-all of a loaded file sends the unit exactly the lines from a session
+// without a window (the command line's) that it sends from the window's full
+// view: what the window marks through its controls' rules, the session marks
+// in its model. Every fixture, as configuration and as template, one after
+// the other on one connection each.
+TEST_F(ConfigE2E, ASessionWithoutAWindowWritesWhatTheFullViewWrites) {
+    QStringList fixtures;
+    for (const QString& folder : {QStringLiteral(E2E_FIXTURES), QStringLiteral(E2E_FIXTURES "/../../config/fixtures")})
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files))
+            fixtures << QDir(folder).filePath(name);
+    ASSERT_GE(fixtures.size(), 5);
+
+    // The window, on its own unit.
+    startSim(devsim::SimOptions{});
+    makeForm(true);
+    connect();
+    std::vector<std::vector<std::string>> byWindow;
+    for (const QString& fixture : fixtures)
+        for (const bool asTemplate : {false, true}) {
+            ASSERT_TRUE(files().loadFrom(fixture, asTemplate, true)) << fixture.toStdString();
+            const std::size_t before = sim->receivedLines().size();
+            form->ui.ButtonAll_W->click();
+            ASSERT_TRUE(runEventsUntil([&] { return idleChain(); })) << debugText();
+            const auto all = sim->receivedLines();
+            byWindow.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        }
+    disconnect();
+    form.reset();
+
+    // A session without a window, on a unit of its own that starts alike.
+    devsim::QuillonSim other{devsim::SimOptions{}};
+    ASSERT_TRUE(other.start()) << other.lastError();
+    CHeadlessFront::Settings settings;
+    settings.port = QString::fromStdString(other.portPath());
+    CHeadlessFront front(settings);
+    CUnitSession session(front, front, nullptr);
+    front.attach(session);
+    session.writeCheck().setVerify(false); // as the window's in these tests
+    CConnection& c = session.connection();
+    const auto idle = [&] {
+        return c.state() == Conn::Ready && c.outstanding().function == 0 && c.readAllStep() == 0 &&
+               c.writeAllStepsLeft() == 0;
+    };
+    front.setStartDown(true);
+    ASSERT_TRUE(runEventsUntil(idle));
+    std::size_t k = 0;
+    for (const QString& fixture : fixtures)
+        for (const bool asTemplate : {false, true}) {
+            SCOPED_TRACE(fixture.toStdString() + (asTemplate ? " as template" : " as configuration"));
+            ASSERT_TRUE(session.files().loadFrom(fixture, asTemplate, true));
+            const std::size_t before = other.receivedLines().size();
+            c.writeAllClick();
+            ASSERT_TRUE(runEventsUntil(idle));
+            const auto all = other.receivedLines();
+            EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                      byWindow[k++]);
+        }
+    front.setStartDown(false);
+    ASSERT_TRUE(runEventsUntil([&] { return c.state() == Conn::Idle; }));
+}
+

@@ -161,6 +161,9 @@ TEST(UnitModelRules, ValuesThatBelongTogetherFollowEachOther) {
     EXPECT_TRUE(m.flag(flagOf("cb_range_off")));
     m.setText(row("rangeal"), "40", Origin::Technician);
     EXPECT_FALSE(m.flag(flagOf("cb_range_off")));
+    m.setText(row("rangeal"), "0", Origin::Technician);
+    m.setText(row("rangeal"), "1x", Origin::File); // no number: switched on, refused when written
+    EXPECT_FALSE(m.flag(flagOf("cb_range_off")));
     // The SARI switched on or off: the shown SARI goes.
     m.setText(row("showsari"), "12345670123", Origin::Unit);
     m.set(row("cb_sari_off"), true, Origin::Technician);
