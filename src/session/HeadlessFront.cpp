@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -24,7 +25,14 @@ const std::size_t kRingTypeRow = *model::rowOf("ring_type");
 CHeadlessFront::CHeadlessFront(const Settings& settings)
     : settings_(settings), model_(std::make_unique<model::CUnitModel>()) {
     LanguageFile file;
-    file.load(findLanguageFile());
+    const int result = file.load(findLanguageFile());
+    if (result != XmlResult::NoError) {
+        // As the window says it at its start: the run goes on with the
+        // English texts the program carries.
+        fileNoteCode_ = result;
+        fileNoteText_ = xmlResultText(result);
+        std::fprintf(stderr, "languages.xml: %s\n", fileNoteText_.toLocal8Bit().constData());
+    }
     block_ = file.block(settings_.languageCode);
     fillTextTable(block_, texts_);
     captions_.setLanguage(block_);
