@@ -1,4 +1,4 @@
-// The parts of the connection controller's work that show in the window: the
+// What of the connection controller's work shows in the window: the
 // Start button's caption and state, the view switch, the identification's
 // fields, the console and the test loop's button. What the controller does on
 // the line is tested without a window (test_controller.cpp).
