@@ -116,7 +116,17 @@ void CHeadlessFront::manualAnswer(const std::string& text, bool withLogFile) {
 }
 
 platform::ISleeper& CHeadlessFront::sleeper() {
-    return platform::DefaultSleeper();
+    return settings_.sleeper != nullptr ? *settings_.sleeper : platform::DefaultSleeper();
+}
+
+int CHeadlessFront::pauseMs(int ms) {
+    if (ms <= 0)
+        return 0;
+    if (settings_.sleeper != nullptr && settings_.sleeper->instant()) {
+        settings_.sleeper->SleepMs(static_cast<std::uint32_t>(ms)); // recorded, takes no time
+        return 0;
+    }
+    return ms;
 }
 
 QString CHeadlessFront::rowCaption(std::size_t row) const {

@@ -35,6 +35,10 @@ public:
         QString variant = QStringLiteral("Quillon LUMO");
         // The 19200-baud adapter (the window's default).
         bool highBaud = true;
+        // What blocking waits and the controller's pauses go through
+        // (nullptr: the real sleeper). An instant one makes them take no
+        // time; each is still recorded by the sleeper.
+        platform::ISleeper* sleeper = nullptr;
     };
     explicit CHeadlessFront(const Settings& settings);
     ~CHeadlessFront() override;
@@ -74,8 +78,9 @@ public:
     void debugLog(const std::string& text) override;
     void manualAnswer(const std::string& text, bool withLogFile) override;
     void flushLog() override { logFile_.flush(); }
-    // A pause lasts what it is asked for: the controller sleeps on its own timer.
-    int pauseMs(int ms) override { return ms > 0 ? ms : 0; }
+    // A pause lasts what it is asked for (the controller sleeps on its own
+    // timer), or nothing with an instant sleeper, which records it.
+    int pauseMs(int ms) override;
     platform::ISleeper& sleeper() override;
     bool highBaud() const override { return settings_.highBaud; }
     bool lumoView() const override { return false; }

@@ -1,16 +1,16 @@
-// Read-all and write-all on the real controller and a scripted unit on a real
-// pty: the groups are replaced by scripted readers, writers and decoders, so
-// these tests see only the chain machinery (tables, refusals, stops, the
-// progress display).
-#include "ConnFixture.h"
+// Read-all and write-all on the real controller of a unit's session without a
+// window and a scripted unit on a real pty: the groups are replaced by
+// scripted readers, writers and decoders, so these tests see only the chain
+// machinery (tables, refusals, stops, what write-all writes). The session
+// shows the full view; the groups write-all writes are the model's marks.
+#include "SessionFixture.h"
 
 #include "connection/ChainProgress.h"
 #include "connection/FunctionIds.h"
 #include "connection/ReadAll.h"
 #include "connection/WriteAll.h"
-
-#include <QLabel>
-#include <QProgressBar>
+#include "config/WriteCheck.h"
+#include "model/UnitModel.h"
 
 #include <set>
 #include <string>
@@ -47,11 +47,51 @@ const int kIds[] = {FnSerialNumber, FnFeaturePack, FnFirmware, FnAc,         FnP
                     FnShock,        FnPreAlarm,    FnBusyNumbers, FnBusyTimer, FnAlarmProtocol, FnDtmf,
                     FnPhrase,       FnDialPause,   FnRingType, FnBattery,    FnPcNumber};
 
-class ChainTest : public ConnTest {
+// The write button (the group's name in the model's marks) of each scripted
+// writer.
+const char* buttonOf(int id) {
+    switch (id) {
+    case FnAc:
+        return "ButtonAc_W";
+    case FnSari:
+        return "ButtonSari_W";
+    case FnAlarmNr:
+        return "ButtonAlarmNr_W";
+    case FnPin:
+        return "ButtonPin_W";
+    case FnVolumes:
+        return "ButtonLsVol_W";
+    case FnRangeAlarm:
+        return "ButtonRangeAl_W";
+    case FnPhrase:
+        return "ButtonPhrase_W";
+    case FnOptions:
+        return "ButtonOptionsBronda_W";
+    case FnOffHook:
+        return "ButtonOffHook_W";
+    case FnRingType:
+        return "ButtonGroupRing_W";
+    case FnAlarmProtocol:
+        return "ButtonTV_W";
+    case FnShock:
+        return "ButtonShocksBronda_W";
+    case FnDialPause:
+        return "ButtonDialPause_W";
+    case FnPcNumber:
+        return "ButtonPCNr_W";
+    case FnFeaturePack:
+        return "ButtonFeaturePack_W";
+    case FnBusyNumbers:
+        return "ButtonBusyNo_W";
+    default:
+        return nullptr;
+    }
+}
+
+class SessionChainTest : public SessionTest {
 protected:
-    // The window in the given view, connected, with every group scripted.
-    void connect(bool fullView) {
-        makeForm(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
+    // Connected, with every group scripted.
+    void connect() {
         // The identification group stays as it is (it makes the connection
         // Ready); every other group is scripted.
         for (int id : kIds) {
@@ -68,9 +108,11 @@ protected:
             writeIds.push_back(order[i].id);
         }
         writeIds.push_back(writeAllLast());
+        // No read-back after write-all (the write check's verify): these
+        // tests see the writes alone.
+        session->writeCheck().setVerify(false);
         for (int id : writeIds) {
-            const QByteArray button = buttonOf(id)->objectName().toLatin1();
-            conn().registerWriter(id, button.constData(), button.constData(), [this, id] {
+            conn().registerWriter(id, buttonOf(id), buttonOf(id), [this, id] {
                 if (silentWriters.count(id) == 0) {
                     conn().submitCommand(writeText(id), id);
                 }
@@ -81,47 +123,6 @@ protected:
         tick(); // the serial-number read goes out
     }
 
-    // A write button for each scripted writer (the window's own buttons).
-    QAbstractButton* buttonOf(int id) {
-        auto& ui = form->ui;
-        switch (id) {
-        case FnAc:
-            return ui.ButtonAc_W;
-        case FnSari:
-            return ui.ButtonSari_W;
-        case FnAlarmNr:
-            return ui.ButtonAlarmNr_W;
-        case FnPin:
-            return ui.ButtonPin_W;
-        case FnVolumes:
-            return ui.ButtonLsVol_W;
-        case FnRangeAlarm:
-            return ui.ButtonRangeAl_W;
-        case FnPhrase:
-            return ui.ButtonPhrase_W;
-        case FnOptions:
-            return ui.ButtonOptionsBronda_W;
-        case FnOffHook:
-            return ui.ButtonOffHook_W;
-        case FnRingType:
-            return ui.ButtonGroupRing_W;
-        case FnAlarmProtocol:
-            return ui.ButtonTV_W;
-        case FnShock:
-            return ui.ButtonShocksBronda_W;
-        case FnDialPause:
-            return ui.ButtonDialPause_W;
-        case FnPcNumber:
-            return ui.ButtonPCNr_W;
-        case FnFeaturePack:
-            return ui.ButtonFeaturePack_W;
-        case FnBusyNumbers:
-            return ui.ButtonBusyNo_W;
-        default:
-            return nullptr;
-        }
-    }
-
     AnswerEnd decode(int id, const AnswerLine& line) {
         if (line.isRefusal() && (id == FnShock || id == FnPhrase || id == FnRingType)) {
             return AnswerEnd::Refused;
@@ -130,7 +131,7 @@ protected:
             return AnswerEnd::Stop;
         }
         if (const int second = secondOf(id); second != 0) {
-            const bool writing = form->connection->writeAllStepsLeft() > 0 || lastWasWrite;
+            const bool writing = conn().writeAllStepsLeft() > 0 || lastWasWrite;
             if (writing) {
                 conn().submitGroupWrite(writeText(second), second);
             } else {
@@ -175,22 +176,23 @@ protected:
               : id == FnFeaturePack ? "r 0 F0FF"
                                     : "r 0 0000 0000");
     }
-
-    // Disables every write button, then enables the given ones.
-    void enableOnly(std::initializer_list<QAbstractButton*> buttons) {
-        for (int id : kIds) {
-            if (QAbstractButton* b = buttonOf(id)) {
-                b->setEnabled(false);
-            }
-        }
-        form->ui.ButtonBusyNoLumo_W->setEnabled(false);
-        for (QAbstractButton* b : buttons) {
-            b->setEnabled(true);
+    // Answers every command of the chain under way with success.
+    void finishChain() {
+        for (int id; (id = nextCommand()) != 0;) {
+            replyOk(id);
         }
     }
 
-    // Runs write-all from the button and answers every write with success;
-    // returns the ids written, in order.
+    // Write-all writes the groups of the given ids and no other.
+    void markOnly(std::initializer_list<int> ids) {
+        session->model().clearMarks();
+        for (int id : ids) {
+            session->model().setMarked(buttonOf(id), true);
+        }
+    }
+
+    // Runs write-all and answers every write with success; returns the ids
+    // written, in order.
     std::vector<int> writeAll() {
         std::vector<int> written;
         conn().writeAllClick();
@@ -215,38 +217,29 @@ const std::vector<int> kReadAllOrder = {
 
 } // namespace
 
-TEST_F(ChainTest, ReadAllRunsInTheTableOrderAndEndsAtTheBattery) {
-    for (bool fullView : {false, true}) {
-        SCOPED_TRACE(fullView ? "full view" : "Lumo view");
-        connect(fullView);
-        std::vector<int> read;
-        int maxStep = 0;
-        for (int id; (id = nextCommand()) != 0;) {
-            read.push_back(id);
-            EXPECT_FALSE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
-            maxStep = std::max(maxStep, conn().progress().stepShown());
-            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(),
-                      "Reading: " + conn().progress().groupName(id));
-            replyOk(id);
-        }
-        EXPECT_EQ(read, kReadAllOrder);
-        EXPECT_EQ(maxStep, readAllStepCount());
-        EXPECT_EQ(form->connection->readAllStep(), 0);
-        EXPECT_EQ(form->connection->outstanding().function, 0);
-        EXPECT_EQ(form->connection->state(), Conn::Ready);
-        EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus14));
-        EXPECT_EQ(form->statusColour(), StatusColour::Lime);
-        EXPECT_NE(manualText().find(" [fnr:19,wnr:0]"), std::string::npos);
-        // The bar goes; a complete read-all leaves no note.
-        EXPECT_TRUE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
-        EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->isHidden());
-        conn().closeConnection();
-        form.reset();
+TEST_F(SessionChainTest, ReadAllRunsInTheTableOrderAndEndsAtTheBattery) {
+    connect();
+    std::vector<int> read;
+    int maxStep = 0;
+    for (int id; (id = nextCommand()) != 0;) {
+        read.push_back(id);
+        maxStep = std::max(maxStep, conn().progress().stepShown());
+        replyOk(id);
     }
+    EXPECT_EQ(read, kReadAllOrder);
+    EXPECT_EQ(maxStep, readAllStepCount());
+    EXPECT_EQ(conn().readAllStep(), 0);
+    EXPECT_EQ(conn().outstanding().function, 0);
+    EXPECT_EQ(conn().state(), Conn::Ready);
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus14));
+    EXPECT_EQ(front->statusColour(), StatusColour::Lime);
+    // The battery's answer records where the chains stand, in the log file
+    // as well.
+    EXPECT_NE(debugText().find(" [fnr:19,wnr:0]"), std::string::npos);
 }
 
-TEST_F(ChainTest, RefusalsOfTheOptionalGroupsLetReadAllGoOn) {
-    connect(false);
+TEST_F(SessionChainTest, RefusalsOfTheOptionalGroupsLetReadAllGoOn) {
+    connect();
     std::vector<int> read;
     for (int id; (id = nextCommand()) != 0;) {
         read.push_back(id);
@@ -266,11 +259,11 @@ TEST_F(ChainTest, RefusalsOfTheOptionalGroupsLetReadAllGoOn) {
         }
     }
     EXPECT_EQ(read, expected);
-    EXPECT_EQ(form->connection->readAllStep(), 0);
-    EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+    EXPECT_EQ(conn().readAllStep(), 0);
+    EXPECT_EQ(front->statusColour(), StatusColour::Lime);
 }
 
-TEST_F(ChainTest, AStoppedChainLeavesNoCounterSoTheNextCommandWorks) {
+TEST_F(SessionChainTest, AStoppedChainLeavesNoCounterSoTheNextCommandWorks) {
     struct Case {
         int failAt;
         const char* answerText;
@@ -280,7 +273,8 @@ TEST_F(ChainTest, AStoppedChainLeavesNoCounterSoTheNextCommandWorks) {
                  {FnBusyNumbers, "r 2"}};   // a pair whose first answer does not fit
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failAt);
-        connect(false);
+        makeSession();
+        connect();
         for (int id; (id = nextCommand()) != 0;) {
             if (id == c.failAt) {
                 reply(c.answerText);
@@ -289,160 +283,107 @@ TEST_F(ChainTest, AStoppedChainLeavesNoCounterSoTheNextCommandWorks) {
             replyOk(id);
         }
         EXPECT_EQ(nextCommand(), 0); // nothing follows
-        EXPECT_EQ(form->connection->readAllStep(), 0);
-        EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
-        EXPECT_FALSE(form->connection->groupReading());
-        EXPECT_FALSE(form->connection->groupWriting());
-        EXPECT_EQ(form->connection->outstanding().function, 0);
-        EXPECT_EQ(form->connection->state(), Conn::Ready);
-        EXPECT_TRUE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
-        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(),
-                  "Read-all stopped at " + conn().progress().groupName(c.failAt));
+        EXPECT_EQ(conn().readAllStep(), 0);
+        EXPECT_EQ(conn().writeAllStepsLeft(), 0);
+        EXPECT_FALSE(conn().groupReading());
+        EXPECT_FALSE(conn().groupWriting());
+        EXPECT_EQ(conn().outstanding().function, 0);
+        EXPECT_EQ(conn().state(), Conn::Ready);
         // A single command afterwards starts its own time-out and ends lime.
-        form->connection->setTicks(30);
+        conn().setTicks(30);
         ASSERT_TRUE(conn().submitCommand(readText(FnPin), FnPin));
-        EXPECT_EQ(form->connection->ticks(), 0);
+        EXPECT_EQ(conn().ticks(), 0);
         EXPECT_EQ(nextCommand(), FnPin);
         reply("r 0 1234 ffff");
-        EXPECT_EQ(form->connection->outstanding().function, 0);
-        EXPECT_EQ(form->statusColour(), StatusColour::Lime);
-        conn().closeConnection();
-        form.reset();
+        EXPECT_EQ(conn().outstanding().function, 0);
+        EXPECT_EQ(front->statusColour(), StatusColour::Lime);
     }
 }
 
-TEST_F(ChainTest, WriteAllWritesTheEnabledGroupsInOrderAndTheBusyNumbersLast) {
-    connect(true);
-    for (int id; (id = nextCommand()) != 0;) {
-        replyOk(id);
-    }
-    auto& ui = form->ui;
+TEST_F(SessionChainTest, WriteAllWritesTheEnabledGroupsInOrderAndTheBusyNumbersLast) {
+    connect();
+    finishChain();
     struct Case {
-        std::vector<QAbstractButton*> enabled;
+        std::initializer_list<int> marked;
         std::vector<int> written;
-        const char* note;
     } cases[] = {
-        {{ui.ButtonPin_W, ui.ButtonBusyNo_W}, {FnPin, FnBusyNumbers, FnBusyTimer}, "Written: PIN, busy numbers"},
-        {{ui.ButtonPin_W}, {FnPin}, "Written: PIN"},
-        {{ui.ButtonBusyNo_W}, {FnBusyNumbers, FnBusyTimer}, "Written: busy numbers"},
-        {{}, {}, "nothing written"},
+        {{FnPin, FnBusyNumbers}, {FnPin, FnBusyNumbers, FnBusyTimer}},
+        {{FnPin}, {FnPin}},
+        {{FnBusyNumbers}, {FnBusyNumbers, FnBusyTimer}},
+        {{}, {}},
         // Every write of the order and the busy numbers: none is cut off.
-        {{ui.ButtonAc_W, ui.ButtonSari_W, ui.ButtonAlarmNr_W, ui.ButtonPin_W, ui.ButtonLsVol_W,
-          ui.ButtonRangeAl_W, ui.ButtonPhrase_W, ui.ButtonOptionsBronda_W, ui.ButtonOffHook_W,
-          ui.ButtonGroupRing_W, ui.ButtonTV_W, ui.ButtonShocksBronda_W, ui.ButtonDialPause_W, ui.ButtonPCNr_W,
-          ui.ButtonFeaturePack_W, ui.ButtonBusyNo_W},
+        // (The feature package is no group of the model: only the window's
+        // package button has write-all write it.)
+        {{FnAc, FnSari, FnAlarmNr, FnPin, FnVolumes, FnRangeAlarm, FnPhrase, FnOptions, FnOffHook, FnRingType,
+          FnAlarmProtocol, FnShock, FnDialPause, FnPcNumber, FnBusyNumbers},
          {FnAc, FnSari, FnAlarmNr, FnPin, FnVolumes, FnRangeAlarm, FnPhrase, FnOptions, FnOffHook, FnRingType,
-          FnAlarmProtocol, FnDtmf, FnShock, FnPreAlarm, FnDialPause, FnPcNumber, FnFeaturePack, FnBusyNumbers,
-          FnBusyTimer},
-         nullptr},
+          FnAlarmProtocol, FnDtmf, FnShock, FnPreAlarm, FnDialPause, FnPcNumber, FnBusyNumbers, FnBusyTimer}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written.size());
-        enableOnly({});
-        for (QAbstractButton* b : c.enabled) {
-            b->setEnabled(true);
-        }
+        markOnly(c.marked);
         EXPECT_EQ(writeAll(), c.written);
-        EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
-        EXPECT_EQ(form->connection->outstanding().function, 0);
-        EXPECT_EQ(form->connection->state(), Conn::Ready);
-        EXPECT_TRUE(form->findChild<QProgressBar*>(QStringLiteral("ProgressBarChain"))->isHidden());
-        if (c.note) {
-            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(), QString::fromUtf8(c.note));
-        }
+        EXPECT_EQ(conn().writeAllStepsLeft(), 0);
+        EXPECT_EQ(conn().outstanding().function, 0);
+        EXPECT_EQ(conn().state(), Conn::Ready);
     }
 }
 
-TEST_F(ChainTest, AWriteThatSendsNothingLetsWriteAllGoOn) {
-    connect(true);
-    for (int id; (id = nextCommand()) != 0;) {
-        replyOk(id);
-    }
-    silentWriters = {FnAc, FnFeaturePack};
-    enableOnly({form->ui.ButtonAc_W, form->ui.ButtonPin_W, form->ui.ButtonFeaturePack_W, form->ui.ButtonBusyNo_W});
+TEST_F(SessionChainTest, AWriteThatSendsNothingLetsWriteAllGoOn) {
+    connect();
+    finishChain();
+    silentWriters = {FnAc};
+    markOnly({FnAc, FnPin, FnBusyNumbers});
     EXPECT_EQ(writeAll(), (std::vector<int>{FnPin, FnBusyNumbers, FnBusyTimer}));
-    // The groups that sent nothing are named, and the end is not green.
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelChainProgress"))->text(),
-              QStringLiteral("Written: PIN, busy numbers; Not written: authentication code, feature package"));
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+    // The end is not green: a group sent nothing.
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
 }
 
-TEST_F(ChainTest, TheLumoViewWritesTheLumoBusyNumbersAndNotTheFullViewOnlyGroups) {
-    connect(false);
-    for (int id; (id = nextCommand()) != 0;) {
-        replyOk(id);
-    }
-    conn().registerWriter(FnBusyNumbers, "ButtonBusyNo_W", "ButtonBusyNoLumo_W",
-                          [this] { conn().submitCommand(writeText(FnBusyNumbers), FnBusyNumbers); });
-    enableOnly({form->ui.ButtonAlarmNr_W, form->ui.ButtonDialPause_W, form->ui.ButtonPin_W,
-                form->ui.ButtonBusyNo_W});
-    EXPECT_EQ(writeAll(), (std::vector<int>{FnPin}));
-    form->ui.ButtonBusyNoLumo_W->setEnabled(true);
-    EXPECT_EQ(writeAll(), (std::vector<int>{FnPin, FnBusyNumbers, FnBusyTimer}));
-}
-
-TEST_F(ChainTest, WriteAllAndReadAllButtonsDoNothingWhileBusy) {
-    connect(true);
+TEST_F(SessionChainTest, WriteAllAndReadAllButtonsDoNothingWhileBusy) {
+    connect();
     ASSERT_EQ(nextCommand(), FnSerialNumber);
     replyOk(FnSerialNumber);
     ASSERT_EQ(nextCommand(), FnFeaturePack); // read-all runs: Busy
-    ASSERT_EQ(form->connection->state(), Conn::Busy);
-    enableOnly({form->ui.ButtonPin_W});
-    form->ui.ButtonAll_W->setEnabled(true);
-    form->ui.ButtonAll_W->click();
+    ASSERT_EQ(conn().state(), Conn::Busy);
+    markOnly({FnPin});
+    conn().writeAllClick();
     conn().readAllClick();
-    EXPECT_EQ(form->connection->writeAllStepsLeft(), 0);
-    EXPECT_EQ(form->connection->readAllStep(), 2);
-    EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
+    EXPECT_EQ(conn().writeAllStepsLeft(), 0);
+    EXPECT_EQ(conn().readAllStep(), 2);
+    EXPECT_EQ(conn().outstanding().function, FnFeaturePack);
     EXPECT_EQ(nextCommand(), 0);
 }
 
-TEST_F(ChainTest, TheHiddenReadAllButtonReadsTheWholeUnitAgain) {
-    connect(false);
-    for (int id; (id = nextCommand()) != 0;) {
-        replyOk(id);
-    }
-    form->ui.ButtonAll_R->setEnabled(true);
-    form->ui.ButtonAll_R->click();
-    std::vector<int> read;
-    for (int id; (id = nextCommand()) != 0;) {
-        read.push_back(id);
-        replyOk(id);
-    }
-    EXPECT_EQ(read, kReadAllOrder);
-    EXPECT_EQ(form->connection->readAllStep(), 0);
-}
-
-TEST_F(ChainTest, ASlowUnitIsReadWholeEachAnswerWithinItsOwnTimeOut) {
-    connect(false);
+TEST_F(SessionChainTest, ASlowUnitIsReadWholeEachAnswerWithinItsOwnTimeOut) {
+    connect();
     std::vector<int> read;
     for (int id; (id = nextCommand()) != 0;) {
         read.push_back(id);
         // 3 s for every answer: far more than one time-out for the whole run.
-        if (form->connection->state() == Conn::Busy) {
+        if (conn().state() == Conn::Busy) {
             for (int t = 0; t < 30; ++t) {
                 tick();
             }
         }
-        ASSERT_NE(form->connection->state(), Conn::Idle) << "timed out at " << id;
+        ASSERT_NE(conn().state(), Conn::Idle) << "timed out at " << id;
         replyOk(id);
     }
     EXPECT_EQ(read, kReadAllOrder);
-    EXPECT_EQ(form->connection->state(), Conn::Ready);
-    EXPECT_EQ(form->connection->readAllStep(), 0);
+    EXPECT_EQ(conn().state(), Conn::Ready);
+    EXPECT_EQ(conn().readAllStep(), 0);
 }
 
-TEST_F(ChainTest, AUnitThatStopsAnsweringInAChainTimesOut) {
-    connect(false);
+TEST_F(SessionChainTest, AUnitThatStopsAnsweringInAChainTimesOut) {
+    connect();
     for (int id; (id = nextCommand()) != 0;) {
         if (id == FnPin) {
             break; // the unit falls silent
         }
         replyOk(id);
     }
-    for (int t = 0; t < 46 && form->connection->state() != Conn::Idle; ++t) {
+    for (int t = 0; t < 46 && conn().state() != Conn::Idle; ++t) {
         tick();
     }
-    EXPECT_EQ(form->connection->readAllStep(), 0);
+    EXPECT_EQ(conn().readAllStep(), 0);
     EXPECT_NE(debugText().find("TIMEOUT"), std::string::npos);
 }

@@ -1,26 +1,26 @@
-// The connection controller against a scripted unit on a real pty, with the
-// tick handler called directly and instant blocking waits.
-#include "ConnFixture.h"
+// The connection controller against a scripted unit on a real pty, on a
+// unit's session without a window: the tick handler called directly, instant
+// blocking waits, Start the front's flag and the status the front's text.
+#include "SessionFixture.h"
 
 #include "connection/FunctionIds.h"
-#include "transport/TransferEngine.h"
+#include "params/IdentificationGroup.h"
 #include "transport/Exchange.h"
+#include "transport/TransferEngine.h"
 
 #include <QTimer>
 
 using namespace conn;
 
-TEST_F(ConnTest, WakeUpBytesArriveOnePerTickAfterThePortOpens) {
-    makeForm();
-    ASSERT_TRUE(form->highBaud);
-    form->ui.SpeedButtonStart->click();
-    EXPECT_EQ(form->connection->state(), Conn::Waking);
-    EXPECT_EQ(form->connection->outstanding().function, FnConnect);
-    EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus12));
+TEST_F(SessionTest, WakeUpBytesArriveOnePerTickAfterThePortOpens) {
+    makeSession(true);
+    pressStart();
+    EXPECT_EQ(conn().state(), Conn::Waking);
+    EXPECT_EQ(conn().outstanding().function, FnConnect);
 
     tick(); // the port is opened on the first tick
-    ASSERT_TRUE(form->connection->exchange() != nullptr);
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus15) + QStringLiteral(": 100 ms"));
+    ASSERT_TRUE(conn().exchange() != nullptr);
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus15) + QStringLiteral(": 100 ms"));
     // Ticks 2 to 13: the pieces go out on ticks 6 to 11, 500 ms after the open.
     const char* expected[] = {"", "", "", "", " ", " C", " ", "3", "\r", "\n", "", ""};
     for (int t = 0; t < 12; ++t) {
@@ -28,11 +28,11 @@ TEST_F(ConnTest, WakeUpBytesArriveOnePerTickAfterThePortOpens) {
         const std::string want = expected[t];
         EXPECT_EQ(want.empty() ? sentSinceLastRead() : unit->readUntil(want), want) << "tick " << t + 2;
     }
-    EXPECT_EQ(form->connection->state(), Conn::Connecting); // TIMEOUT_PRE on tick 13
+    EXPECT_EQ(conn().state(), Conn::Connecting); // TIMEOUT_PRE on tick 13
     EXPECT_NE(debugText().find("===== TIMEOUT_PRE!"), std::string::npos);
 }
 
-TEST_F(ConnTest, ConnectAnswerTable) {
+TEST_F(SessionTest, ConnectAnswerTable) {
     struct Case {
         const char* line;
         const char* sent;
@@ -46,41 +46,40 @@ TEST_F(ConnTest, ConnectAnswerTable) {
         {"r2", "c 3", TextKey::labelStatus10, StatusColour::Red, FnConnect, 0},
         {"hello", "c 3", TextKey::labelStatus11, StatusColour::Yellow, FnConnect, 2000},
     };
-    makeForm();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        if (form->connection->state() != Conn::Idle) {
+        if (conn().state() != Conn::Idle) {
             conn().closeConnection();
-            form->connection->setState(Conn::Idle);
-            form->ui.SpeedButtonStart->setChecked(false);
+            conn().setState(Conn::Idle);
+            releaseStart();
         }
         startLowBaud();
-        form->connection->setTicks(3);
+        conn().setTicks(3);
         const auto slept = sleeper.totalMs.load();
         ASSERT_TRUE(answer(c.line));
         tick();
         expectCommand(c.sent);
-        EXPECT_EQ(form->ui.EditStatusBar->text(), text(c.status));
-        EXPECT_EQ(form->statusColour(), c.colour);
-        EXPECT_EQ(form->connection->outstanding().function, c.pending);
-        EXPECT_EQ(form->connection->state(), Conn::Connecting);
-        EXPECT_EQ(form->connection->answerLength(), 0);
+        EXPECT_EQ(front->statusText(), text(c.status));
+        EXPECT_EQ(front->statusColour(), c.colour);
+        EXPECT_EQ(conn().outstanding().function, c.pending);
+        EXPECT_EQ(conn().state(), Conn::Connecting);
+        EXPECT_EQ(conn().answerLength(), 0);
         EXPECT_EQ(sleeper.totalMs.load() - slept, c.sleptMs);
         if (c.pending == FnSerialNumber) {
-            EXPECT_EQ(form->connection->readAllStep(), 1);
-            EXPECT_EQ(form->connection->outstanding().retriesLeft, 0);
+            EXPECT_EQ(conn().readAllStep(), 1);
+            EXPECT_EQ(conn().outstanding().retriesLeft, 0);
         }
     }
 }
 
-TEST_F(ConnTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
-    makeForm();
-    form->ui.SpeedButtonStart->click();
+TEST_F(SessionTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
+    makeSession(true);
+    pressStart();
     for (int t = 0; t < 13; ++t) {
         tick();
         ASSERT_TRUE(waitTaken()); // the next piece is not dropped
     }
-    ASSERT_EQ(form->connection->state(), Conn::Connecting);
+    ASSERT_EQ(conn().state(), Conn::Connecting);
     expectCommand("  C 3");
     // "C 4" every fifth tick, three times.
     for (int retry = 0; retry < 3; ++retry) {
@@ -90,351 +89,271 @@ TEST_F(ConnTest, SilentUnitGetsThreeRetriesThenTimeoutAndANewConnection) {
         EXPECT_EQ(sentSinceLastRead(), "");
         tick();
         expectCommand("C 4");
-        EXPECT_EQ(form->connection->outstanding().retriesLeft, 2 - retry);
+        EXPECT_EQ(conn().outstanding().retriesLeft, 2 - retry);
     }
     // Then labelStatus18 while waiting, and the time-out at tickCount 46.
     for (int t = 0; t < 45; ++t) {
         tick();
-        ASSERT_EQ(form->connection->state(), Conn::Connecting) << t;
+        ASSERT_EQ(conn().state(), Conn::Connecting) << t;
     }
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus18));
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus18));
     const auto slept = sleeper.totalMs.load();
     tick();
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
     EXPECT_EQ(sleeper.totalMs.load() - slept, 200u);
     // Start is still down: a new wake-up begins at once.
-    EXPECT_EQ(form->connection->state(), Conn::Waking);
-    EXPECT_EQ(form->connection->ticks(), 0);
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus15));
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
+    EXPECT_EQ(conn().state(), Conn::Waking);
+    EXPECT_EQ(conn().ticks(), 0);
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus15));
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
+    EXPECT_TRUE(conn().exchange() == nullptr);
     tick();
-    EXPECT_TRUE(form->connection->exchange() != nullptr);
+    EXPECT_TRUE(conn().exchange() != nullptr);
 }
 
-TEST_F(ConnTest, RetryAfterTheFifthTickReopensThePort) {
-    makeForm();
+TEST_F(SessionTest, RetryAfterTheFifthTickReopensThePort) {
     startLowBaud();
-    form->connection->outstanding().retriesLeft = 2;
-    form->connection->setTicks(6); // past the "C 4" tick, e.g. after a 2 s wait
+    conn().outstanding().retriesLeft = 2;
+    conn().setTicks(6); // past the "C 4" tick, e.g. after a 2 s wait
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Waking);
-    EXPECT_EQ(form->connection->outstanding().retriesLeft, 1);
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
-    EXPECT_TRUE(form->TimerTick->isActive());
+    EXPECT_EQ(conn().state(), Conn::Waking);
+    EXPECT_EQ(conn().outstanding().retriesLeft, 1);
+    EXPECT_TRUE(conn().exchange() == nullptr);
+    EXPECT_TRUE(front->tick().isActive());
 }
 
-TEST_F(ConnTest, RepeatedQueryResendsThreeTimesThenGivesUp) {
-    makeForm();
+TEST_F(SessionTest, RepeatedQueryResendsThreeTimesThenGivesUp) {
     bringToReady();
-    form->ui.EditManualCommand->setText(QStringLiteral("c 67 33"));
-    form->ui.ButtonManualCommand->click();
+    // What the console's Send does with "c 67 33" typed.
+    ASSERT_TRUE(conn().submitCommand("{'c 67 33'0dh 0ah}", FnManual));
     expectCommand("c 67 33");
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(answer("= ?"));
         tick();
         expectCommand("c 67 33");
-        EXPECT_EQ(form->connection->state(), Conn::Busy);
-        EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus11));
+        EXPECT_EQ(conn().state(), Conn::Busy);
+        EXPECT_EQ(front->statusText(), text(TextKey::labelStatus11));
     }
     ASSERT_TRUE(answer("= ?"));
     tick();
     EXPECT_EQ(sentSinceLastRead(), "");
-    EXPECT_EQ(form->ui.EditStatusBar->text(),
+    EXPECT_EQ(front->statusText(),
               QStringLiteral("The unit does not take the command; please restart it and connect again."));
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_EQ(form->connection->state(), Conn::Ready);
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
+    EXPECT_EQ(conn().state(), Conn::Ready);
 }
 
-TEST_F(ConnTest, R6InTheMiddleOfAnAnswerEndsAndRestarts) {
-    makeForm();
-    form->deviceSerialNumber = 1; // a known unit: no view setup, so the 9600-baud mode stays
+TEST_F(SessionTest, R6InTheMiddleOfAnAnswerEndsAndRestarts) {
     bringToReady();
-    form->ui.ButtonFeaturePack_R->setEnabled(true);
-    form->ui.ButtonFeaturePack_R->click();
+    session->identification().featurePackRead();
     expectCommand("c 254");
     ASSERT_TRUE(answer("r 0 7fr6"));
     tick();
-    EXPECT_EQ(form->connection->answerLength(), 0);
-    EXPECT_EQ(form->connection->answer()[5], '\0'); // all 200 characters zeroed
-    EXPECT_EQ(form->connection->outstanding().function, FnConnect);
+    EXPECT_EQ(conn().answerLength(), 0);
+    EXPECT_EQ(conn().answer()[5], '\0'); // all 200 characters zeroed
+    EXPECT_EQ(conn().outstanding().function, FnConnect);
     // 9600-baud mode with Start down: the port is reopened and "c 9" sent.
-    EXPECT_EQ(form->connection->state(), Conn::Connecting);
-    EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus5));
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus6));
+    EXPECT_EQ(conn().state(), Conn::Connecting);
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus6));
     expectCommand("c 9");
 }
 
-TEST_F(ConnTest, EmptyLineIsDiscardedAndTheRestWaitsForTheNextTick) {
-    makeForm();
+TEST_F(SessionTest, EmptyLineIsDiscardedAndTheRestWaitsForTheNextTick) {
     bringToReady();
-    form->ui.ButtonFeaturePack_R->setEnabled(true);
-    form->ui.ButtonFeaturePack_R->click();
+    session->identification().featurePackRead();
     expectCommand("c 254");
     ASSERT_TRUE(answer("\r\nr 0 F0FF"));
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Busy);
-    EXPECT_EQ(form->connection->exchange()->ReceivedCount(), 10u);
+    EXPECT_EQ(conn().state(), Conn::Busy);
+    EXPECT_EQ(conn().exchange()->ReceivedCount(), 10u);
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Ready);
-    EXPECT_EQ(form->connection->outstanding().function, 0);
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus14));
-    EXPECT_EQ(form->statusColour(), StatusColour::Lime);
+    EXPECT_EQ(conn().state(), Conn::Ready);
+    EXPECT_EQ(conn().outstanding().function, 0);
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus14));
+    EXPECT_EQ(front->statusColour(), StatusColour::Lime);
 }
 
-TEST_F(ConnTest, CommandWhileBusyIsRefusedAndLogged) {
-    makeForm();
+TEST_F(SessionTest, CommandWhileBusyIsRefusedAndLogged) {
     bringToReady();
-    form->ui.ButtonFeaturePack_R->setEnabled(true);
-    form->ui.ButtonFeaturePack_R->click();
+    session->identification().featurePackRead();
     expectCommand("c 254");
-    form->ui.RichEditDebug->clear();
+    debug.clear();
     conn().submitCommand(cmd::FirmwareRead, FnFirmware);
     EXPECT_NE(debugText().find(">: state=4, function=12"), std::string::npos);
-    EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
+    EXPECT_EQ(conn().outstanding().function, FnFeaturePack);
     EXPECT_EQ(sentSinceLastRead(), "");
 }
 
-TEST_F(ConnTest, ManualCommandShowsCommandAndAnswerOnly) {
-    makeForm({QStringLiteral("ADVANCED")});
-    bringToReady();
-    form->ui.RichEditManualAnswer->clear();
-    form->ui.EditFirmware->clear();
-    form->ui.EditManualCommand->setText(QStringLiteral("c 1b"));
-    form->ui.ButtonManualCommand->click();
-    expectCommand("c 1b");
-    EXPECT_EQ(form->connection->outstanding().function, FnManual);
-    ASSERT_TRUE(answer("r 0 F6.04.17"));
-    tick();
-    EXPECT_EQ(manualText(), "{'c 1b'0dh 0ah}\nr 0 F6.04.17\n");
-    EXPECT_EQ(form->ui.EditFirmware->text(), QString());
-    EXPECT_EQ(form->connection->outstanding().function, 0);
-    EXPECT_NE(debugText().find("<: state=1, Status=99"), std::string::npos);
-}
-
-TEST_F(ConnTest, SerialNumberIdentifiesTheUnit) {
-    makeForm({QStringLiteral("ADVANCED")});
+// The unit's serial number and its check digit land in the model; another
+// maker's unit is told apart, read again while Ready.
+TEST_F(SessionTest, SerialNumberIdentifiesTheUnit) {
+    std::vector<bool> makersUnit;
+    QObject::connect(&session->identification(), &CIdentificationGroup::serialNumberShown,
+                     [&](bool makers) { makersUnit.push_back(makers); });
     conn().makerEmc = 0x123;
     bringToReady();
-    EXPECT_EQ(form->ui.EditSerialNumber->text(), QStringLiteral("002910000001"));
-    EXPECT_EQ(form->ui.EditIPEICs->text(), QStringLiteral("4"));
-    EXPECT_EQ(form->deviceSerialNumber, 1);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Title        TAG       1"));
-    EXPECT_EQ(form->ui.EditSerialNumber->palette().color(QPalette::Base),
-              form->colourOf(StatusColour::White));
-    EXPECT_EQ(form->ui.SpeedButtonStart->text(), text(TextKey::labelStatus7));
+    EXPECT_EQ(session->identity().serial, QStringLiteral("002910000001"));
+    EXPECT_EQ(session->identity().checkDigit, QStringLiteral("4"));
+    EXPECT_EQ(front->unitSerialNumber(), 1);
+    EXPECT_EQ(makersUnit, std::vector<bool>{true});
 
-    // The same unit again (read while Ready): red for another maker, title kept.
     conn().makerEmc = 0x124;
-    form->setWindowTitle(QStringLiteral("unchanged"));
-    form->ui.ButtonSerialNumber_R->setEnabled(true);
-    form->ui.ButtonSerialNumber_R->click();
+    session->identification().serialNumberRead();
     expectCommand("c 34");
     ASSERT_TRUE(answer("r 0 0012300001"));
     tick();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("unchanged"));
-    EXPECT_EQ(form->ui.EditSerialNumber->palette().color(QPalette::Base), form->colourOf(StatusColour::Red));
-    EXPECT_FALSE(form->ui.ButtonSerialNumber_R->isEnabled());
+    EXPECT_EQ(makersUnit, (std::vector<bool>{true, false}));
+    EXPECT_EQ(session->identity().serial, QStringLiteral("002910000001"));
 }
 
-TEST_F(ConnTest, ReconnectingTheSameUnitEnablesReadButtonsWithoutViewSetup) {
-    makeForm();
-    form->deviceSerialNumber = 1;
-    form->setWindowTitle(QStringLiteral("kept"));
-    form->ui.ButtonPin_R->setEnabled(false);
-    form->ui.ButtonBusyNoLumo_R->setEnabled(false);
+TEST_F(SessionTest, ReleasingStartDisconnects) {
     bringToReady();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("kept"));
-    EXPECT_TRUE(form->ui.ButtonPin_R->isEnabled());
-    EXPECT_TRUE(form->ui.ButtonBusyNoLumo_R->isEnabled());
-    EXPECT_EQ(form->ui.EditSerialNumberLumo->text(), QStringLiteral("002910000001"));
-    EXPECT_EQ(form->ui.EditIPEICsLumo->text(), QStringLiteral("4"));
-    EXPECT_EQ(form->ui.EditFPLumo->text(), QStringLiteral("BASIC"));
-}
-
-TEST_F(ConnTest, ReleasingStartDisconnects) {
-    makeForm();
-    bringToReady();
-    form->ui.SpeedButtonStart->click(); // up
-    EXPECT_EQ(form->connection->state(), Conn::Closing);
+    releaseStart();
+    EXPECT_EQ(conn().state(), Conn::Closing);
     expectCommand("c 4");
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus3));
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus3));
     ASSERT_TRUE(answer("r 0"));
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Idle);
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
-    EXPECT_EQ(form->ui.EditStatusBar->text(), text(TextKey::labelStatus13));
-    EXPECT_EQ(form->statusColour(), StatusColour::Window);
-    EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
+    EXPECT_EQ(conn().state(), Conn::Idle);
+    EXPECT_TRUE(conn().exchange() == nullptr);
+    EXPECT_EQ(front->statusText(), text(TextKey::labelStatus13));
+    EXPECT_EQ(front->statusColour(), StatusColour::Window);
     EXPECT_NE(debugText().find("===== PORT closed!"), std::string::npos);
 }
 
-TEST_F(ConnTest, ResetAnswerReadsTheSerialNumberAgain) {
-    makeForm({QStringLiteral("ADVANCED")});
+TEST_F(SessionTest, ResetAnswerReadsTheSerialNumberAgain) {
     bringToReady();
-    form->ui.ButtonTagFactoryRes->setEnabled(true);
-    form->ui.ButtonTagFactoryRes->click();
+    session->identification().factoryReset(0);
     expectCommand("c 126 d 0 0");
-    EXPECT_EQ(form->connection->outstanding().function, FnFactoryReset);
+    EXPECT_EQ(conn().outstanding().function, FnFactoryReset);
     ASSERT_TRUE(answer("r 0"));
     tick();
     expectCommand("c 34");
     // The tail puts the id back to 0 while the serial read is outstanding; a
     // silent (restarting) unit is asked again by the reset time-out.
-    EXPECT_EQ(form->connection->state(), Conn::Busy);
-    EXPECT_EQ(form->connection->outstanding().function, 0);
+    EXPECT_EQ(conn().state(), Conn::Busy);
+    EXPECT_EQ(conn().outstanding().function, 0);
     for (int t = 0; t < 20; ++t) {
         tick();
     }
     EXPECT_NE(debugText().find("===== TIMEOUT_RESET!"), std::string::npos);
     expectCommand("c 34");
-    EXPECT_EQ(form->connection->outstanding().function, FnSerialNumber);
+    EXPECT_EQ(conn().outstanding().function, FnSerialNumber);
     ASSERT_TRUE(answer("r 0 0012300002"));
     tick();
-    EXPECT_EQ(form->ui.EditSerialNumber->text(), QStringLiteral("002910000002"));
+    EXPECT_EQ(session->identity().serial, QStringLiteral("002910000002"));
 }
 
-TEST_F(ConnTest, EngineThatCannotStartEndsInIdle) {
-    makeForm();
-    form->ui.ComboBoxComPort->setEditText(QString());
-    form->ui.SpeedButtonStart->click();
+TEST_F(SessionTest, EngineThatCannotStartEndsInIdle) {
+    makeSession(true, QString());
+    pressStart();
     tick(); // open fails: no objects
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
+    EXPECT_TRUE(conn().exchange() == nullptr);
     EXPECT_NE(debugText().find("result=0 ===== PORT opened!"), std::string::npos);
     tick();
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Idle);
-    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_TRUE(form->ui.CheckBoxEasy->isEnabled());
+    EXPECT_EQ(conn().state(), Conn::Idle);
+    EXPECT_FALSE(front->startDown());
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
 }
 
-// In the 9600-baud mode the Start button opens the port itself; the timer is
-// off (as after a disconnect), and only a tick can report the failed start.
-TEST_F(ConnTest, LowBaudEngineThatCannotStartEndsInIdle) {
-    makeForm();
-    form->highBaud = false;
-    form->ui.ComboBoxComPort->setEditText(QString());
-    form->TimerTick->stop();
-    form->ui.SpeedButtonStart->click();
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->state() == Conn::Idle; }))
-        << static_cast<int>(form->connection->state());
-    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
+// In the 9600-baud mode Start opens the port itself; the timer is off (as
+// after a disconnect), and only a tick can report the failed start.
+TEST_F(SessionTest, LowBaudEngineThatCannotStartEndsInIdle) {
+    makeSession(false, QString());
+    front->tick().stop();
+    pressStart();
+    EXPECT_TRUE(conn().exchange() == nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return conn().state() == Conn::Idle; }))
+        << static_cast<int>(conn().state());
+    EXPECT_FALSE(front->startDown());
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
 }
 
-TEST_F(ConnTest, PortThatCannotBeOpenedIsReportedAtOnce) {
-    makeForm();
-    form->ui.ComboBoxComPort->setEditText(dir.filePath(QStringLiteral("no-such-port")));
-    form->ui.SpeedButtonStart->click();
+TEST_F(SessionTest, PortThatCannotBeOpenedIsReportedAtOnce) {
+    makeSession(true, dir.filePath(QStringLiteral("no-such-port")));
+    pressStart();
     tick();
-    ASSERT_TRUE(form->connection->exchange() != nullptr);
-    ASSERT_TRUE(runEventsUntil([&] { return form->connection->engine()->Finished(); }));
+    ASSERT_TRUE(conn().exchange() != nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return conn().engine()->Finished(); }));
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Idle);
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
-    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Open_Error")));
-    EXPECT_TRUE(form->ui.EditStatusBar->text().contains(QStringLiteral("No such file or directory")));
+    EXPECT_EQ(conn().state(), Conn::Idle);
+    EXPECT_TRUE(conn().exchange() == nullptr);
+    EXPECT_FALSE(front->startDown());
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
+    EXPECT_TRUE(front->statusText().startsWith(QStringLiteral("Com_Open_Error")));
+    EXPECT_TRUE(front->statusText().contains(QStringLiteral("No such file or directory")));
 }
 
-TEST_F(ConnTest, AnswerEndingInR3EndsOnlyTheCommand) {
-    makeForm();
+TEST_F(SessionTest, AnswerEndingInR3EndsOnlyTheCommand) {
     bringToReady();
-    form->ui.ButtonFeaturePack_R->setEnabled(true);
-    form->ui.ButtonFeaturePack_R->click();
+    session->identification().featurePackRead();
     expectCommand("c 254");
     ASSERT_TRUE(answer("r3"));
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Ready);
-    EXPECT_EQ(form->connection->outstanding().function, 0);
-    EXPECT_TRUE(form->connection->exchange() != nullptr);
-    EXPECT_NE(manualText().find("r3\n"), std::string::npos);
+    EXPECT_EQ(conn().state(), Conn::Ready);
+    EXPECT_EQ(conn().outstanding().function, 0);
+    EXPECT_TRUE(conn().exchange() != nullptr);
 }
 
-TEST_F(ConnTest, TestLoopSuppressesTheTimeouts) {
-    makeForm();
-    bringToReady();
-    form->ui.ButtonTestLoop->setVisible(true);
-    form->ui.ButtonFeaturePack_R->setEnabled(true);
-    form->ui.ButtonFeaturePack_R->click();
-    expectCommand("c 254");
-    for (int t = 0; t < 60; ++t) {
-        tick();
-    }
-    EXPECT_EQ(form->connection->state(), Conn::Busy);
-    EXPECT_EQ(debugText().find("TIMEOUT"), std::string::npos);
-    // Without the test loop the same command times out at tickCount 46.
-    form->ui.ButtonTestLoop->setVisible(false);
-    tick();
-    EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
-}
-
-TEST_F(ConnTest, LostPortIsReportedAtOnceAndEndsInIdle) {
-    makeForm();
+TEST_F(SessionTest, LostPortIsReportedAtOnceAndEndsInIdle) {
     bringToReady();
     unit.reset(); // the far end disappears, like an adapter pulled out
     ASSERT_TRUE(runEventsUntil(
-        [&] { return form->connection->engine()->status.load() == CTransferEngine::Com_Send_Error; }))
-        << form->connection->engine()->status.load();
+        [&] { return conn().engine()->status.load() == CTransferEngine::Com_Send_Error; }))
+        << conn().engine()->status.load();
     tick();
-    EXPECT_EQ(form->connection->state(), Conn::Idle);
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
-    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
-    EXPECT_EQ(form->statusColour(), StatusColour::Red);
-    EXPECT_TRUE(form->ui.EditStatusBar->text().startsWith(QStringLiteral("Com_Send_Error")));
+    EXPECT_EQ(conn().state(), Conn::Idle);
+    EXPECT_TRUE(conn().exchange() == nullptr);
+    EXPECT_FALSE(front->startDown());
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
+    EXPECT_TRUE(front->statusText().startsWith(QStringLiteral("Com_Send_Error")));
     EXPECT_NE(debugText().find("===== PORT error: Com_Send_Error"), std::string::npos);
 }
 
 // Released while Connecting, the attempt ends at once (port closed, Idle);
 // pressed again, a fresh attempt opens the port and sends "c 9".
-TEST_F(ConnTest, LowBaudStartReleasedAndPressedAgainStartsAFreshAttempt) {
-    makeForm();
+TEST_F(SessionTest, LowBaudStartReleasedAndPressedAgainStartsAFreshAttempt) {
     startLowBaud();
-    form->ui.SpeedButtonStart->click(); // up
-    EXPECT_EQ(form->connection->state(), Conn::Idle);
-    EXPECT_TRUE(form->connection->exchange() == nullptr);
+    releaseStart();
+    EXPECT_EQ(conn().state(), Conn::Idle);
+    EXPECT_TRUE(conn().exchange() == nullptr);
     EXPECT_EQ(sentSinceLastRead(), "");
-    form->ui.SpeedButtonStart->click(); // down again
-    EXPECT_EQ(form->connection->state(), Conn::Connecting);
+    pressStart();
+    EXPECT_EQ(conn().state(), Conn::Connecting);
     expectCommand("c 9");
-    EXPECT_EQ(form->connection->outstanding().function, FnConnect);
+    EXPECT_EQ(conn().outstanding().function, FnConnect);
     const std::string log = debugText();
     EXPECT_NE(log.find("===== PORT closed!"), std::string::npos);
     EXPECT_NE(log.rfind("===== PORT opened!"), log.find("===== PORT opened!"));
 }
 
-TEST_F(ConnTest, ProgrammerResetOpensThePortAndSendsC9) {
-    makeForm();
-    form->ui.ButtonProgrammerRes->setEnabled(true);
-    form->ui.ButtonProgrammerRes->click();
+TEST_F(SessionTest, ProgrammerResetOpensThePortAndSendsC9) {
+    makeSession(true);
+    conn().programmerResClick();
     expectCommand("c 9");
-    // A second click does not leave the first connection's worker running.
-    form->ui.ButtonProgrammerRes->click();
+    // A second reset does not leave the first connection's worker running.
+    conn().programmerResClick();
     expectCommand("c 9");
     EXPECT_NE(debugText().find("===== PORT closed!"), std::string::npos);
 }
 
-TEST_F(ConnTest, OverlongTextIsCutAt200AndWaitsForTheTimeout) {
-    makeForm();
+TEST_F(SessionTest, OverlongTextIsCutAt200AndWaitsForTheTimeout) {
     bringToReady();
-    form->ui.ButtonFeaturePack_R->setEnabled(true);
-    form->ui.ButtonFeaturePack_R->click();
+    session->identification().featurePackRead();
     expectCommand("c 254");
     ASSERT_TRUE(answer(std::string(250, 'x'))); // CR LF falls beyond the 200 stored characters
     tick();
-    EXPECT_EQ(form->connection->answerLength(), 200);
-    EXPECT_EQ(form->connection->state(), Conn::Busy);
+    EXPECT_EQ(conn().answerLength(), 200);
+    EXPECT_EQ(conn().state(), Conn::Busy);
     ASSERT_TRUE(answer("r 0 F0FF")); // dropped as well
     tick();
-    EXPECT_EQ(form->connection->answerLength(), 200);
-    EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
-    form->ui.RichEditDebug->clear(); // full with the byte lines (capacity 30000)
-    for (int t = 0; t < 46 && form->connection->state() == Conn::Busy; ++t) {
+    EXPECT_EQ(conn().answerLength(), 200);
+    EXPECT_EQ(conn().outstanding().function, FnFeaturePack);
+    debug.clear();
+    for (int t = 0; t < 46 && conn().state() == Conn::Busy; ++t) {
         tick();
     }
     EXPECT_NE(debugText().find("===== TIMEOUT!"), std::string::npos);
-    EXPECT_EQ(form->connection->answerLength(), 0);
+    EXPECT_EQ(conn().answerLength(), 0);
 }

@@ -1,76 +1,42 @@
-// The feature-package answer and the package controls, decoded directly.
-#include "ConnFixture.h"
+// The feature-package answer and the package write on a unit's session
+// without a window: what the unit's context keeps of the package, and what
+// is sent.
+#include "SessionFixture.h"
 
 #include "connection/FunctionIds.h"
+#include "model/UnitFields.h"
+#include "model/UnitModel.h"
 #include "params/IdentificationGroup.h"
 
 using namespace conn;
 
-namespace {
-CIdentificationGroup& identification(TFormMain& form) {
-    return *form.findChild<CIdentificationGroup*>(QStringLiteral("CIdentificationGroup"));
-}
-} // namespace
+TEST_F(SessionTest, FeaturePackageAnswers) {
+    CIdentificationGroup& id = session->identification();
 
-TEST_F(ConnTest, FeaturePackageAnswers) {
-    makeForm({QStringLiteral("ADVANCED")});
-    auto& ui = form->ui;
-    auto& id = identification(*form);
-
-    // TRIVANE: item 1, the variant name, its own tab with its caption.
+    // TRIVANE: the variant's name.
     id.featurePackAnswer(AnswerLine("r 0 7fdf"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 4);
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentIndex(), 1);
-    EXPECT_EQ(form->variantName, QStringLiteral("TRIVANE"));
-    EXPECT_EQ(form->featurePackage, 0x7fdf);
-    EXPECT_TRUE(form->tabShown(ui.TabSheetTrivane));
-    EXPECT_EQ(ui.PageControlMain->tabText(ui.PageControlMain->indexOf(ui.TabSheetTrivane)),
-              QStringLiteral("Trivane"));
-    EXPECT_TRUE(ui.GroupBoxBusyHandling->isHidden());
-    EXPECT_FALSE(ui.ButtonFeaturePack_W->isHidden());
-    EXPECT_TRUE(ui.EditFeaturePack->isEnabled());
-    EXPECT_EQ(ui.EditFeaturePack->text(), QStringLiteral("7fdf"));
+    EXPECT_EQ(front->variant(), QStringLiteral("TRIVANE"));
+    EXPECT_EQ(front->unitFeaturePackage(), 0x7fdf);
 
-    // ORBEX: its item, the red title with the error, configuration tab 2.
+    // 0000: "No Features", the stored package unchanged.
     id.featurePackAnswer(AnswerLine("r 0 7ffd"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("ORBEX"));
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Title ERROR: this App does NOT fit with your device!"));
-    EXPECT_EQ(form->palette().color(QPalette::Window), form->colourOf(StatusColour::Red));
-    EXPECT_TRUE(form->tabShown(ui.TabSheetConfiguration_2));
-    EXPECT_FALSE(form->tabShown(ui.TabSheetBRONDA));
-    EXPECT_FALSE(form->tabShown(ui.TabSheetTrivane));
-    EXPECT_TRUE(ui.CheckBoxBeacon->isEnabled());
-
-    // 0000: "No Features" (a text of the language file), the stored package unchanged.
     id.featurePackAnswer(AnswerLine("r 0 0000"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 1);
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("NoFeatures"));
-    EXPECT_EQ(form->featurePackage, 0x7ffd);
-    EXPECT_TRUE(ui.ButtonFeaturePack_W->isHidden());
+    EXPECT_EQ(front->unitFeaturePackage(), 0x7ffd);
 
     // An even value: unknown, the stored package becomes 0.
     id.featurePackAnswer(AnswerLine("r 0 7ffe"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentText(), QStringLiteral("FeatureUnknown"));
-    EXPECT_EQ(form->featurePackage, 0);
-    EXPECT_FALSE(ui.GroupBoxShocksBronda->isHidden());
-
-    // Another odd value: the list with nothing selected.
-    id.featurePackAnswer(AnswerLine("r 0 1235"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 4);
-    EXPECT_EQ(ui.ComboBoxFeaturePack->currentIndex(), -1);
+    EXPECT_EQ(front->unitFeaturePackage(), 0);
 
     // A failed answer changes nothing.
+    id.featurePackAnswer(AnswerLine("r 0 1235"));
     id.featurePackAnswer(AnswerLine("r 1"));
-    EXPECT_EQ(ui.ComboBoxFeaturePack->count(), 4);
-    EXPECT_EQ(form->featurePackage, 0x1235);
+    EXPECT_EQ(front->unitFeaturePackage(), 0x1235);
 }
 
-TEST_F(ConnTest, PackageWriteSendsOnlyANewOddValue) {
-    makeForm({QStringLiteral("ADVANCED")});
+TEST_F(SessionTest, PackageWriteSendsOnlyANewOddValue) {
     bringToReady(); // package F0FF stored
-    auto& ui = form->ui;
     struct Case {
-        const char* edit;
+        const char* value;
         const char* sent;
     } cases[] = {
         {"72fe", ""},           // even: nothing
@@ -78,47 +44,18 @@ TEST_F(ConnTest, PackageWriteSendsOnlyANewOddValue) {
         {"1FFFF", ""},          // beyond 16 bits
         {"7fdf", "c 253 7FDF"}, // sent with four upper-case digits
     };
+    const std::size_t packageRow = *model::rowOf("feature_package");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.edit);
-        ui.EditFeaturePack->setText(QString::fromLatin1(c.edit));
-        ui.ButtonFeaturePack_W->setEnabled(true);
-        ui.ButtonFeaturePack_W->click();
-        EXPECT_FALSE(ui.ButtonFeaturePack_W->isEnabled());
+        SCOPED_TRACE(c.value);
+        session->model().setText(packageRow, c.value, model::Origin::Technician);
+        ASSERT_EQ(session->model().text(packageRow), c.value);
+        session->identification().featurePackWrite();
         if (*c.sent) {
             expectCommand(c.sent);
-            EXPECT_EQ(form->connection->outstanding().function, FnFeaturePack);
+            EXPECT_EQ(conn().outstanding().function, FnFeaturePack);
         } else {
             EXPECT_EQ(sentSinceLastRead(), "");
-            EXPECT_EQ(form->connection->state(), Conn::Ready);
+            EXPECT_EQ(conn().state(), Conn::Ready);
         }
     }
-}
-
-TEST_F(ConnTest, PackageControlsChangeRules) {
-    makeForm({QStringLiteral("ADVANCED")});
-    auto& ui = form->ui;
-    auto& id = identification(*form);
-    id.featurePackAnswer(AnswerLine("r 0 72FF"));
-    // Choosing an item writes its value.
-    const std::pair<int, const char*> items[] = {{0, "72FF"}, {1, "7FDF"}, {2, "7F7F"}, {3, "7EFF"}};
-    for (const auto& [index, value] : items) {
-        ui.ComboBoxFeaturePack->setCurrentIndex(index);
-        emit ui.ComboBoxFeaturePack->activated(index);
-        EXPECT_EQ(ui.EditFeaturePack->text(), QString::fromLatin1(value));
-    }
-    // With the TV protocol checked the write button stays disabled and the
-    // status bar shows labelStatus17 in red.
-    ui.SpeedButtonStart->setChecked(true);
-    ui.CheckBoxTVProtokoll->setChecked(true);
-    ui.EditFeaturePack->setText(QStringLiteral("7F7F"));
-    EXPECT_FALSE(ui.ButtonFeaturePack_W->isEnabled());
-    EXPECT_EQ(ui.EditStatusBar->text(), text(TextKey::labelStatus17));
-    ui.CheckBoxTVProtokoll->setChecked(false);
-    ui.EditFeaturePack->setText(QStringLiteral("7FDF"));
-    EXPECT_TRUE(ui.ButtonFeaturePack_W->isEnabled());
-    // The check digit follows the serial-number edit; short text: none.
-    ui.EditSerialNumber->setText(QStringLiteral("002910000001"));
-    EXPECT_EQ(ui.EditIPEICs->text(), QStringLiteral("4"));
-    ui.EditSerialNumber->setText(QStringLiteral("0029"));
-    EXPECT_EQ(ui.EditIPEICs->text(), QString());
 }
