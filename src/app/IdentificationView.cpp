@@ -98,15 +98,13 @@ void CIdentificationView::enableReadButtons() {
     }
 }
 
-// The unit stays unidentified: status red, and the serial field no longer
-// shows the unit identified before.
+// The unit stays unidentified (the core said so in red and emptied the
+// serial number): the check digit goes too, and the serial field turns red.
 void CIdentificationView::notIdentified() {
     auto& f = m_form;
     auto& ui = f.controls();
     QLineEdit* field = f.isLumoView() ? ui.EditSerialNumberLumo : ui.EditSerialNumber;
     QLineEdit* checkField = f.isLumoView() ? ui.EditIPEICsLumo : ui.EditIPEICs;
-    f.setStatus(f.programText("txtNotSerialNumber", "Unit not identified: its answer is not a serial number"),
-                StatusColour::Red);
     field->clear();
     checkField->clear();
     f.setBackground(field, StatusColour::Red);

@@ -80,6 +80,9 @@ AnswerEnd CIdentificationGroup::serialNumberAnswer(const AnswerLine& line) {
         if (m_connection.state() == Conn::Connecting) {
             // The unit identified before is no longer the one on the line.
             m_context.unitModel().set(kSerialRow, std::string(), model::Origin::Unit);
+            m_context.setStatus(m_context.programText("txtNotSerialNumber",
+                                                      "Unit not identified: its answer is not a serial number"),
+                                StatusColour::Red);
             emit notIdentified();
         }
         return AnswerEnd::Stop;

@@ -148,6 +148,7 @@ TEST_F(SessionMendsTest, LateAnswerFromAConnectionThatTimedOutDoesNotSpoilTheNex
 TEST_F(SessionMendsTest, SerialAnswerWithoutSerialNumberFailsAndTheAttemptIsRepeated) {
     int notIdentified = 0;
     QObject::connect(&session->identification(), &CIdentificationGroup::notIdentified, [&] { ++notIdentified; });
+    session->model().set(0, std::string("002910000001"), model::Origin::Unit); // the unit identified before
     startLowBaud();
     ASSERT_TRUE(answer("r 0"));
     tick();
@@ -156,7 +157,10 @@ TEST_F(SessionMendsTest, SerialAnswerWithoutSerialNumberFailsAndTheAttemptIsRepe
     tick();
     EXPECT_EQ(notIdentified, 1);
     EXPECT_NE(debugText().find("not a serial number: r 0\n"), std::string::npos);
-    // Not identified: nothing is read.
+    EXPECT_EQ(front->statusText(), QStringLiteral("Unit not identified: its answer is not a serial number"));
+    EXPECT_EQ(front->statusColour(), StatusColour::Red);
+    // Not identified: nothing shows the unit before, nothing is read.
+    EXPECT_TRUE(session->identity().serial.isEmpty());
     EXPECT_EQ(front->unitSerialNumber(), 0);
     EXPECT_EQ(conn().state(), Conn::Connecting);
     EXPECT_EQ(conn().outstanding().function, 0);
