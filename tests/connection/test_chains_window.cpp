@@ -3,6 +3,7 @@
 // groups are replaced by scripted readers, writers and decoders on a scripted
 // unit on a real pty. The chain machinery itself is tested without a window
 // (test_chains.cpp).
+#include "ChainScript.h"
 #include "ConnFixture.h"
 
 #include "connection/ChainProgress.h"
@@ -17,164 +18,25 @@
 #include <string>
 #include <vector>
 
-using namespace conn;
+using namespace chainscript;
 
 namespace {
 
-// The second command of a group that needs two (0 for the others).
-int secondOf(int id) {
-    switch (id) {
-    case FnShock:
-        return FnPreAlarm;
-    case FnBusyNumbers:
-        return FnBusyTimer;
-    case FnAlarmProtocol:
-        return FnDtmf;
-    default:
-        return 0;
-    }
-}
-
-std::string readText(int id) {
-    return "{'q " + std::to_string(id) + "'0dh 0ah}";
-}
-std::string writeText(int id) {
-    return "{'w " + std::to_string(id) + "'0dh 0ah}";
-}
-
-// Every id a chain can reach.
-const int kIds[] = {FnSerialNumber, FnFeaturePack, FnFirmware, FnAc,         FnPark,          FnSari,
-                    FnAlarmNr,      FnPin,         FnVolumes,  FnRangeAlarm, FnOptions,       FnOffHook,
-                    FnShock,        FnPreAlarm,    FnBusyNumbers, FnBusyTimer, FnAlarmProtocol, FnDtmf,
-                    FnPhrase,       FnDialPause,   FnRingType, FnBattery,    FnPcNumber};
-
-class ChainTest : public ConnTest {
+class ChainTest : public ScriptedChains<ConnTest> {
 protected:
     // The window in the given view, connected, with every group scripted.
     void connect(bool fullView) {
         makeForm(fullView ? QStringList{QStringLiteral("ADVANCED")} : QStringList{});
-        // The identification group stays as it is (it makes the connection
-        // Ready); every other group is scripted.
-        for (int id : kIds) {
-            if (id == FnSerialNumber || id == FnFeaturePack) {
-                continue;
-            }
-            conn().registerReader(id, [this, id] { conn().submitCommand(readText(id), id); });
-            conn().registerDecoder(id, [this, id](const AnswerLine& line) { return decode(id, line); });
-        }
-        std::size_t count = 0;
-        const WriteAllStep* order = writeAllOrder(count);
-        std::vector<int> writeIds;
-        for (std::size_t i = 0; i < count; ++i) {
-            writeIds.push_back(order[i].id);
-        }
-        writeIds.push_back(writeAllLast());
-        for (int id : writeIds) {
-            const QByteArray button = buttonOf(id)->objectName().toLatin1();
-            conn().registerWriter(id, button.constData(), button.constData(), [this, id] {
-                if (silentWriters.count(id) == 0) {
-                    conn().submitCommand(writeText(id), id);
-                }
-            });
-        }
+        scriptGroups();
         startLowBaud();
         ASSERT_TRUE(answer("r 0"));
         tick(); // the serial-number read goes out
     }
 
-    // A write button for each scripted writer (the window's own buttons).
+    // The window's write button of a scripted writer.
     QAbstractButton* buttonOf(int id) {
-        auto& ui = form->ui;
-        switch (id) {
-        case FnAc:
-            return ui.ButtonAc_W;
-        case FnSari:
-            return ui.ButtonSari_W;
-        case FnAlarmNr:
-            return ui.ButtonAlarmNr_W;
-        case FnPin:
-            return ui.ButtonPin_W;
-        case FnVolumes:
-            return ui.ButtonLsVol_W;
-        case FnRangeAlarm:
-            return ui.ButtonRangeAl_W;
-        case FnPhrase:
-            return ui.ButtonPhrase_W;
-        case FnOptions:
-            return ui.ButtonOptionsBronda_W;
-        case FnOffHook:
-            return ui.ButtonOffHook_W;
-        case FnRingType:
-            return ui.ButtonGroupRing_W;
-        case FnAlarmProtocol:
-            return ui.ButtonTV_W;
-        case FnShock:
-            return ui.ButtonShocksBronda_W;
-        case FnDialPause:
-            return ui.ButtonDialPause_W;
-        case FnPcNumber:
-            return ui.ButtonPCNr_W;
-        case FnFeaturePack:
-            return ui.ButtonFeaturePack_W;
-        case FnBusyNumbers:
-            return ui.ButtonBusyNo_W;
-        default:
-            return nullptr;
-        }
-    }
-
-    AnswerEnd decode(int id, const AnswerLine& line) {
-        if (line.isRefusal() && (id == FnShock || id == FnPhrase || id == FnRingType)) {
-            return AnswerEnd::Refused;
-        }
-        if (!line.isSuccess()) {
-            return AnswerEnd::Stop;
-        }
-        if (const int second = secondOf(id); second != 0) {
-            const bool writing = form->connection->writeAllStepsLeft() > 0 || lastWasWrite;
-            if (writing) {
-                conn().submitGroupWrite(writeText(second), second);
-            } else {
-                conn().submitGroupRead(readText(second), second);
-            }
-            return AnswerEnd::Pending;
-        }
-        return AnswerEnd::Done;
-    }
-
-    // The id of the command the program sent since the last one ("q 7",
-    // "w 6"), 0 for none, -1 for anything else. `c 34` is the serial read.
-    int nextCommand() {
-        const std::string line = sentSinceLastRead();
-        if (line.empty()) {
-            return 0;
-        }
-        if (line.find("\r\n") != line.size() - 2) {
-            return -1; // not one command line
-        }
-        if (line == "c 34\r\n") {
-            return FnSerialNumber;
-        }
-        if (line == "c 254\r\n") {
-            return FnFeaturePack;
-        }
-        if (line.size() < 4 || (line[0] != 'q' && line[0] != 'w')) {
-            return -1;
-        }
-        lastWasWrite = line[0] == 'w';
-        return std::stoi(line.substr(2));
-    }
-
-    // Answers the outstanding command and runs the tick that handles it.
-    void reply(const std::string& line) {
-        ASSERT_TRUE(answer(line));
-        tick();
-    }
-    // A success answer that fits the group of id.
-    void replyOk(int id) {
-        reply(id == FnSerialNumber  ? "r 0 0012300001"
-              : id == FnFeaturePack ? "r 0 F0FF"
-                                    : "r 0 0000 0000");
+        const char* name = chainscript::buttonOf(id);
+        return name != nullptr ? form->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
     }
 
     // Disables every write button, then enables the given ones.
@@ -189,30 +51,7 @@ protected:
             b->setEnabled(true);
         }
     }
-
-    // Runs write-all from the button and answers every write with success;
-    // returns the ids written, in order.
-    std::vector<int> writeAll() {
-        std::vector<int> written;
-        conn().writeAllClick();
-        for (int id; (id = nextCommand()) != 0;) {
-            written.push_back(id);
-            replyOk(id);
-        }
-        return written;
-    }
-
-    std::set<int> silentWriters;
-    bool lastWasWrite = false;
 };
-
-// The read-all order of the table: serial number to battery, the pairs in
-// their own order.
-const std::vector<int> kReadAllOrder = {
-    FnSerialNumber, FnFeaturePack, FnFirmware,    FnAc,        FnPark,          FnSari,  FnAlarmNr, FnPin,
-    FnVolumes,      FnRangeAlarm,  FnOptions,     FnOffHook,   FnShock,         FnPreAlarm,
-    FnBusyNumbers,  FnBusyTimer,   FnAlarmProtocol, FnDtmf,    FnPhrase,        FnDialPause, FnRingType,
-    FnBattery};
 
 } // namespace
 
