@@ -68,27 +68,7 @@ void ConnTest::startLowBaud() {
 
 void ConnTest::bringToReady() {
     startLowBaud();
-    ASSERT_TRUE(answer("r 0"));
-    tick();
-    expectCommand("c 34");
-    ASSERT_TRUE(answer("r 0 0012300001"));
-    tick();
-    expectCommand("c 254");
-    ASSERT_TRUE(answer("r 0 F0FF"));
-    tick();
-    expectCommand("c 1b");
-    ASSERT_TRUE(answer("r 0 F6.04.17"));
-    tick();
-    // Read-all goes on with the groups the window has: the unit refuses the
-    // next one, which ends it.
-    if (form->connection->state() == Conn::Busy) {
-        ASSERT_NE(unit->readUntil("\r\n"), "");
-        ASSERT_TRUE(answer("r 1"));
-        tick();
-    }
-    ASSERT_EQ(form->connection->state(), Conn::Ready);
-    ASSERT_EQ(form->connection->outstanding().function, 0);
-    ASSERT_EQ(form->connection->readAllStep(), 0);
+    answerUntilReady();
 }
 
 std::string ConnTest::debugText() const {

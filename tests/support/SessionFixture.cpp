@@ -276,6 +276,30 @@ void SessionTest::makeSession(bool highBaud, const std::optional<QString>& port)
     front->attach(*session);
 }
 
+void ScriptedLine::answerUntilReady() {
+    CConnection& c = *lineConnection();
+    ASSERT_TRUE(answer("r 0"));
+    c.timerTick();
+    expectCommand("c 34");
+    ASSERT_TRUE(answer("r 0 0012300001"));
+    c.timerTick();
+    expectCommand("c 254");
+    ASSERT_TRUE(answer("r 0 F0FF"));
+    c.timerTick();
+    expectCommand("c 1b");
+    ASSERT_TRUE(answer("r 0 F6.04.17"));
+    c.timerTick();
+    // Read-all goes on with the next group: the unit refuses it, which ends it.
+    if (c.state() == Conn::Busy) {
+        ASSERT_NE(unit->readUntil("\r\n"), "");
+        ASSERT_TRUE(answer("r 1"));
+        c.timerTick();
+    }
+    ASSERT_EQ(c.state(), Conn::Ready);
+    ASSERT_EQ(c.outstanding().function, 0);
+    ASSERT_EQ(c.readAllStep(), 0);
+}
+
 void SessionTest::startLowBaud() {
     ASSERT_FALSE(front->highBaud());
     pressStart();
@@ -286,24 +310,5 @@ void SessionTest::startLowBaud() {
 
 void SessionTest::bringToReady() {
     startLowBaud();
-    ASSERT_TRUE(answer("r 0"));
-    tick();
-    expectCommand("c 34");
-    ASSERT_TRUE(answer("r 0 0012300001"));
-    tick();
-    expectCommand("c 254");
-    ASSERT_TRUE(answer("r 0 F0FF"));
-    tick();
-    expectCommand("c 1b");
-    ASSERT_TRUE(answer("r 0 F6.04.17"));
-    tick();
-    // Read-all goes on with the next group: the unit refuses it, which ends it.
-    if (conn().state() == Conn::Busy) {
-        ASSERT_NE(unit->readUntil("\r\n"), "");
-        ASSERT_TRUE(answer("r 1"));
-        tick();
-    }
-    ASSERT_EQ(conn().state(), Conn::Ready);
-    ASSERT_EQ(conn().outstanding().function, 0);
-    ASSERT_EQ(conn().readAllStep(), 0);
+    answerUntilReady();
 }

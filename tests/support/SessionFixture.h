@@ -76,6 +76,10 @@ public:
     // connection nothing can be sent any more; the unit looks briefly for
     // bytes sent before the port closed.
     std::string sentSinceLastRead();
+    // After the connect command: the unit answers it, identifies itself
+    // (serial number 0012300001, package F0FF, firmware F6.04.17) and refuses
+    // the next group of read-all, which ends it: Ready, nothing outstanding.
+    void answerUntilReady();
 
     std::unique_ptr<ScriptedUnit> unit;
 
