@@ -54,10 +54,11 @@ CAudioView::CAudioView(IGroupWindow& window, CAudioGroup& group) : QObject(&grou
     // leaves the list as it is.
     connect(&group, &CAudioGroup::ringSettingsRead, this, [this](bool present) {
         auto& ui = m_form.controls();
-        QWidget* const ringControls[] = {ui.GroupBoxRing,  ui.LabelGroupRing,    ui.CheckBoxGroupRing,
-                                         ui.LabelRingType, ui.ButtonGroupRing_R, ui.ButtonGroupRing_W};
+        QWidget* const ringControls[] = {ui.GroupBoxRing, ui.LabelGroupRing, ui.CheckBoxGroupRing, ui.LabelRingType,
+                                         ui.ButtonGroupRing_R};
         for (QWidget* w : ringControls)
             w->setEnabled(present);
+        m_form.markWrite(ui.ButtonGroupRing_W, present);
         if (present)
             ui.ComboBoxRingType->setEnabled(true);
     });
@@ -121,10 +122,10 @@ void CAudioView::connectAudioRules() {
 
 void CAudioView::enableAudioButtons() {
     m_form.controls().ButtonLsVol_R->setEnabled(true);
-    m_form.controls().ButtonLsVol_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonLsVol_W, true);
 }
 
 void CAudioView::enableRingButtons() {
     m_form.controls().ButtonGroupRing_R->setEnabled(true);
-    m_form.controls().ButtonGroupRing_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonGroupRing_W, true);
 }

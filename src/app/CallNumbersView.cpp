@@ -134,7 +134,7 @@ void CCallNumbersView::pcNrEditChange() {
 
 void CCallNumbersView::enableBusyButtons() {
     m_form.controls().ButtonBusyNo_R->setEnabled(true);
-    m_form.controls().ButtonBusyNo_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonBusyNo_W, true);
 }
 
 void CCallNumbersView::confirmationClick() {
@@ -157,13 +157,13 @@ void CCallNumbersView::confirmationEditChange() {
     for (QLineEdit* e : {ui.EditBusyNoOne, ui.EditBusyNoTwo, ui.EditBusyNoThree, ui.EditBusyNoFour})
         showsValues = showsValues || !e->text().isEmpty();
     if (showsValues)
-        ui.ButtonBusyNo_W->setEnabled(true);
+        m_form.markWrite(ui.ButtonBusyNo_W, true);
     ui.ButtonBusyNo_R->setEnabled(true);
 }
 
 void CCallNumbersView::offHookRadioClick() {
     m_form.controls().ButtonOffHook_R->setEnabled(true);
-    m_form.controls().ButtonOffHook_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonOffHook_W, true);
 }
 
 void CCallNumbersView::onHookEditChange() {
@@ -172,14 +172,14 @@ void CCallNumbersView::onHookEditChange() {
     if (!text.isEmpty() && decToInt(groupkit::deviceText(text)) > 255)
         ui.EditOnHook->setText(QStringLiteral("255")); // runs this rule again
     ui.ButtonOffHook_R->setEnabled(true);
-    ui.ButtonOffHook_W->setEnabled(true);
+    m_form.markWrite(ui.ButtonOffHook_W, true);
 }
 
 void CCallNumbersView::dialPauseClick() {
     if (m_form.isLumoView())
         return;
     m_form.controls().ButtonDialPause_R->setEnabled(true);
-    m_form.controls().ButtonDialPause_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonDialPause_W, true);
 }
 
 // ------------------------------------------------------------------ answers

@@ -66,14 +66,16 @@ public:
     QString portName() const override { return m_form.ui.ComboBoxComPort->currentText(); }
     QTimer& tick() override { return *m_form.TimerTick; }
 
-    // A group's mark is its write button's enabled state.
+    // A group is written when the model marks it and the view offers its
+    // write button: a button on a tab or in a box the view has disabled (a
+    // unit without that function) keeps its group back.
     bool writeMarked(const char* name) const override {
         const QAbstractButton* button = m_form.buttonNamed(name);
-        return button != nullptr && button->isEnabled();
+        return button != nullptr && m_form.writeMarks().marked(name) && button->isEnabled();
     }
     void clearWriteMark(const char* name) override {
         if (QAbstractButton* button = m_form.buttonNamed(name))
-            button->setEnabled(false);
+            m_form.markWrite(button, false);
     }
 
     QString statusText() const override { return m_form.ui.EditStatusBar->text(); }
@@ -135,6 +137,15 @@ private:
 
 void TFormMain::createSubsystems() {
     unitModel_ = new model::CUnitModel(this);
+    // A mark the model sets or clears itself (a load, a group's core) shows
+    // on the group's write button at once.
+    connect(unitModel_, &model::CUnitModel::markChanged, this, [this](const QString& name, bool marked) {
+        if (QAbstractButton* button = buttonNamed(name.toLatin1().constData()))
+            button->setEnabled(marked);
+    });
+    for (const std::string& name : model::CUnitModel::groups())
+        if (QAbstractButton* button = buttonNamed(name.c_str()))
+            button->setEnabled(unitModel_->marked(name));
     session = new CUnitSession(std::make_unique<ConnectionWindow>(*this), *this, this);
     connection = &session->connection();
     // The controller's rule runs on every change of Start's state, not only

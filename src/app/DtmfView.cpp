@@ -66,5 +66,5 @@ CDtmfView::CDtmfView(IGroupWindow& window, CDtmfGroup& group) : QObject(&group),
 
 void CDtmfView::enableButtons() {
     m_form.controls().ButtonTV_R->setEnabled(true);
-    m_form.controls().ButtonTV_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonTV_W, true);
 }

@@ -57,6 +57,10 @@ public:
     // Enabled while SpeedButtonStart is down and the edit holds at least
     // minLength characters; the edit's hint says when it is empty.
     virtual void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button) = 0;
+    // A group has something to write, or not: the mark is the model's, and
+    // the group's write button is enabled exactly while it is marked. A
+    // button the model names no group for is only enabled or disabled.
+    virtual void markWrite(QAbstractButton* button, bool marked) = 0;
     // The caption a technician sees for a field: its label, else its group box.
     virtual QString fieldCaption(QWidget* field) const = 0;
     virtual void refuseField(QWidget* field, const QString& text) = 0;

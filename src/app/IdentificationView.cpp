@@ -36,7 +36,7 @@ CIdentificationView::CIdentificationView(IGroupWindow& window, CIdentificationGr
     connect(g, &CIdentificationGroup::serialNumberShown, this, &CIdentificationView::serialNumberShown);
     connect(g, &CIdentificationGroup::featurePackageRead, this, &CIdentificationView::featurePackageRead);
     connect(g, &CIdentificationGroup::featurePackWriteDone, this,
-            [this] { m_form.controls().ButtonFeaturePack_W->setEnabled(false); });
+            [this] { m_form.markWrite(m_form.controls().ButtonFeaturePack_W, false); });
 }
 
 // ------------------------------------------------------------------ change rules
@@ -56,7 +56,7 @@ void CIdentificationView::featurePackEditChange() {
     auto& ui = f.controls();
     if (ui.CheckBoxTVProtokoll->isChecked()) {
         ui.ButtonFeaturePack_W->setVisible(true);
-        ui.ButtonFeaturePack_W->setEnabled(false);
+        m_form.markWrite(ui.ButtonFeaturePack_W, false);
         f.setStatus(f.text(TextKey::labelStatus17), StatusColour::Red);
         return;
     }

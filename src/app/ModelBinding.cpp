@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -205,13 +206,11 @@ void CModelBinding::showOptionsWord() {
     window_.controls().EditOptionsBronda->setText(QString::fromStdString(model_.text(kOptionsRow)));
 }
 
-void CModelBinding::enableMarkedButtons() {
+void CModelBinding::keepLoadMarks(const std::vector<std::string>& marks) {
     const bool lumo = window_.isLumoView();
     for (const auto& e : elementTable()) {
         const char* name = e.writeButton(lumo);
-        if (name == nullptr || !model_.marked(name))
-            continue;
-        if (auto* button = window_.windowWidget().findChild<QAbstractButton*>(QLatin1String(name)))
-            button->setEnabled(true);
+        if (name != nullptr && std::find(marks.begin(), marks.end(), name) != marks.end())
+            model_.setMarked(name, true);
     }
 }

@@ -37,7 +37,7 @@ public:
 
     // IModelView
     void showModel(bool withOptionsWord) override;
-    void enableMarkedButtons() override;
+    void keepLoadMarks(const std::vector<std::string>& marks) override;
     void takeViewIntoModel() override;
     void syncView() override;
     void showOptionsWord() override;

@@ -86,12 +86,12 @@ bool COptionsView::applyOptionsWordText(IGroupWindow& window, const QString& tex
 
 void COptionsView::enableOptionButtons() {
     m_form.controls().ButtonOptionsBronda_R->setEnabled(true);
-    m_form.controls().ButtonOptionsBronda_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonOptionsBronda_W, true);
 }
 
 void COptionsView::enableOldOptionButtons() {
     m_form.controls().ButtonOptions_R->setEnabled(true);
-    m_form.controls().ButtonOptions_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonOptions_W, true);
 }
 
 void COptionsView::connectOptionRules() {
@@ -183,7 +183,7 @@ void COptionsView::rangeOffClick() {
     ui.EditRangeAl->setEnabled(!off);
     ui.EditRangeRssi->setEnabled(!off);
     ui.ButtonRangeAl_R->setEnabled(true);
-    ui.ButtonRangeAl_W->setEnabled(true);
+    m_form.markWrite(ui.ButtonRangeAl_W, true);
 }
 
 void COptionsView::rangeValueChange() {

@@ -26,7 +26,7 @@ CSensorsView::CSensorsView(IGroupWindow& window, CSensorsGroup& group)
 
     connect(&group, &CSensorsGroup::shockSensorMissing, this, [this] {
         m_form.controls().ButtonShocksBronda_R->setEnabled(false);
-        m_form.controls().ButtonShocksBronda_W->setEnabled(false);
+        m_form.markWrite(m_form.controls().ButtonShocksBronda_W, false);
     });
     // The unit's modes decide which times can be changed.
     connect(&group, &CSensorsGroup::modesRead, this, [this](bool shockTimeUsed, bool horizontalTimeUsed) {
@@ -87,7 +87,7 @@ void CSensorsView::enableButtons() {
     if (m_form.isShowingAnswer())
         return;
     m_form.controls().ButtonShocksBronda_R->setEnabled(true);
-    m_form.controls().ButtonShocksBronda_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonShocksBronda_W, true);
 }
 
 namespace {

@@ -82,7 +82,7 @@ CServiceView::CServiceView(IGroupWindow& window, CServiceGroup& group) : QObject
     connect(&group, &CServiceGroup::phrasesAvailable, this, [this] { restorePhraseControls(); });
     connect(&group, &CServiceGroup::phrasesMissing, this, [this](const QString& hint) { phrasesMissing(hint); });
     connect(&group, &CServiceGroup::phraseNothingToWrite, this,
-            [this] { m_form.controls().ButtonPhrase_W->setEnabled(false); });
+            [this] { m_form.markWrite(m_form.controls().ButtonPhrase_W, false); });
     connect(&group, &CServiceGroup::phraseRefused, this, [this] { markPhraseField(true); });
     connect(&group, &CServiceGroup::testLoopRunning, this, [this] {
         m_form.controls().ButtonTestLoop->setText(m_form.programText("txtTestLoopActive", "Aktiv"));
@@ -116,7 +116,7 @@ void CServiceView::phraseEditChange() {
         markPhraseField(true);
         ui.EditPhrase->setToolTip(
             f.programText("txtPhraseNotNumberHint", "'%1' is not a valid integer value").arg(text));
-        ui.ButtonPhrase_W->setEnabled(ui.SpeedButtonStart->isChecked());
+        m_form.markWrite(ui.ButtonPhrase_W, ui.SpeedButtonStart->isChecked());
         ui.ButtonPhrase_R->setEnabled(true);
         return;
     case PhraseEdit::Keep:
@@ -140,7 +140,7 @@ void CServiceView::phrasesMissing(const QString& hint) {
         showHint(ui.LabelPhrase, hint);
         ui.EditPhrase->setEnabled(false);
         ui.ButtonPhrase_R->setEnabled(false);
-        ui.ButtonPhrase_W->setEnabled(false);
+        m_form.markWrite(ui.ButtonPhrase_W, false);
     }
     ui.CheckBoxPersonalAlarmQL->setEnabled(false);
     ui.CheckBoxMicDelay->setEnabled(false);

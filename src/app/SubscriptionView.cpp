@@ -53,13 +53,13 @@ CSubscriptionView::CSubscriptionView(IGroupWindow& window, CSubscriptionGroup& g
 void CSubscriptionView::acEditChange() {
     auto& ui = m_form.controls();
     if (ui.EditAc->text().size() <= 8)
-        ui.ButtonAc_W->setEnabled(true);
+        m_form.markWrite(ui.ButtonAc_W, true);
     ui.ButtonAc_R->setEnabled(true);
 }
 
 void CSubscriptionView::acFactoryClick() {
     m_form.controls().ButtonAc_R->setEnabled(true);
-    m_form.controls().ButtonAc_W->setEnabled(true);
+    m_form.markWrite(m_form.controls().ButtonAc_W, true);
 }
 
 void CSubscriptionView::parkEditChange() {
@@ -107,7 +107,7 @@ void CSubscriptionView::sariEditChange() {
 void CSubscriptionView::sariOffClick() {
     auto& ui = m_form.controls();
     ui.ButtonSari_R->setEnabled(true);
-    ui.ButtonSari_W->setEnabled(true);
+    m_form.markWrite(ui.ButtonSari_W, true);
     ui.EditSari->clear();
     ui.EditSariCS->clear();
     ui.ShowSARI->clear();
@@ -123,7 +123,7 @@ void CSubscriptionView::shownSariChange() {
     if (ui.ShowSARI->text().isEmpty() || !ui.SpeedButtonStart->isChecked())
         return;
     ui.ButtonSari_R->setEnabled(true);
-    ui.ButtonSari_W->setEnabled(true);
+    m_form.markWrite(ui.ButtonSari_W, true);
 }
 
 // ------------------------------------------------------------------ answers
@@ -160,7 +160,7 @@ void CSubscriptionView::showSariParts(bool off, const QString& checkDigit) {
         ui.EditSariLen->setText(QStringLiteral("31"));
     } else {
         ui.EditSari->setEnabled(false);
-        ui.ButtonSari_W->setEnabled(false);
+        m_form.markWrite(ui.ButtonSari_W, false);
         ui.EditSariLen->clear();
     }
     ui.EditSari->clear();

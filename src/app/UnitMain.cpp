@@ -6,6 +6,7 @@
 #include "app/InputRules.h"
 #include "app/LanguageWidgets.h"
 #include "connection/Connection.h"
+#include "model/UnitModel.h"
 #include "transport/platform/Sleeper.h"
 
 #include <QActionGroup>
@@ -16,6 +17,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 // ------------------------------------------------------------------ construction
 
@@ -203,8 +206,16 @@ void TFormMain::setStatusColour(StatusColour colour) {
 
 void TFormMain::updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button) {
     const bool connected = ui.SpeedButtonStart->isChecked();
-    button->setEnabled(connected && edit->text().size() >= minLength);
+    markWrite(button, connected && edit->text().size() >= minLength);
     edit->setToolTip(edit->text().isEmpty() ? text(TextKey::labelStatus9) : QString());
+}
+
+void TFormMain::markWrite(QAbstractButton* button, bool marked) {
+    const std::string name = button->objectName().toStdString();
+    const auto& groups = model::CUnitModel::groups();
+    if (unitModel_ != nullptr && std::find(groups.begin(), groups.end(), name) != groups.end())
+        unitModel_->setMarked(name, marked);
+    button->setEnabled(marked);
 }
 
 // ------------------------------------------------------------------ the tick

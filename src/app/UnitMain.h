@@ -132,6 +132,8 @@ public:
     // and the binding of the controls to them (after the groups).
     model::CUnitModel* unitModel_ = nullptr;
     CModelBinding* modelBinding_ = nullptr;
+    // The groups' marks, as the model holds them (without taking the view in).
+    const model::CUnitModel& writeMarks() const { return *unitModel_; }
     // A button of the window by its object name (null: none), looked up once.
     QAbstractButton* buttonNamed(const char* name) const;
 
@@ -228,6 +230,7 @@ public:
     // edit holds at least minLength characters; the edit's hint is empty when
     // it holds text, else the text labelStatus9.
     void updateWriteButton(QLineEdit* edit, int minLength, QAbstractButton* button) override;
+    void markWrite(QAbstractButton* button, bool marked) override;
 
     // ------------------------------------------------------------ refused writes
     // The caption a technician sees for a field: its label, else its group box.

@@ -56,9 +56,10 @@ QAbstractButton* TFormMain::buttonNamed(const char* name) const {
 }
 
 void TFormMain::groupValuesShown(const char* readButton, const char* writeButton) {
-    for (const char* name : {readButton, writeButton})
-        if (QAbstractButton* b = name != nullptr ? buttonNamed(name) : nullptr)
-            b->setEnabled(false);
+    if (QAbstractButton* b = readButton != nullptr ? buttonNamed(readButton) : nullptr)
+        b->setEnabled(false);
+    if (QAbstractButton* b = writeButton != nullptr ? buttonNamed(writeButton) : nullptr)
+        markWrite(b, false);
 }
 
 model::CUnitModel& TFormMain::unitModel() {

@@ -51,7 +51,7 @@ void TFormMain::ViewSetup() {
               static_cast<QWidget*>(ui.EditFeaturePack), static_cast<QWidget*>(ui.ComboBoxFeaturePack),
               static_cast<QWidget*>(ui.ButtonFeaturePack_R), static_cast<QWidget*>(ui.ButtonFeaturePack_W)})
             w->setVisible(true);
-        ui.ButtonFeaturePack_W->setEnabled(false);
+        markWrite(ui.ButtonFeaturePack_W, false);
         for (QWidget* w : {static_cast<QWidget*>(ui.EditNiveau), static_cast<QWidget*>(ui.ScrollBarNiveau),
                            static_cast<QWidget*>(ui.LabelNiveau), static_cast<QWidget*>(ui.LabelNiveauMin),
                            static_cast<QWidget*>(ui.LabelNiveauMax)})
@@ -90,7 +90,7 @@ void TFormMain::ViewSetup() {
     for (QPushButton* b : {ui.ButtonAlarmNr_W, ui.ButtonPin_W, ui.ButtonAc_W, ui.ButtonPark_W,
                            ui.ButtonLsVol_W, ui.ButtonSari_W, ui.ButtonRangeAl_W, ui.ButtonOptionsBronda_W,
                            ui.ButtonBusyNo_W, ui.ButtonShocksBronda_W})
-        b->setEnabled(false);
+        markWrite(b, false);
 
     ui.ScrollBarShocksSecBronda->setEnabled(false);
     ui.EditShocksSecBronda->clear();
@@ -100,7 +100,7 @@ void TFormMain::ViewSetup() {
     ui.EditBusyTimer->clear();
     ui.ScrollBarBusyTimer->setEnabled(false);
     ui.ScrollBarBusyTimer->setRange(params::kBusyTimerMin, params::kBusyTimerMax);
-    ui.ButtonOffHook_W->setEnabled(false);
+    markWrite(ui.ButtonOffHook_W, false);
 
     ui.EditParkLen->setText(QStringLiteral("31"));
     ui.EditSariLen->clear();
@@ -127,8 +127,8 @@ void TFormMain::ViewSetup() {
     ui.Image1->setEnabled(true);
     ui.Image1->setVisible(true);
 
-    ui.ButtonGroupRing_W->setEnabled(false);
-    ui.ButtonDialPause_W->setEnabled(false);
+    markWrite(ui.ButtonGroupRing_W, false);
+    markWrite(ui.ButtonDialPause_W, false);
 
     ui.TemplateLaden->setEnabled(true);
     ui.KonfigLaden->setEnabled(true);
@@ -139,7 +139,7 @@ void TFormMain::ViewSetup() {
     // buttons that the sweep enabled and the change rules above touched are
     // disabled too. A read or an edit enables them again.
     for (QPushButton* b : groupWriteButtons())
-        b->setEnabled(false);
+        markWrite(b, false);
 }
 
 // The editions differ in what the window shows: each feature package has its
@@ -156,7 +156,7 @@ void TFormMain::applyEditionVisibility(conn::PackageKind kind) {
     ui.ButtonFeaturePack_R->setEnabled(false);
     ui.EditFeaturePack->setEnabled(false);
     ui.ButtonFeaturePack_W->setVisible(false);
-    ui.ButtonFeaturePack_W->setEnabled(false);
+    markWrite(ui.ButtonFeaturePack_W, false);
     setTabShown(ui.TabSheetTrivane, false);
     if (!lumoView)
         setTabShown(ui.TabSheetBRONDA, true);

@@ -151,7 +151,6 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhere
     // says so (ShowSARI, CheckBoxMic, the ring type's index, ...).
     IModelView& view = form_.modelView();
     view.syncView();
-    model_->clearMarks();
     view.hold(true);
     const int taken = model_->load(doc, asTemplate ? model::LoadKind::Template : model::LoadKind::Configuration,
                                    form_.isLumoView(), keepWhereNoValue);
@@ -160,7 +159,7 @@ bool CConfigFiles::loadFrom(const QString& path, bool asTemplate, bool keepWhere
         view.showModel(loadsOptionsWord(doc));
         if (!asTemplate)
             applyFeaturePackage();
-        view.enableMarkedButtons();
+        view.keepLoadMarks(model_->loadMarks());
     }
     reportLoaded(path, asTemplate);
     return true;

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // The window's binding of its controls to the unit model, as the file
 // commands use it.
@@ -19,8 +21,10 @@ public:
     // The model's values into the view, in the loading order, each control set
     // the way a technician's change does; the options word only when asked.
     virtual void showModel(bool withOptionsWord) = 0;
-    // The write buttons of the view for the groups the model marked.
-    virtual void enableMarkedButtons() = 0;
+    // The groups a load marked, marked again after showModel: showing the
+    // load runs the view's own rules, and one may unmark a group the load
+    // changed. Only the current view's write buttons are marked.
+    virtual void keepLoadMarks(const std::vector<std::string>& marks) = 0;
     // The model takes every value the view shows.
     virtual void takeViewIntoModel() = 0;
     // The options word's edit shows the word of the model, as a file has it.

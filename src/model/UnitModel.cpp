@@ -356,6 +356,12 @@ std::string CUnitModel::document(bool lumoView) const {
 int CUnitModel::load(const config::DocumentValues& doc, LoadKind kind, bool lumoView, bool keepWhereNoValue) {
     const auto& table = elementTable();
     const bool asTemplate = kind == LoadKind::Template;
+    loadMarks_.clear();
+    const auto markLoaded = [this](const char* button) {
+        setMarked(button, true);
+        if (std::find(loadMarks_.begin(), loadMarks_.end(), button) == loadMarks_.end())
+            loadMarks_.emplace_back(button);
+    };
     // Nothing the load would take: the model stays as it is.
     int taking = 0;
     for (std::size_t row = 0; row < table.size(); ++row) {
@@ -374,8 +380,8 @@ int CUnitModel::load(const config::DocumentValues& doc, LoadKind kind, bool lumo
             continue;
         if (step.action == config::LoadAction::EnableTemplateButtons) {
             // A template marks the groups it is made for, changed or not.
-            setMarked("ButtonOffHook_W", true);
-            setMarked("ButtonShocksBronda_W", true);
+            markLoaded("ButtonOffHook_W");
+            markLoaded("ButtonShocksBronda_W");
             continue;
         }
         if (step.row < 0)
@@ -394,7 +400,7 @@ int CUnitModel::load(const config::DocumentValues& doc, LoadKind kind, bool lumo
             continue;
         for (const char* b : {table[row].lumoWriteButton, table[row].fullWriteButton})
             if (b)
-                setMarked(b, true);
+                markLoaded(b);
     }
     return taking;
 }

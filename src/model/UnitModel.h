@@ -135,6 +135,8 @@ public:
     // keepWhereNoValue a value that gives the unit nothing keeps what is
     // there. Returns the number of values taken (0: the model is unchanged).
     int load(const config::DocumentValues& doc, LoadKind kind, bool lumoView, bool keepWhereNoValue = false);
+    // The write buttons the last load marked, in table order.
+    const std::vector<std::string>& loadMarks() const { return loadMarks_; }
 
     // ------------------------------------------------ changes
     // The values the groups of writeButtons (in that order) would change on
@@ -158,6 +160,7 @@ private:
     std::array<Value, config::kElementCount> current_;
     std::array<Value, config::kElementCount> read_;
     std::vector<bool> marks_;
+    std::vector<std::string> loadMarks_;
     Identity identity_;
     bool connected_ = false;
 };

@@ -14,6 +14,7 @@ using namespace conn;
 namespace {
 const std::size_t kSerialRow = *model::rowOf("serialnumber");
 const std::size_t kPackageRow = *model::rowOf("feature_package");
+const std::size_t kDtmfProtocolRow = *model::rowOf("dtmf_protocol");
 } // namespace
 
 CIdentificationGroup::CIdentificationGroup(IUnitContext& context, CConnection& connection, QObject* parent)
@@ -28,12 +29,14 @@ CIdentificationGroup::CIdentificationGroup(IUnitContext& context, CConnection& c
     connection.registerWriter(FnFeaturePack, model::kFeaturePackWriteButton, model::kFeaturePackWriteButton,
                               [this] { featurePackWrite(); });
     // A package of four digits or more, given while a unit is connected,
-    // is to be written (a shorter one is not a package).
+    // is to be written (a shorter one is not a package); not while the DTMF
+    // alarm protocol is on, which the package must not be changed under.
     model::CUnitModel& unit = context.unitModel();
     connect(&unit, &model::CUnitModel::valueChanged, this, [this, &unit](int row) {
         if (static_cast<std::size_t>(row) == kPackageRow)
-            unit.setMarked(model::kFeaturePackWriteButton,
-                           m_connection.state() != Conn::Idle && unit.text(kPackageRow).size() >= 4);
+            unit.setMarked(model::kFeaturePackWriteButton, m_connection.state() != Conn::Idle &&
+                                                               unit.text(kPackageRow).size() >= 4 &&
+                                                               !unit.on(kDtmfProtocolRow));
     });
 }
 
@@ -113,6 +116,8 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
     }
     // The package text (the view's change rule runs).
     m_context.unitModel().set(kPackageRow, line.field(4, 4), model::Origin::Unit);
+    // The package the unit holds is nothing to write back to it.
+    m_context.unitModel().setMarked(model::kFeaturePackWriteButton, false);
     // The unit's own package, and the variant an edition of the list names.
     const int32_t value = *package;
     const PackageKind kind = classifyPackage(value);

@@ -116,7 +116,7 @@ public:
 
     // ------------------------------------------------ IModelView: nothing shows the model
     void showModel(bool) override {}
-    void enableMarkedButtons() override {}
+    void keepLoadMarks(const std::vector<std::string>&) override {}
     void takeViewIntoModel() override {}
     void showOptionsWord() override {}
     void syncView() override {}

@@ -53,7 +53,7 @@ TEST_F(AppTest, CheckingEasyGivesTheCleanFullView) {
     form->ui.CheckBoxShocks1->setChecked(true);
     form->ui.ScrollBarLSVol->setValue(5);
     form->ui.ScrollBarBusyTimer->setRange(0, 5000);
-    form->ui.ButtonAlarmNr_W->setEnabled(true);
+    form->markWrite(form->ui.ButtonAlarmNr_W, true);
     form->ui.ButtonAc_R->setEnabled(false);
     form->ui.ComboBoxComPort->setEditText(QStringLiteral("/dev/pts/3"));
     form->ui.EditStatusBar->setText(QStringLiteral("status"));

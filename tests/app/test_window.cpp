@@ -309,7 +309,7 @@ TEST_F(AppTest, GroupValuesShownGreysTheGroupsButtons) {
     auto form = makeForm();
     auto& ui = form->ui;
     ui.ButtonTV_R->setEnabled(true);
-    ui.ButtonTV_W->setEnabled(true);
+    form->markWrite(ui.ButtonTV_W, true);
     ui.ButtonSerialNumber_R->setEnabled(true);
     form->groupValuesShown("ButtonTV_R", "ButtonTV_W");
     form->groupValuesShown("ButtonSerialNumber_R", nullptr);

@@ -377,8 +377,8 @@ TEST_F(ConfigFilesTest, FullViewDocumentInTheLumoView) {
 
 TEST_F(ConfigFilesTest, TemplateLeavesIdentityAloneAndPreparesTwoGroups) {
     make(true);
-    form->ui.ButtonOffHook_W->setEnabled(false);
-    form->ui.ButtonShocksBronda_W->setEnabled(false);
+    form->markWrite(form->ui.ButtonOffHook_W, false);
+    form->markWrite(form->ui.ButtonShocksBronda_W, false);
     const char* identity[] = {"EditSerialNumber", "EditFirmware", "EditFeaturePack",
                               "EditPark",         "EditParkLen",  "EditParkCS"};
     for (const char* e : identity)
@@ -488,8 +488,8 @@ TEST_F(ConfigFilesTest, DamagedOrForeignFilesChangeNothingAndSayWhy) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (asTemplate ? " as template" : " as configuration"));
             form->setTabShown(form->ui.TabSheetTrivane, false);
-            form->ui.ButtonOffHook_W->setEnabled(false);
-            form->ui.ButtonShocksBronda_W->setEnabled(false);
+            form->markWrite(form->ui.ButtonOffHook_W, false);
+            form->markWrite(form->ui.ButtonShocksBronda_W, false);
             form->setStatus(QStringLiteral("before"), StatusColour::Lime);
             files().loadFrom(c.path, asTemplate);
             EXPECT_EQ(edit("EditPin")->text(), QStringLiteral("1234"));

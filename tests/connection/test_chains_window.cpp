@@ -43,12 +43,12 @@ protected:
     void enableOnly(std::initializer_list<QAbstractButton*> buttons) {
         for (int id : kIds) {
             if (QAbstractButton* b = buttonOf(id)) {
-                b->setEnabled(false);
+                form->markWrite(b, false);
             }
         }
-        form->ui.ButtonBusyNoLumo_W->setEnabled(false);
+        form->markWrite(form->ui.ButtonBusyNoLumo_W, false);
         for (QAbstractButton* b : buttons) {
-            b->setEnabled(true);
+            form->markWrite(b, true);
         }
     }
 };
@@ -133,7 +133,7 @@ TEST_F(ChainTest, WriteAllWritesTheEnabledGroupsInOrderAndTheBusyNumbersLast) {
         SCOPED_TRACE(c.written.size());
         enableOnly({});
         for (QAbstractButton* b : c.enabled) {
-            b->setEnabled(true);
+            form->markWrite(b, true);
         }
         // The window's package button takes part in write-all.
         EXPECT_EQ(writeAll(), c.written);
@@ -167,7 +167,7 @@ TEST_F(ChainTest, TheLumoViewWritesTheLumoBusyNumbersAndNotTheFullViewOnlyGroups
     enableOnly({form->ui.ButtonAlarmNr_W, form->ui.ButtonDialPause_W, form->ui.ButtonPin_W,
                 form->ui.ButtonBusyNo_W});
     EXPECT_EQ(writeAll(), (std::vector<int>{FnPin}));
-    form->ui.ButtonBusyNoLumo_W->setEnabled(true);
+    form->markWrite(form->ui.ButtonBusyNoLumo_W, true);
     EXPECT_EQ(writeAll(), (std::vector<int>{FnPin, FnBusyNumbers, FnBusyTimer}));
 }
 

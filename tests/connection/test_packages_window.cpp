@@ -71,7 +71,7 @@ TEST_F(ConnTest, PackageWriteSendsOnlyANewOddValue) {
     for (const char* edit : {"72fe", "F0FF", "1FFFF", "7fdf"}) {
         SCOPED_TRACE(edit);
         ui.EditFeaturePack->setText(QString::fromLatin1(edit));
-        ui.ButtonFeaturePack_W->setEnabled(true);
+        form->markWrite(ui.ButtonFeaturePack_W, true);
         ui.ButtonFeaturePack_W->click();
         EXPECT_FALSE(ui.ButtonFeaturePack_W->isEnabled());
     }

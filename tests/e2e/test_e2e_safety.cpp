@@ -279,7 +279,7 @@ const Row kRows[] = {
          [](SafetyE2E& t) {
              EXPECT_EQ(t.form->ui.ComboBoxRingType->currentIndex(), -1);
              // Even clicked, the write has no ring type to send.
-             t.form->ui.ButtonGroupRing_W->setEnabled(true);
+             t.form->markWrite(t.form->ui.ButtonGroupRing_W, true);
              t.form->ui.ButtonGroupRing_W->click();
          }},
     {.name = "DialPauseSwitchFromAFileNeverWritesAPauseTimeNotRead",

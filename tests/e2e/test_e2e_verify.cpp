@@ -163,7 +163,7 @@ TEST_F(VerifyE2E, NothingToChangeIsSaidAndTheBoxTurnsTheQuestionOff) {
     startSim();
     makeForm(true, true, false);
     connect();
-    form->ui.ButtonPin_W->setEnabled(true); // due, with the value the unit holds
+    form->markWrite(form->ui.ButtonPin_W, true); // due, with the value the unit holds
     answer = {true, false};
     const auto sent = writeAll();
     ASSERT_EQ(asked.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(VerifyE2E, NothingToChangeIsSaidAndTheBoxTurnsTheQuestionOff) {
     EXPECT_TRUE(sent[0].starts_with("c 66 0 ")) << sent[0];
     EXPECT_FALSE(TProgramSettings().showChangesBeforeWriting());
 
-    form->ui.ButtonPin_W->setEnabled(true);
+    form->markWrite(form->ui.ButtonPin_W, true);
     EXPECT_EQ(writeAll().size(), 1u);
     EXPECT_EQ(asked.size(), 1u); // not asked again
     form->connection->closeConnection();
@@ -182,7 +182,7 @@ TEST_F(VerifyE2E, NothingToChangeIsSaidAndTheBoxTurnsTheQuestionOff) {
     makeForm(true, TProgramSettings().showChangesBeforeWriting(), false);
     startSim();
     connect();
-    form->ui.ButtonPin_W->setEnabled(true);
+    form->markWrite(form->ui.ButtonPin_W, true);
     EXPECT_EQ(writeAll().size(), 1u);
     EXPECT_TRUE(asked.empty());
 }

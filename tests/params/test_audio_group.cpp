@@ -151,12 +151,12 @@ TEST_F(AudioGroupTest, ChangesEnableTheirGroupsButtons) {
     ui.ComboBoxRingType->setEnabled(true);
     emit ui.ComboBoxRingType->activated(3);
     EXPECT_TRUE(ui.ButtonGroupRing_W->isEnabled());
-    ui.ButtonGroupRing_W->setEnabled(false);
+    form->markWrite(ui.ButtonGroupRing_W, false);
     ui.CheckBoxGroupRing->setChecked(true);
     EXPECT_TRUE(ui.ButtonGroupRing_W->isEnabled());
 
     // The protocol switch: buttons on, the parameters only while it is on.
-    ui.ButtonTV_W->setEnabled(false);
+    form->markWrite(ui.ButtonTV_W, false);
     ui.CheckBoxTVProtokoll->setChecked(true);
     EXPECT_TRUE(ui.ButtonTV_W->isEnabled());
     EXPECT_TRUE(ui.GroupBoxTV->isEnabled());
@@ -201,14 +201,14 @@ TEST_F(AudioGroupTest, AudioReadShowsTheRegisterAndWriteSendsItBack) {
     EXPECT_FALSE(ui.ButtonLsVol_R->isEnabled());
     EXPECT_FALSE(ui.ButtonLsVol_W->isEnabled());
 
-    ui.ButtonLsVol_W->setEnabled(true);
+    form->markWrite(ui.ButtonLsVol_W, true);
     ui.ButtonLsVol_W->click();
     expectCommand("c 66 33 1a03 0251");
     answerAndWait("r 0 1a03 0251");
 
     // Without a level setting the level nibble is written as 0.
     ui.EditNiveau->setEnabled(false);
-    ui.ButtonLsVol_W->setEnabled(true);
+    form->markWrite(ui.ButtonLsVol_W, true);
     ui.ButtonLsVol_W->click();
     expectCommand("c 66 33 1a03 0201");
     answerAndWait("r 0 0000 0000");
@@ -270,14 +270,14 @@ TEST_F(AudioGroupTest, RingReadWriteAndRefusal) {
     EXPECT_FALSE(ui.ButtonGroupRing_R->isEnabled());
     EXPECT_FALSE(ui.ButtonGroupRing_W->isEnabled());
 
-    ui.ButtonGroupRing_W->setEnabled(true);
+    form->markWrite(ui.ButtonGroupRing_W, true);
     ui.ButtonGroupRing_W->click();
     expectCommand("c 66 39 0001 0002");
     answerAndWait("r 0 0001 0002");
 
     // No ring type: nothing is written.
     ui.ComboBoxRingType->setCurrentIndex(-1);
-    ui.ButtonGroupRing_W->setEnabled(true);
+    form->markWrite(ui.ButtonGroupRing_W, true);
     ui.ButtonGroupRing_W->click();
     expectSilence();
     EXPECT_TRUE(statusRed());
@@ -365,7 +365,7 @@ TEST_F(AudioGroupTest, AWriteThatWasNotSentNeverTurnsALaterReadIntoAWrite) {
 
     // Busy with another command: the write is not accepted and sets no flag.
     ui.ButtonLsVol_R->click();
-    ui.ButtonTV_W->setEnabled(true);
+    form->markWrite(ui.ButtonTV_W, true);
     ui.ButtonTV_W->click();
     EXPECT_FALSE(form->connection->groupWriting());
     expectCommand("c 67 33");
@@ -385,7 +385,7 @@ TEST_F(AudioGroupTest, AWriteThatWasNotSentNeverTurnsALaterReadIntoAWrite) {
 TEST_F(AudioGroupTest, DtmfWriteRefusesMissingOrInvalidValues) {
     ready();
     auto& ui = form->ui;
-    ui.ButtonTV_W->setEnabled(true);
+    form->markWrite(ui.ButtonTV_W, true);
     ui.ButtonTV_W->click(); // the view setup left every edit empty
     expectSilence();
     EXPECT_TRUE(statusRed());

@@ -39,7 +39,7 @@ TEST_F(CallNumbersGroupTest, BusyTimerIsClampedWhileTyping) {
         EXPECT_EQ(ui.ScrollBarBusyTimer->value(), c.position) << c.typed;
         EXPECT_EQ(ui.EditBusyTimer->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
-    ui.ButtonBusyNo_W->setEnabled(false);
+    form->markWrite(ui.ButtonBusyNo_W, false);
     ui.ScrollBarBusyTimer->setValue(500);
     EXPECT_EQ(ui.EditBusyTimer->text(), QStringLiteral("500"));
     EXPECT_TRUE(ui.ButtonBusyNo_W->isEnabled());
@@ -72,7 +72,7 @@ TEST_F(CallNumbersGroupTest, ViewSetupLeavesTheBusyWriteOffUntilTheGroupHoldsVal
     EXPECT_FALSE(ui.ButtonBusyNo_W->isEnabled());
     EXPECT_TRUE(ui.ButtonBusyNo_R->isEnabled());
     ui.EditBusyTimer->setText(QStringLiteral("45"));
-    ui.ButtonBusyNo_W->setEnabled(false);
+    form->markWrite(ui.ButtonBusyNo_W, false);
     ui.EditConfirmation->setText(QStringLiteral("7"));
     EXPECT_EQ(ui.EditConfirmation->text(), QStringLiteral("2"));
     EXPECT_TRUE(ui.ButtonBusyNo_W->isEnabled());
@@ -81,7 +81,7 @@ TEST_F(CallNumbersGroupTest, ViewSetupLeavesTheBusyWriteOffUntilTheGroupHoldsVal
 TEST_F(CallNumbersGroupTest, OffHookRadioClicksOnHookLimitAndRefusedWrites) {
     auto& ui = form->ui;
     ui.ButtonOffHook_R->setEnabled(false);
-    ui.ButtonOffHook_W->setEnabled(false);
+    form->markWrite(ui.ButtonOffHook_W, false);
     ui.RadioButtonOffHook_2->click();
     EXPECT_TRUE(ui.ButtonOffHook_R->isEnabled());
     EXPECT_TRUE(ui.ButtonOffHook_W->isEnabled());

@@ -72,7 +72,7 @@ TEST_F(OptionsGroupTest, PersonalAlarmExcludesQuickAlarmAndConfirmation) {
 
 TEST_F(OptionsGroupTest, QuickAlarmAndMicDelayEnableTheButtonsOnlyWithPhrases) {
     for (QCheckBox* box : {ui().CheckBoxQuickAlarm, ui().CheckBoxMicDelay}) {
-        ui().ButtonOptionsBronda_W->setEnabled(false);
+        form->markWrite(ui().ButtonOptionsBronda_W, false);
         ui().EditPhrase->setEnabled(false);
         box->setChecked(!box->isChecked());
         EXPECT_FALSE(ui().ButtonOptionsBronda_W->isEnabled()) << box->objectName().toStdString();
@@ -124,7 +124,7 @@ TEST_F(OptionsGroupTest, OptionsWriteAndRead) {
         COptionsView::showBoxes(*form, {});
         for (QCheckBox* b : c.boxes)
             b->setChecked(true);
-        ui().ButtonOptionsBronda_W->setEnabled(true);
+        form->markWrite(ui().ButtonOptionsBronda_W, true);
         ui().ButtonOptionsBronda_W->click();
         roundTrip(c.command, std::string("r 0 ") + (c.command + 8));
     }
@@ -342,7 +342,7 @@ TEST_F(OptionsGroupTest, SensorWriteChainAndItsEnds) {
     EXPECT_TRUE(nothingSent());
 
     // Any other failure ends the chain with its flag.
-    ui().ButtonShocks_W->setEnabled(true);
+    form->markWrite(ui().ButtonShocks_W, true);
     ui().ButtonShocks_W->click();
     roundTrip("c 66 27 1 5a", "r 3");
     EXPECT_FALSE(form->connection->groupWriting());

@@ -49,7 +49,7 @@ TEST_F(SensorsGroupTest, SecondCommandWritesTheTimesWhereTheyStandWhenTheUnitAns
     ui.EditPreAlarm->setText(QStringLiteral("254"));
     ui.EditPreAlarm->setText(QStringLiteral("300"));
     ASSERT_EQ(ui.EditPreAlarm->text(), QStringLiteral("300"));
-    ui.ButtonShocksBronda_W->setEnabled(true);
+    form->markWrite(ui.ButtonShocksBronda_W, true);
     ui.ButtonShocksBronda_W->click();
     roundTrip("c 66 27 1 5a", "r 0 0001 005a");
     roundTrip("c 66 29 feb4 8", "r 0 feb4 0008");

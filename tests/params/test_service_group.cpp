@@ -228,7 +228,7 @@ TEST_F(ServiceGroupTest, PhraseThatIsNoNumberIsRefusedAtWriteTime) {
 
     // An empty field holds no phrase of this unit: nothing is written.
     ui.EditPhrase->clear();
-    ui.ButtonPhrase_W->setEnabled(true);
+    form->markWrite(ui.ButtonPhrase_W, true);
     EXPECT_FALSE(group->phraseWrite());
     EXPECT_TRUE(nothingSent());
     EXPECT_FALSE(ui.ButtonPhrase_W->isEnabled());

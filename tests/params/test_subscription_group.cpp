@@ -115,7 +115,7 @@ TEST_F(SubscriptionGroupTest, ASariShownByAFileEnablesItsWrite) {
     EXPECT_FALSE(ui.ButtonSari_W->isEnabled());
     // Emptied, it enables nothing.
     ui.CheckBoxSariOff->setChecked(true);
-    ui.ButtonSari_W->setEnabled(false);
+    form->markWrite(ui.ButtonSari_W, false);
     ui.ShowSARI->clear();
     EXPECT_FALSE(ui.ButtonSari_W->isEnabled());
 }
