@@ -1,5 +1,6 @@
 #include "app/BatchRun.h"
 #include "app/ProductionRun.h"
+#include "app/ProductionStation.h"
 #include "config/ConfigWindow.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigFiles.h"
@@ -77,19 +78,20 @@ bool canOpenPort(const QString& path, QString* reason) {
     return isPort && !held;
 }
 
-int ListPorts(const TCommandLine& cl, std::FILE* out) {
+namespace {
+
+// The serial ports: the adapter of the 19200-baud mode (rank 0), then that of
+// the 9600-baud mode (1), then the others (2), each in list order.
+struct PortEntry {
+    std::string name;
+    int rank;
+};
+std::vector<PortEntry> rankedPorts() {
     // The sysfs root can be moved for tests; /sys otherwise.
     const QByteArray root = qEnvironmentVariableIsEmpty("TARVO_SYSFS_ROOT") ? QByteArray("/sys")
                                                                             : qgetenv("TARVO_SYSFS_ROOT");
-    const std::vector<std::string> ports = platform::ListSerialPorts(root.toStdString());
-    // The adapter of the 19200-baud mode, then that of the 9600-baud mode,
-    // then the others, each in list order.
-    struct Entry {
-        std::string name;
-        int rank;
-    };
-    std::vector<Entry> entries;
-    for (const std::string& p : ports) {
+    std::vector<PortEntry> entries;
+    for (const std::string& p : platform::ListSerialPorts(root.toStdString())) {
         int rank = 2;
         if (platform::MatchAdapter({p}, true))
             rank = 0;
@@ -97,8 +99,23 @@ int ListPorts(const TCommandLine& cl, std::FILE* out) {
             rank = 1;
         entries.push_back({p, rank});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
-    for (const Entry& e : entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PortEntry& a, const PortEntry& b) { return a.rank < b.rank; });
+    return entries;
+}
+
+} // namespace
+
+QStringList ExpectedAdapters(bool highBaud) {
+    QStringList paths;
+    for (const PortEntry& e : rankedPorts())
+        if (e.rank == (highBaud ? 0 : 1))
+            paths << QString::fromLocal8Bit(platform::PortPath(e.name).c_str());
+    return paths;
+}
+
+int ListPorts(const TCommandLine& cl, std::FILE* out) {
+    for (const PortEntry& e : rankedPorts()) {
         const QString path = QString::fromLocal8Bit(platform::PortPath(e.name).c_str());
         const QString name = QString::fromLocal8Bit(e.name.c_str());
         const char* kind = e.rank == 0 ? "expected" : e.rank == 1 ? "expected-9600" : "other";
@@ -150,22 +167,37 @@ QString TBatchRun::resultLine(const Line& l, bool json) {
         o.insert(QStringLiteral("detail"), l.detail);
         if (!l.identity.checkDigit.isEmpty())
             o.insert(QStringLiteral("check_digit"), l.identity.checkDigit);
+        if (!l.port.isEmpty())
+            o.insert(QStringLiteral("port"), l.port);
         return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
-    return QStringList{field(l.identity.serial), field(l.result), field(l.identity.firmware),
+    QStringList fields{field(l.identity.serial), field(l.result), field(l.identity.firmware),
                        field(l.identity.featurePackage), seconds, field(l.backup), field(l.saved),
-                       field(l.detail)}
-        .join(QLatin1Char('\t'));
+                       field(l.detail)};
+    if (!l.port.isEmpty())
+        fields << field(l.port);
+    return fields.join(QLatin1Char('\t'));
 }
 
 void TBatchRun::progress(const QString& text) {
+    portProgress(0, text);
+}
+
+void TBatchRun::portProgress(int port, const QString& text) {
     // The status bar counts the wait in 100 ms steps: one line per wait.
     static const QRegularExpression elapsed(QStringLiteral(":\\s*\\d+ ms$"));
     QString line = text;
     line.remove(elapsed);
-    if (line != m_lastProgress)
-        printErr(line);
-    m_lastProgress = line;
+    QString& last = m_lastProgress[port];
+    if (line != last)
+        printErr(portPrefix(port) + line);
+    last = line;
+}
+
+// With several ports each progress line names its port.
+QString TBatchRun::portPrefix(int port) const {
+    return m_station != nullptr && m_station->portCount() > 1 ? m_station->portName(port) + QStringLiteral(": ")
+                                                              : QString();
 }
 
 bool TBatchRun::checkFiles() {
@@ -219,14 +251,14 @@ void TBatchRun::start() {
         finish(2);
         return;
     }
+    if (m_cl.action == TCommandLine::Action::Production) {
+        startProduction();
+        return;
+    }
     QString reason;
     if (!canOpenPort(m_cl.port, &reason)) {
         printErr(text("txtCliNoPort", "tarvo-programmer: cannot open the port %1").arg(reason));
         finish(2);
-        return;
-    }
-    if (m_cl.action == TCommandLine::Action::Production) {
-        startProduction();
         return;
     }
     m_round = new TUnitRound(m_session, this);
@@ -247,20 +279,37 @@ void TBatchRun::start() {
 }
 
 void TBatchRun::startProduction() {
-    m_production = new TProductionRun(m_session, this);
-    connect(m_production, &TProductionRun::progress, this, &TBatchRun::progress);
-    connect(m_production, &TProductionRun::waitingForUnit, this, [this](bool same, const QString& serial) {
-        printErr(same ? text("txtCliUnitDone", "unit %1 is done already: waiting for the next unit").arg(serial)
-                      : text("txtCliWaiting", "waiting for a unit"));
+    const QStringList ports = m_cl.allPorts ? ExpectedAdapters(m_sessionSettings.highBaud) : m_cl.ports;
+    if (ports.isEmpty()) {
+        printErr(text("txtCliNoAdapters", "tarvo-programmer: no adapter of the expected kind is plugged in"));
+        finish(2);
+        return;
+    }
+    m_station = new TProductionStation(m_sessionSettings, this);
+    // The first port given is served by the session made for it.
+    if (!m_cl.allPorts && !m_cl.port.isEmpty())
+        m_station->addSession(m_session, m_cl.port);
+    connect(m_station, &TProductionStation::progress, this, &TBatchRun::portProgress);
+    connect(m_station, &TProductionStation::waitingForUnit, this, [this](int port, bool same, const QString& serial) {
+        printErr(portPrefix(port) +
+                 (same ? text("txtCliUnitDone", "unit %1 is done already: waiting for the next unit").arg(serial)
+                       : text("txtCliWaiting", "waiting for a unit")));
     });
-    connect(m_production, &TProductionRun::unitRecorded, this, [this](const TProductionRun::Record& r) {
-        printOut(resultLine({r.identity, TUnitRound::resultWord(r.result), r.seconds, r.backup, r.saved, r.detail},
-                            m_cl.json));
+    connect(m_station, &TProductionStation::unitRecorded, this, [this](int, const TProductionRun::Record& r) {
+        Line line{r.identity, TUnitRound::resultWord(r.result), r.seconds, r.backup, r.saved, r.detail};
+        line.port = r.port;
+        printOut(resultLine(line, m_cl.json));
         if (r.result != TUnitRound::Result::Verified && r.result != TUnitRound::Result::Written)
             m_anyFailure = true;
     });
-    connect(m_production, &TProductionRun::finished, this, [this] {
-        const auto& c = m_production->counts();
+    connect(m_station, &TProductionStation::portEnded, this, [this](int port, const QString& error) {
+        if (!error.isEmpty()) {
+            printErr(portPrefix(port) + error);
+            m_anyFailure = true;
+        }
+    });
+    connect(m_station, &TProductionStation::finished, this, [this] {
+        const auto c = m_station->counts();
         printErr(text("txtCliProductionEnded", "production ended: %1 done, %2 failed, %3 lost")
                      .arg(c.done)
                      .arg(c.failed)
@@ -272,8 +321,8 @@ void TBatchRun::startProduction() {
     settings.outputDir = m_cl.outputDir;
     settings.verify = m_cl.verify;
     settings.count = m_cl.count;
-    if (!m_production->start(settings)) {
-        printErr(QStringLiteral("tarvo-programmer: ") + m_production->error());
+    if (!m_station->start(settings, ports)) {
+        printErr(QStringLiteral("tarvo-programmer: ") + m_station->error());
         finish(2);
     }
 }
@@ -320,17 +369,17 @@ void TBatchRun::roundFinished(TUnitRound::Result result) {
 
 void TBatchRun::interrupt() {
     m_interrupts += 1;
-    if (m_production != nullptr && m_production->running()) {
+    if (m_station != nullptr && m_station->running()) {
         if (m_interrupts == 1) {
             printErr(text("txtCliStopping", "stopping after the current unit (Ctrl+C again interrupts it)"));
-            m_production->stop();
+            m_station->stop();
         } else if (m_interrupts == 2) {
             printErr(text("txtCliInterrupting",
                           "interrupting: the command under way is finished, the unit leaves service mode "
                           "(Ctrl+C again ends at once)"));
-            m_production->interruptUnit();
+            m_station->interruptUnits();
         } else {
-            m_production->abortUnit();
+            m_station->abortUnits();
             finish(130);
         }
         return;

@@ -13,13 +13,16 @@
 
 #include "app/CommandLine.h"
 #include "app/UnitRound.h"
+#include "session/HeadlessFront.h"
+
+#include <QHash>
 
 #include <QObject>
 
 #include <cstdio>
 
 class CUnitSession;
-class TProductionRun;
+class TProductionStation;
 
 class TBatchRun : public QObject {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     TBatchRun(CUnitSession& session, const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
               QObject* parent = nullptr);
 
+    // The settings of the sessions --production makes for its further ports
+    // (language, variant, baud); before start().
+    void setSessionSettings(const CHeadlessFront::Settings& settings) { m_sessionSettings = settings; }
     // Starts the action; done() follows (also when it cannot start).
     void start();
     // Ctrl+C, SIGTERM. --production: the first ends the run after the
@@ -36,8 +42,8 @@ public:
     void interrupt();
 
     // One unit's result: serial number, result, firmware, feature package,
-    // seconds, backup file, saved file, detail; tab-separated, or one JSON
-    // object. extra: further JSON members (e.g. the check digit).
+    // seconds, backup file, saved file, detail, and (--production) the port;
+    // tab-separated, or one JSON object.
     struct Line {
         TUnitRound::Identity identity;
         QString result;
@@ -45,6 +51,7 @@ public:
         QString backup;
         QString saved;
         QString detail;
+        QString port;
     };
     static QString resultLine(const Line& line, bool json);
 
@@ -57,6 +64,8 @@ private:
     void finish(int exitCode);
     void roundFinished(TUnitRound::Result result);
     void progress(const QString& text);
+    void portProgress(int port, const QString& text);
+    QString portPrefix(int port) const;
     void printErr(const QString& text);
     void printOut(const QString& text);
     QString text(const char* key, const char* english) const;
@@ -67,8 +76,10 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
     TUnitRound* m_round = nullptr;
-    TProductionRun* m_production = nullptr;
-    QString m_lastProgress;
+    TProductionStation* m_station = nullptr;
+    CHeadlessFront::Settings m_sessionSettings;
+    // The last progress line of each port (one line per wait).
+    QHash<int, QString> m_lastProgress;
     bool m_finished = false;
     bool m_anyFailure = false;
     int m_interrupts = 0;
@@ -76,6 +87,9 @@ private:
 
 // Whether path can be opened as a serial port; the reason when not.
 bool canOpenPort(const QString& path, QString* reason);
+// The adapters of the expected kind (of the 19200- or the 9600-baud mode)
+// that are plugged in: their device paths, in the order the system lists them.
+QStringList ExpectedAdapters(bool highBaud = true);
 // --list-ports: the serial ports the window offers, the expected adapter
 // first; returns the exit status.
 int ListPorts(const TCommandLine& commandLine, std::FILE* out);

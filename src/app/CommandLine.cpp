@@ -30,10 +30,15 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
                 }
                 path = arguments[++i];
             }
-            if (path.isEmpty())
+            if (path.isEmpty()) {
                 cl.error = QStringLiteral("--port needs a port path, e.g. --port /dev/ttyUSB0");
-            else
-                cl.port = path;
+            } else if (cl.ports.contains(path)) {
+                cl.error = QStringLiteral("--port %1 is given twice").arg(path);
+            } else {
+                if (cl.port.isEmpty())
+                    cl.port = path;
+                cl.ports << path;
+            }
             continue;
         }
         // The command-line twin's options: an action on a unit without the
@@ -84,6 +89,10 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
             cl.count = count.toInt(&ok);
             if (!ok || cl.count < 1)
                 cl.error = QStringLiteral("--count needs a whole number of units, at least 1");
+            continue;
+        }
+        if (arg == QLatin1String("--all-ports")) {
+            cl.allPorts = true;
             continue;
         }
         if (arg == QLatin1String("--list-ports")) {
@@ -164,7 +173,13 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
             cl.error = QStringLiteral("--out and --count belong to --production TEMPLATE");
         else if (cl.action == A::Production && cl.outputDir.isEmpty())
             cl.error = QStringLiteral("--production needs --out DIR, the folder for the units' files");
-        else if (ActionNeedsUnit(cl.action) && cl.port.isEmpty())
+        else if (cl.allPorts && cl.action != A::Production)
+            cl.error = QStringLiteral("--all-ports belongs to --production TEMPLATE");
+        else if (cl.allPorts && !cl.port.isEmpty())
+            cl.error = QStringLiteral("--all-ports and --port exclude each other");
+        else if (cl.ports.size() > 1 && cl.action != A::Production)
+            cl.error = QStringLiteral("several --port belong to --production TEMPLATE; the other actions work on one unit");
+        else if (ActionNeedsUnit(cl.action) && cl.port.isEmpty() && !cl.allPorts)
             cl.error = QStringLiteral("--info, --read, --write and --production need --port PATH");
         else if ((cl.action == A::Write || cl.action == A::Production) && !QFileInfo(cl.actionFile).isFile())
             cl.error = QStringLiteral("%1: no such file").arg(cl.actionFile);
@@ -221,10 +236,16 @@ QString CommandLineUsage() {
         "                  per unit and a row in DIR/production.csv; ends after N\n"
         "                  units verified (written with --no-verify), or on Ctrl+C\n"
         "                  after the current unit (a second Ctrl+C interrupts it)\n"
+        "      --port P1 --port P2 ...  several adapters at once, one unit on each;\n"
+        "                    N counts the units of all ports together\n"
+        "      --all-ports   every adapter of the expected kind that is plugged in\n"
+        "                  A serial number met twice (on two ports, or again later)\n"
+        "                  is not programmed: result 'duplicate serial'\n"
         "  --json          one JSON object per line instead of tab-separated fields\n"
         "\n"
         "Result line: serial number, result, firmware, feature package, seconds,\n"
-        "backup file, saved file, detail (tab-separated; empty where none).\n"
+        "backup file, saved file, detail (tab-separated; empty where none);\n"
+        "--production adds the port.\n"
         "Results:\n"
         "  read            read (and saved) without writing\n"
         "  verified        written; every value of the file read back from the unit\n"
@@ -239,6 +260,8 @@ QString CommandLineUsage() {
         "  read failed     reading every group did not complete\n"
         "  unit lost       the unit stopped answering\n"
         "  no unit         no unit answered\n"
+        "  duplicate serial  --production: a unit with this serial number was\n"
+        "                  programmed in this run already, or is on another port\n"
         "  interrupted     Ctrl+C: the command under way was answered, the unit was\n"
         "                  told to leave service mode; the detail names the groups\n"
         "                  written and not written\n"

@@ -15,7 +15,10 @@ struct TCommandLine {
     // Object name of the language menu item the switches checked
     // ("Deutsch1" when none did).
     QString checkedLanguageItem = QStringLiteral("Deutsch1");
-    QString port; // --port PATH
+    QString port; // --port PATH (the first one given)
+    // Every --port given, in order: --production programs on each at once.
+    QStringList ports;
+    bool allPorts = false; // --all-ports: every adapter of the expected kind (--production)
     // A language switch or ADVANCED was given: it wins over the stored choice.
     bool languageGiven = false;
     bool viewGiven = false;

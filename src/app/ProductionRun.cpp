@@ -9,24 +9,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 // A pause between two looks at a unit that was turned away, so that a unit
 // left on the adapter is not woken over and over.
 constexpr int kSameUnitPauseMs = 2000;
-
-QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -40,7 +28,11 @@ TProductionRun::TProductionRun(CUnitSession& session, QObject* parent) : QObject
 }
 
 QString TProductionRun::csvPath() const {
-    return QDir(m_settings.outputDir).filePath(QStringLiteral("production.csv"));
+    return m_ledger != nullptr ? m_ledger->csvPath() : QDir(m_settings.outputDir).filePath(QStringLiteral("production.csv"));
+}
+
+TUnitRound::Identity TProductionRun::currentUnit() const {
+    return m_round->running() ? m_round->identity() : TUnitRound::Identity();
 }
 
 QString TProductionRun::unitFileName(const TUnitRound::Identity& identity) {
@@ -56,19 +48,12 @@ QString TProductionRun::unitFileName(const TUnitRound::Identity& identity) {
     return name + QStringLiteral(".xml");
 }
 
-QString TProductionRun::csvHeader() {
-    return QStringLiteral("date_time,serial_number,firmware,feature_package,result,seconds\n");
-}
-
-QString TProductionRun::csvLine(const Record& r) {
-    return QStringList{csvField(r.when), csvField(r.identity.serial), csvField(r.identity.firmware),
-                       csvField(r.identity.featurePackage), csvField(TUnitRound::resultWord(r.result)),
-                       QString::number(r.seconds, 'f', 1)}
-               .join(QLatin1Char(',')) +
-           QLatin1Char('\n');
-}
-
-bool TProductionRun::start(const Settings& settings) {
+bool TProductionRun::start(const Settings& given, TProductionLedger* ledger) {
+    Settings settings = given;
+    if (ledger != nullptr) {
+        settings.outputDir = ledger->outputDir();
+        settings.count = 0;
+    }
     m_error.clear();
     if (m_running) {
         m_error = m_session.context().programText("txtProdRunning", "A production run is already under way.");
@@ -92,6 +77,17 @@ bool TProductionRun::start(const Settings& settings) {
     }
     m_settings = settings;
     m_settings.templatePath = templ.absoluteFilePath();
+    if (m_settings.port.isEmpty())
+        m_settings.port = m_session.line().portName();
+    if (m_ledger != nullptr)
+        disconnect(m_ledger, nullptr, this, nullptr);
+    delete m_ownLedger;
+    m_ownLedger = nullptr;
+    if (ledger == nullptr)
+        ledger = m_ownLedger = new TProductionLedger(m_settings.outputDir, m_settings.count, this);
+    m_ledger = ledger;
+    // The count reached on any port ends every port after its unit.
+    connect(m_ledger, &TProductionLedger::countReached, this, &TProductionRun::stop);
     // Every value of the template that a unit can be given is written,
     // whatever the window shows: the run works in the full view and gives
     // the window its view back at the end.
@@ -104,7 +100,6 @@ bool TProductionRun::start(const Settings& settings) {
     m_againAllowed = false;
     m_sameSerial.clear();
     m_announcedSerial.clear();
-    m_done.clear();
     m_counts = Counts();
     nextUnit();
     return true;
@@ -155,7 +150,7 @@ void TProductionRun::nextUnit() {
     if (!m_running) {
         return;
     }
-    if (m_stopAsked || (m_settings.count > 0 && m_counts.done >= m_settings.count)) {
+    if (m_stopAsked || m_ledger->countDone()) {
         finish();
         return;
     }
@@ -170,13 +165,15 @@ void TProductionRun::nextUnit() {
     job.verify = m_settings.verify;
     job.waitForUnit = true;
     job.accept = [this](const TUnitRound::Identity& identity) {
-        if (m_done.contains(identity.serial) && !m_againAllowed) {
-            return false;
+        const TUnitRound::Admit admit = m_ledger->admit(identity.serial, m_settings.port, m_againAllowed);
+        if (admit == TUnitRound::Admit::Program) {
+            m_againAllowed = false;
+            m_sameSerial.clear();
+            emit unitStarted(identity);
+        } else if (admit == TUnitRound::Admit::Duplicate) {
+            m_duplicateOf = m_ledger->portOf(identity.serial);
         }
-        m_againAllowed = false;
-        m_sameSerial.clear();
-        emit unitStarted(identity);
-        return true;
+        return admit;
     };
     job.savePath = [this](const TUnitRound::Identity& identity) {
         return QDir(m_settings.outputDir).filePath(unitFileName(identity));
@@ -193,6 +190,14 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
         } else {
             m_retry->start(kSameUnitPauseMs);
         }
+        return;
+    }
+    if (result == TUnitRound::Result::PortLost) {
+        // The adapter went away: nothing on it will answer again.
+        m_error = m_session.context()
+                      .programText("txtProdPortLost", "Port %1 lost: %2")
+                      .arg(m_settings.port, m_round->detail());
+        finish();
         return;
     }
     if (result == TUnitRound::Result::NoUnit ||
@@ -213,48 +218,51 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
     record.seconds = m_round->seconds();
     record.backup = m_round->backupPath();
     record.saved = m_round->savedPath();
+    record.port = m_settings.port;
+    bool turnedAway = false;
     switch (result) {
     case TUnitRound::Result::Verified:
     case TUnitRound::Result::Written:
         m_counts.done += 1;
-        m_done.insert(identity.serial);
+        m_ledger->release(identity.serial, m_settings.port, true, true);
         break;
     case TUnitRound::Result::UnitLost:
     case TUnitRound::Result::ReadFailed:
         // Never counted as done: the unit is programmed when it comes back.
         record.result = TUnitRound::Result::UnitLost;
         m_counts.lost += 1;
+        m_ledger->release(identity.serial, m_settings.port, false, false);
         break;
     case TUnitRound::Result::Interrupted:
         m_counts.lost += 1;
+        m_ledger->release(identity.serial, m_settings.port, false, false);
+        break;
+    case TUnitRound::Result::DuplicateSerial:
+        // Nothing was written: the unit is recorded once and waited out.
+        record.detail = m_session.context()
+                            .programText("txtProdDuplicate",
+                                         "serial number %1 is programmed on %2 in this run already")
+                            .arg(identity.serial, m_duplicateOf);
+        m_counts.failed += 1;
+        m_ledger->turnedAway(identity.serial, m_settings.port);
+        turnedAway = true;
         break;
     default:
         m_counts.failed += 1;
-        m_done.insert(identity.serial);
+        m_ledger->release(identity.serial, m_settings.port, true, false);
         break;
     }
-    if (!appendCsv(record)) {
+    if (!m_ledger->append(record)) {
         record.detail += QStringLiteral(" (%1 could not be written)").arg(csvPath());
     }
     emit unitRecorded(record);
+    if (turnedAway) {
+        m_sameSerial = identity.serial;
+        m_announcedSerial = identity.serial; // recorded: not announced as turned away as well
+        m_retry->start(m_stopAsked ? 0 : kSameUnitPauseMs);
+        return;
+    }
     m_retry->start(0);
-}
-
-bool TProductionRun::appendCsv(const Record& record) {
-    const QByteArray path = QFile::encodeName(csvPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    QByteArray bytes;
-    if (::lseek(fd, 0, SEEK_END) == 0) {
-        bytes += csvHeader().toUtf8();
-    }
-    bytes += csvLine(record).toUtf8();
-    // One write per row: rows of an interrupted run are whole or absent.
-    const ssize_t n = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    const bool ok = n == bytes.size() && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
 }
 
 void TProductionRun::finish() {

@@ -3,14 +3,18 @@
 // unit answers, identify it, read everything (the automatic backup), apply
 // the template, write-all, read back, save <output>/<serial>.xml, add a row to
 // <output>/production.csv, disconnect, and wait for the next unit. A unit
-// already done in this run is noticed by its serial number and not
-// programmed again unless the technician asks for it. The window's "Program
-// several units" dialog and the command line's --production both run it.
+// already done in this run is noticed by its serial number: left on the
+// adapter it is waited out, and met again later (or on another port while it
+// is programmed there) it is recorded as a duplicate serial number and not
+// programmed, unless the technician asks for it. One run serves one port;
+// the ports of a run with several share its ledger (the CSV, the serial
+// numbers, the count). The window's "Program several units" dialog and the
+// command line's --production both run it.
 
+#include "app/ProductionLedger.h"
 #include "app/UnitRound.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QTimer;
@@ -23,20 +27,13 @@ public:
         QString outputDir;
         bool verify = true;
         int count = 0; // units done (verified; written without verify) before the run ends; 0: until stopped
+        // The port's name in the records (empty: the session's port).
+        QString port;
     };
-    // One row of production.csv.
-    struct Record {
-        QString when; // local date and time, "2026-12-16 14:03:07"
-        TUnitRound::Identity identity;
-        TUnitRound::Result result = TUnitRound::Result::Verified;
-        QString detail;
-        double seconds = 0;
-        QString backup; // the automatic backup of the unit's read
-        QString saved;  // <output>/<serial>.xml
-    };
+    using Record = TProductionLedger::Record;
     struct Counts {
         int done = 0; // verified, or written when verify is off
-        int failed = 0; // not written, verify failed, write refused, file refused, save failed
+        int failed = 0; // not written, verify failed, write refused, file refused, save failed, duplicate
         int lost = 0;   // lost or interrupted: programmed when it comes back
         int total() const { return done + failed + lost; }
     };
@@ -44,8 +41,10 @@ public:
     explicit TProductionRun(CUnitSession& session, QObject* parent = nullptr);
 
     // Checks the template and the output folder; false with the reason in
-    // error() when the run cannot start.
-    bool start(const Settings& settings);
+    // error() when the run cannot start. ledger: what the ports of one run
+    // share (its output folder and count hold; settings' are not used);
+    // nullptr: the run keeps its own.
+    bool start(const Settings& settings, TProductionLedger* ledger = nullptr);
     // Ends the run after the current unit (at once while waiting for one).
     void stop();
     // Ends the current unit after the command under way (it is recorded as
@@ -57,15 +56,17 @@ public:
     void programAgain();
     bool running() const { return m_running; }
 
+    // Why the run could not start, or why it ended early (the port went
+    // away); empty otherwise.
     QString error() const { return m_error; }
     const Counts& counts() const { return m_counts; }
     QString csvPath() const;
+    QString port() const { return m_settings.port; }
+    // The unit on the line now (empty serial: none, or not identified yet).
+    TUnitRound::Identity currentUnit() const;
     // The file name of a unit's configuration: its serial number, with
     // anything but letters, digits, '-' and '_' left out.
     static QString unitFileName(const TUnitRound::Identity& identity);
-    // One CSV line (with its line end) of a record; the header line.
-    static QString csvLine(const Record& record);
-    static QString csvHeader();
 
 signals:
     // Waiting for a unit; repeated: the unit on the line was done already.
@@ -80,10 +81,11 @@ private:
     // Ends the run with the current unit, which ends as `how` ends it.
     void endUnit(void (TUnitRound::*how)());
     void onRoundFinished(TUnitRound::Result result);
-    bool appendCsv(const Record& record);
     void finish();
 
     CUnitSession& m_session;
+    TProductionLedger* m_ledger = nullptr;
+    TProductionLedger* m_ownLedger = nullptr;
     TUnitRound* m_round = nullptr;
     QTimer* m_retry = nullptr;
     Settings m_settings;
@@ -92,7 +94,7 @@ private:
     bool m_againAllowed = false;
     QString m_sameSerial;      // the unit last turned away
     QString m_announcedSerial; // the unit waitingForUnit last named
-    QSet<QString> m_done;
+    QString m_duplicateOf;     // the port a duplicate serial number was met on first
     bool m_restoreLumoView = false; // the window was in the Lumo view when the run began
     Counts m_counts;
     QString m_error;

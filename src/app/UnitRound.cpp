@@ -56,6 +56,8 @@ QString TUnitRound::resultWord(Result result) {
     case Result::NotWritten: return QStringLiteral("not written");
     case Result::OtherUnit: return QStringLiteral("other unit");
     case Result::Interrupted: return QStringLiteral("interrupted");
+    case Result::DuplicateSerial: return QStringLiteral("duplicate serial");
+    case Result::PortLost: return QStringLiteral("port lost");
     }
     return QString();
 }
@@ -181,9 +183,17 @@ void TUnitRound::onAnswerDecoded(int functionId) {
     // The first answer of a unit starts its clock: the time spent waiting
     // for it to be plugged in is not the unit's.
     m_startMs = QDateTime::currentMSecsSinceEpoch();
-    if (m_job.accept && !m_job.accept(m_identity)) {
-        close(Result::Skipped);
-        return;
+    if (m_job.accept) {
+        switch (m_job.accept(m_identity)) {
+        case Admit::Program:
+            break;
+        case Admit::Wait:
+            close(Result::Skipped);
+            return;
+        case Admit::Duplicate:
+            close(Result::DuplicateSerial);
+            return;
+        }
     }
     if (!m_fileSerial.empty() && !m_job.anyUnit) {
         // A configuration holds one unit's identity and subscription: on
@@ -409,8 +419,13 @@ void TUnitRound::onConnectionEnded() {
         end(m_result);
         return;
     case Step::Connecting:
-        // Waiting for a unit: Start stays down and the next attempt follows.
-        if (!m_job.waitForUnit) {
+        // Waiting for a unit: Start stays down and the next attempt follows,
+        // unless the port itself failed (the controller released Start with
+        // the reason): then nothing on it will ever answer.
+        if (m_job.waitForUnit && !m_session.line().startDown()) {
+            m_detail = redStatus();
+            close(Result::PortLost);
+        } else if (!m_job.waitForUnit) {
             m_detail = lostDetail();
             close(Result::NoUnit);
         }

@@ -38,6 +38,14 @@ public:
         SaveFailed,   // the unit's configuration could not be saved
         OtherUnit,    // the configuration was saved from another unit
         Interrupted,  // Ctrl+C: stopped after the command under way
+        DuplicateSerial, // a unit with this serial number was programmed (or is being programmed) already
+        PortLost,     // the port went away (adapter pulled) while waiting for a unit
+    };
+    // What a production run does with the unit identified on the line.
+    enum class Admit {
+        Program,   // read and program it
+        Wait,      // not now: the round ends as Skipped, nothing recorded
+        Duplicate, // not at all: the round ends as DuplicateSerial
     };
     // What the technician sees of a unit: the serial number as shown (e.g.
     // "0012312345"), its check digit, the firmware (e.g. "F6.04.17"), the
@@ -53,8 +61,8 @@ public:
         // Called with the identity once it is known.
         std::function<QString(const Identity&)> savePath;
         // Called once the serial number is known (before anything is
-        // written): false ends the round at once as Skipped.
-        std::function<bool(const Identity&)> accept;
+        // written); anything but Program ends the round at once.
+        std::function<Admit(const Identity&)> accept;
         // Wait for a unit as long as it takes (production); otherwise a
         // connect that fails once ends the round as NoUnit.
         bool waitForUnit = false;

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
             CUnitSession session(front, front, nullptr);
             front.attach(session);
             TBatchRun run(session, cl, stdout, stderr);
+            run.setSessionSettings(headlessSettings(cl));
             int exitCode = 2;
             QObject::connect(&run, &TBatchRun::done, &app, [&exitCode](int code) {
                 exitCode = code;
