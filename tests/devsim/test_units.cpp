@@ -354,3 +354,51 @@ TEST(DevsimUnits, UnitsAreDealtOutToThePortsInTurn) {
         EXPECT_EQ(kept[0].options.firmware, "kept");
     }
 }
+
+TEST(DevsimUnits, PortsOnTheCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } lines[] = {
+        {{"--ports", "0"}, "--ports: from 1 to 16 ports"},
+        {{"--ports", "17"}, "--ports: from 1 to 16 ports"},
+        {{"--ports", "-2"}, "--ports: from 1 to 16 ports"},
+        {{"--ports", "two"}, "--ports: from 1 to 16 ports"},
+        {{"--ports="}, "--ports: from 1 to 16 ports"},
+        {{"--ports"}, "--ports needs a value"},
+        {{"--device", "/dev/ttyUSB0", "--ports", "2"},
+         "--device and --ports 2 exclude each other: several ports are always pseudo-terminals"},
+        {{"--ports", "4", "--unit-count", "3"},
+         "--ports 4 needs a unit for every port, but there are 3 units"},
+        {{"--ports", "3", "--psn", "ffffe"},
+         "--ports: counting up from PSN FFFFE, 3 ports pass the largest PSN FFFFF"},
+    };
+    for (const auto& l : lines) {
+        devsim::CommandLine cl;
+        std::string error;
+        EXPECT_FALSE(devsim::parseCommandLine(l.args, cl, error)) << l.args[0];
+        EXPECT_EQ(error, l.error);
+    }
+
+    // One port unless asked: the options and units as they were parsed.
+    devsim::CommandLine one;
+    std::string error;
+    ASSERT_TRUE(devsim::parseCommandLine({"--unit-count", "3", "--trace", "t", "--device", "/dev/ttyUSB0"},
+                                         one, error))
+        << error;
+    ASSERT_EQ(one.ports.size(), 1u);
+    EXPECT_EQ(one.ports[0].options.tracePath, "t");
+    EXPECT_EQ(one.ports[0].options.devicePath, "/dev/ttyUSB0");
+    EXPECT_EQ(one.ports[0].units.size(), 3u);
+
+    // The options reach the ports wherever they stand; a later --ports overrides an earlier one.
+    devsim::CommandLine two;
+    ASSERT_TRUE(devsim::parseCommandLine(
+        {"--ports=5", "--unit-count", "5", "--ports", "2", "--firmware", "F4.02.11", "--psn", "20"}, two,
+        error))
+        << error;
+    ASSERT_EQ(two.ports.size(), 2u);
+    ASSERT_EQ(two.ports[1].units.size(), 2u);
+    EXPECT_EQ(two.ports[1].units[1].psn, 0x23u);
+    EXPECT_EQ(two.ports[1].units[1].firmware, "F4.02.11");
+}
