@@ -3,6 +3,7 @@
 #include "TestWait.h"
 #include "sim_client.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -307,4 +308,114 @@ TEST(DevsimProgram, RefusesAMalformedUnitList) {
     close(c.out);
     close(c.err);
     std::filesystem::remove(list);
+}
+
+// A station of three adapters: each port its own line, units and trace; commands with a port number
+// act on that port alone, the others on every port.
+TEST(DevsimProgram, PlaysSeveralPortsEachWithItsOwnUnits) {
+    const std::string dir = testing::TempDir();
+    const std::string portFile = dir + "devsim_ports_" + std::to_string(getpid());
+    const std::string traceFile = dir + "devsim_ports_trace_" + std::to_string(getpid());
+    for (const std::string& f : {traceFile, traceFile + ".1", traceFile + ".2", traceFile + ".3"})
+        std::filesystem::remove(f);
+    Child c = spawn({"--ports", "3", "--unit-count", "6", "--psn", "00010", "--port-file", portFile,
+                     "--trace", traceFile},
+                    true);
+    std::vector<std::string> paths;
+    for (int k = 0; k < 3; ++k) {
+        paths.push_back(readLineFrom(c.out));
+        ASSERT_EQ(paths.back().rfind("/dev/pts/", 0), 0u) << "line " << k + 1 << ": " << paths.back();
+    }
+    EXPECT_NE(paths[0], paths[1]);
+    EXPECT_NE(paths[1], paths[2]);
+    EXPECT_NE(paths[0], paths[2]);
+    {
+        std::ifstream f(portFile);
+        std::vector<std::string> written;
+        for (std::string line; std::getline(f, line);)
+            written.push_back(line);
+        EXPECT_EQ(written, paths);
+    }
+    // Unit K of the six on port (K - 1) % 3 + 1.
+    for (const char* reported : {"port 1: unit 1 of 2 (IPEI 0012300010) on the line",
+                                 "port 2: unit 1 of 2 (IPEI 0012300011) on the line",
+                                 "port 3: unit 1 of 2 (IPEI 0012300012) on the line"})
+        EXPECT_EQ(readLineFrom(c.err), std::string("quillon-sim: ") + reported);
+
+    devsim_test::SimClient port1(paths[0]), port2(paths[1]), port3(paths[2]);
+    devsim_test::SimClient* lines[] = {&port1, &port2, &port3};
+    auto command = [&](const std::string& line) {
+        ASSERT_EQ(write(c.in, (line + "\n").data(), line.size() + 1), static_cast<ssize_t>(line.size() + 1));
+    };
+    const struct {
+        std::function<void()> act;
+        std::vector<std::string> reported;
+        std::array<const char*, 3> serials; // each port's answer to "c 34" afterwards
+    } steps[] = {
+        {[] {}, {}, {"0012300010", "0012300011", "0012300012"}},
+        {[&] { command("2 next"); },
+         {"port 2: unit 2 of 2 (IPEI 0012300014) on the line"},
+         {"0012300010", "0012300014", "0012300012"}},
+        {[&] { command("next"); },
+         {"port 1: unit 2 of 2 (IPEI 0012300013) on the line",
+          "port 2: unit 1 of 2 (IPEI 0012300011) on the line",
+          "port 3: unit 2 of 2 (IPEI 0012300015) on the line"},
+         {"0012300013", "0012300011", "0012300015"}},
+        {[&] { command(" 3   unit 1"); },
+         {"port 3: unit 1 of 2 (IPEI 0012300012) on the line"},
+         {"0012300013", "0012300011", "0012300012"}},
+        {[&] { kill(c.pid, SIGUSR1); },
+         {"port 1: unit 1 of 2 (IPEI 0012300010) on the line",
+          "port 2: unit 2 of 2 (IPEI 0012300014) on the line",
+          "port 3: unit 2 of 2 (IPEI 0012300015) on the line"},
+         {"0012300010", "0012300014", "0012300015"}},
+        {[&] { command("1 unit 3"); },
+         {"port 1: no unit \"3\": the list has units 1 to 2"},
+         {"0012300010", "0012300014", "0012300015"}},
+        {[&] { command("4 next"); },
+         {"no port \"4\": the simulator has ports 1 to 3"},
+         {"0012300010", "0012300014", "0012300015"}},
+        {[&] { command("2 eject"); },
+         {"unknown command \"2 eject\" ([PORT] next, unit K, unplug, plug)"},
+         {"0012300010", "0012300014", "0012300015"}},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        for (const std::string& reported : step.reported)
+            EXPECT_EQ(readLineFrom(c.err), "quillon-sim: " + reported);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(lines[k]->ask("c 34"), std::string("r 0 ") + step.serials[k])
+                << "port " << k + 1 << " after " << (step.reported.empty() ? "start" : step.reported[0]);
+    }
+
+    // Unplugged, port 3 swallows what it gets; the other ports answer on.
+    command("3 unplug");
+    EXPECT_EQ(readLineFrom(c.err),
+              "quillon-sim: port 3: no unit on the line: unit 2 of 2 (IPEI 0012300015) unplugged");
+    port3.send("c 1b\r\n");
+    EXPECT_TRUE(waitForFileText(traceFile + ".3", "< c 1b (no unit on the line)"));
+    EXPECT_EQ(port1.ask("c 1b"), "r 0 F6.04.17");
+    command("plug");
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(readLineFrom(c.err).rfind("quillon-sim: port " + std::to_string(k) + ": unit ", 0), 0u);
+    EXPECT_EQ(port3.ask("c 34"), "r 0 0012300015"); // an answer to the swallowed "c 1b" would come first
+
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitExit(c.pid), 0);
+    EXPECT_FALSE(std::filesystem::exists(portFile));
+    // Each port traced what its own line carried, and only that.
+    EXPECT_FALSE(std::filesystem::exists(traceFile));
+    const char* serials[] = {"0012300013", "0012300011", "0012300012"};
+    for (int k = 0; k < 3; ++k) {
+        std::ifstream f(traceFile + "." + std::to_string(k + 1));
+        const std::string trace((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(trace.find(serials[other]) != std::string::npos, other == k)
+                << "port " << k + 1 << " trace, serial of port " << other + 1;
+    }
+    close(c.in);
+    close(c.out);
+    close(c.err);
+    for (const std::string& f : {traceFile + ".1", traceFile + ".2", traceFile + ".3"})
+        std::filesystem::remove(f);
 }

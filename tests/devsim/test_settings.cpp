@@ -174,7 +174,7 @@ TEST(DevsimSettings, HelpNamesEveryOption) {
     for (const devsim::SettingInfo& s : devsim::settingTable())
         EXPECT_NE(help.find("--" + s.name), std::string::npos) << s.name;
     for (const char* name :
-         {"--help", "--device", "--baud", "--port-file", "--trace", "--scenario", "picocom"})
+         {"--help", "--device", "--baud", "--ports", "--port-file", "--trace", "--scenario", "picocom"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

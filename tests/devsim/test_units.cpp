@@ -1,6 +1,7 @@
 // Swapping units on the line: the unit list and counted units, next / present / unplug / plug, and
-// the cable pulled out at a given command.
+// the cable pulled out at a given command; the units dealt out to several ports.
 #include "devsim/cli.h"
+#include "devsim/port_units.h"
 #include "devsim/quillon_sim.h"
 #include "devsim/unit_list.h"
 #include "TestWait.h"
@@ -276,4 +277,128 @@ TEST(DevsimUnits, UnplugAtPullsTheCableAtTheChosenCommand) {
     EXPECT_EQ(line.ask("c 66 33 0f07 0371"), "r 0 0f07 0371");
     EXPECT_EQ(line.ask("c 34"), "r 0 0012300002");
     EXPECT_TRUE(sim.plugged());
+}
+
+// Several adapters: the units go round the ports in turn, so each sits on exactly one port; without
+// a list every port plays the options' unit with a PSN of its own.
+TEST(DevsimUnits, UnitsAreDealtOutToThePortsInTurn) {
+    const struct {
+        std::size_t units; // counted from PSN 10; 0: no list
+        int ports;
+        std::vector<std::vector<std::uint32_t>> psns; // of each port's units (its one unit without a list)
+    } cases[] = {
+        {0, 1, {{0x10}}},
+        {0, 3, {{0x10}, {0x11}, {0x12}}},
+        {1, 1, {{0x10}}},
+        {4, 1, {{0x10, 0x11, 0x12, 0x13}}},
+        {3, 3, {{0x10}, {0x11}, {0x12}}},
+        {7, 3, {{0x10, 0x13, 0x16}, {0x11, 0x14}, {0x12, 0x15}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.units) + " units, " + std::to_string(c.ports) + " ports");
+        SimOptions base;
+        base.psn = 0x10;
+        base.tracePath = "trace";
+        const std::vector<SimOptions> units =
+            c.units == 0 ? std::vector<SimOptions>{} : counted(c.units, 0x10);
+        std::vector<devsim::PortSetup> ports;
+        std::string error;
+        ASSERT_TRUE(devsim::dealToPorts(base, units, c.ports, ports, error)) << error;
+        ASSERT_EQ(ports.size(), c.psns.size());
+        for (std::size_t k = 0; k < ports.size(); ++k) {
+            std::vector<std::uint32_t> psns;
+            for (const SimOptions& unit : ports[k].units)
+                psns.push_back(unit.psn);
+            if (c.units == 0) {
+                EXPECT_TRUE(psns.empty()) << "no list: the port's one unit is its options";
+                psns.push_back(ports[k].options.psn);
+            }
+            EXPECT_EQ(psns, c.psns[k]) << "port " << k + 1;
+            EXPECT_EQ(ports[k].options.tracePath, c.ports == 1 ? "trace" : "trace." + std::to_string(k + 1));
+        }
+    }
+
+    // No trace asked for, none made up for the ports.
+    std::vector<devsim::PortSetup> ports;
+    std::string error;
+    ASSERT_TRUE(devsim::dealToPorts(SimOptions{}, {}, 2, ports, error)) << error;
+    EXPECT_EQ(ports[1].options.tracePath, "");
+    // The last PSN is still a PSN.
+    SimOptions last;
+    last.psn = 0xFFFFE;
+    ASSERT_TRUE(devsim::dealToPorts(last, {}, 2, ports, error)) << error;
+    EXPECT_EQ(ports[1].options.psn, 0xFFFFFu);
+
+    const struct {
+        std::size_t units;
+        int ports;
+        std::uint32_t psn;
+        const char* error;
+    } refused[] = {
+        {2, 3, 1, "--ports 3 needs a unit for every port, but there are 2 units"},
+        {1, 16, 1, "--ports 16 needs a unit for every port, but there is 1 unit"},
+        {0, 3, 0xFFFFE, "--ports: counting up from PSN FFFFE, 3 ports pass the largest PSN FFFFF"},
+        {0, 0, 1, "--ports: from 1 to 16 ports"},
+        {20, 17, 1, "--ports: from 1 to 16 ports"},
+    };
+    for (const auto& r : refused) {
+        SimOptions base;
+        base.psn = r.psn;
+        const std::vector<SimOptions> units =
+            r.units == 0 ? std::vector<SimOptions>{} : counted(r.units, r.psn);
+        std::vector<devsim::PortSetup> kept(1);
+        kept[0].options.firmware = "kept";
+        EXPECT_FALSE(devsim::dealToPorts(base, units, r.ports, kept, error)) << r.error;
+        EXPECT_EQ(error, r.error);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].options.firmware, "kept");
+    }
+}
+
+TEST(DevsimUnits, PortsOnTheCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } lines[] = {
+        {{"--ports", "0"}, "--ports: from 1 to 16 ports"},
+        {{"--ports", "17"}, "--ports: from 1 to 16 ports"},
+        {{"--ports", "-2"}, "--ports: from 1 to 16 ports"},
+        {{"--ports", "two"}, "--ports: from 1 to 16 ports"},
+        {{"--ports="}, "--ports: from 1 to 16 ports"},
+        {{"--ports"}, "--ports needs a value"},
+        {{"--device", "/dev/ttyUSB0", "--ports", "2"},
+         "--device and --ports 2 exclude each other: several ports are always pseudo-terminals"},
+        {{"--ports", "4", "--unit-count", "3"},
+         "--ports 4 needs a unit for every port, but there are 3 units"},
+        {{"--ports", "3", "--psn", "ffffe"},
+         "--ports: counting up from PSN FFFFE, 3 ports pass the largest PSN FFFFF"},
+    };
+    for (const auto& l : lines) {
+        devsim::CommandLine cl;
+        std::string error;
+        EXPECT_FALSE(devsim::parseCommandLine(l.args, cl, error)) << l.args[0];
+        EXPECT_EQ(error, l.error);
+    }
+
+    // One port unless asked: the options and units as they were parsed.
+    devsim::CommandLine one;
+    std::string error;
+    ASSERT_TRUE(devsim::parseCommandLine({"--unit-count", "3", "--trace", "t", "--device", "/dev/ttyUSB0"},
+                                         one, error))
+        << error;
+    ASSERT_EQ(one.ports.size(), 1u);
+    EXPECT_EQ(one.ports[0].options.tracePath, "t");
+    EXPECT_EQ(one.ports[0].options.devicePath, "/dev/ttyUSB0");
+    EXPECT_EQ(one.ports[0].units.size(), 3u);
+
+    // The options reach the ports wherever they stand; a later --ports overrides an earlier one.
+    devsim::CommandLine two;
+    ASSERT_TRUE(devsim::parseCommandLine(
+        {"--ports=5", "--unit-count", "5", "--ports", "2", "--firmware", "F4.02.11", "--psn", "20"}, two,
+        error))
+        << error;
+    ASSERT_EQ(two.ports.size(), 2u);
+    ASSERT_EQ(two.ports[1].units.size(), 2u);
+    EXPECT_EQ(two.ports[1].units[1].psn, 0x23u);
+    EXPECT_EQ(two.ports[1].units[1].firmware, "F4.02.11");
 }

@@ -23,8 +23,12 @@ const ProgramOption kProgramOptions[] = {
     {"device", "PATH",
      "serve a real serial port instead of a new pseudo-terminal; its settings are restored at exit"},
     {"baud", "N", "baud rate of --device: 9600 or 19200 (others: 1200 to 115200); default 19200"},
-    {"port-file", "FILE", "also write the port path to FILE (removed again at exit)"},
-    {"trace", "FILE", "append every received line and every answer, with a millisecond time stamp"},
+    {"ports", "N",
+     "play N adapters at once, 1 to 16 (default 1): N pseudo-terminals, each with its own units"},
+    {"port-file", "FILE", "also write the port paths to FILE, one a line (removed again at exit)"},
+    {"trace", "FILE",
+     "append every received line and every answer, with a millisecond time stamp; with --ports N, "
+     "port K traces to FILE.K"},
     {"scenario", "FILE", "apply a scenario file (XML, see tools/devsim/scenarios/)"},
     {"units", "FILE",
      "the units to swap on the line, one per line as NAME=VALUE settings on top of the other options "
@@ -103,20 +107,35 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             unitsFile = value;
         } else if (name == "unit-count") {
             unitCount = value;
+        } else if (name == "ports") {
+            const bool digits = !value.empty() && value.size() < 3 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            out.portCount = digits ? std::stoi(value) : 0;
+            if (out.portCount < 1 || out.portCount > kMaxPorts) {
+                error = "--ports: from 1 to " + std::to_string(kMaxPorts) + " ports";
+                return false;
+            }
         }
     }
     if (unitsFile && unitCount) {
         error = "--units and --unit-count exclude each other";
         return false;
     }
-    if (unitsFile)
-        return readUnitListFile(*unitsFile, out.options, out.units, error);
+    // A real serial port is one adapter; several are pseudo-terminals the simulator opens itself.
+    if (out.portCount > 1 && !out.options.devicePath.empty()) {
+        error = "--device and --ports " + std::to_string(out.portCount) +
+                " exclude each other: several ports are always pseudo-terminals";
+        return false;
+    }
+    if (unitsFile && !readUnitListFile(*unitsFile, out.options, out.units, error))
+        return false;
     if (unitCount) {
         const bool digits = !unitCount->empty() && unitCount->size() < 7 &&
                             unitCount->find_first_not_of("0123456789") == std::string::npos;
-        return countedUnits(out.options, digits ? std::stoll(*unitCount) : -1, out.units, error);
+        if (!countedUnits(out.options, digits ? std::stoll(*unitCount) : -1, out.units, error))
+            return false;
     }
-    return true;
+    return dealToPorts(out.options, out.units, out.portCount, out.ports, error);
 }
 
 std::string helpText(const std::string& program) {
@@ -129,7 +148,12 @@ std::string helpText(const std::string& program) {
       << "Lines on standard input swap the unit on the line (see --units): \"next\" (also SIGUSR1),\n"
       << "\"unit K\" (K counted from 1), \"unplug\" (nothing answers) and \"plug\"; each swap is reported "
          "on\n"
-      << "standard error.\n\n"
+      << "standard error.\n"
+      << "With --ports N it plays N adapters and prints their N port paths, one a line in port order. The\n"
+      << "units of --units or --unit-count are dealt out in turn (unit 1 to port 1, unit 2 to port 2, ...,\n"
+      << "unit N+1 to port 1 again), so there must be N units at least; without them port K plays the unit\n"
+      << "of the options with the PSN --psn + K - 1. A command may start with a port number (\"2 next\",\n"
+      << "\"3 unit 2\"); without one it acts on every port, as SIGUSR1 does. Reports name the port.\n\n"
       << "Program options:\n";
     auto line = [&s](const std::string& name, const std::string& argument, const std::string& help) {
         std::string head = "  --" + name + (argument.empty() ? "" : " " + argument);

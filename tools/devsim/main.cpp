@@ -1,4 +1,5 @@
-// quillon-sim: a Quillon unit on a pseudo-terminal, for training, demos and end-to-end tests.
+// quillon-sim: a Quillon unit on a pseudo-terminal, for training, demos and end-to-end tests; with
+// --ports, several adapters side by side, each with a unit of its own.
 #include "devsim/cli.h"
 #include "devsim/quillon_sim.h"
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -29,11 +31,17 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// One command line from standard input: next, unit K (counted from 1), unplug, plug.
-void swapCommand(devsim::QuillonSim& sim, const std::string& line) {
-    const std::string command = trimmed(line);
-    if (command.empty())
-        return;
+// One simulated adapter: its simulator and what its reports start with ("port 2: "; nothing while
+// the simulator plays a single port, whose reports read as they always have).
+struct Port {
+    std::unique_ptr<devsim::QuillonSim> sim;
+    std::string label;
+};
+
+// One swap command on one port: next, unit K (counted from 1), unplug, plug. False for any other
+// command, before anything changes.
+bool swapOn(Port& port, const std::string& command) {
+    devsim::QuillonSim& sim = *port.sim;
     if (command == "next") {
         sim.next();
     } else if (command == "unplug") {
@@ -46,9 +54,44 @@ void swapCommand(devsim::QuillonSim& sim, const std::string& line) {
             !k.empty() && k.size() < 7 && k.find_first_not_of("0123456789") == std::string::npos;
         const std::size_t unit = digits ? std::stoul(k) : 0;
         if (unit == 0 || !sim.present(unit - 1))
-            report("no unit \"" + k + "\": the list has units 1 to " + std::to_string(sim.unitCount()));
+            report(port.label + "no unit \"" + k + "\": the list has units 1 to " +
+                   std::to_string(sim.unitCount()));
     } else {
-        report("unknown command \"" + command + "\" (next, unit K, unplug, plug)");
+        return false;
+    }
+    return true;
+}
+
+// One command line from standard input. With several ports it may start with a port number
+// ("2 next") and acts on that port only; without one it acts on every port.
+void swapCommand(std::vector<Port>& ports, const std::string& line) {
+    const std::string whole = trimmed(line);
+    if (whole.empty())
+        return;
+    std::string command = whole;
+    std::size_t first = 0;
+    std::size_t last = ports.size();
+    if (ports.size() > 1) {
+        const std::string word = command.substr(0, command.find_first_of(" \t"));
+        if (word.find_first_not_of("0123456789") == std::string::npos) {
+            const std::size_t k = word.size() < 7 ? std::stoul(word) : 0;
+            if (k == 0 || k > ports.size()) {
+                report("no port \"" + word + "\": the simulator has ports 1 to " +
+                       std::to_string(ports.size()));
+                return;
+            }
+            first = k - 1;
+            last = k;
+            command = trimmed(command.substr(word.size()));
+        }
+    }
+    for (std::size_t k = first; k < last; ++k) {
+        if (!swapOn(ports[k], command)) {
+            // Unknown to every port alike: said once.
+            report("unknown command \"" + whole + "\" (" + (ports.size() > 1 ? "[PORT] " : "") +
+                   "next, unit K, unplug, plug)");
+            return;
+        }
     }
 }
 
@@ -87,29 +130,40 @@ int main(int argc, char** argv) {
     // Started in the background of a shell, reading the terminal fails instead of stopping us.
     std::signal(SIGTTIN, SIG_IGN);
 
-    devsim::QuillonSim sim(cl.options, cl.units);
-    sim.onSwap(report);
-    if (!sim.start()) {
-        std::cerr << "quillon-sim: " << sim.lastError() << "\n";
-        return 1;
+    std::vector<Port> ports;
+    for (const devsim::PortSetup& setup : cl.ports) {
+        Port& port = ports.emplace_back();
+        if (cl.ports.size() > 1)
+            port.label = "port " + std::to_string(ports.size()) + ": ";
+        port.sim = std::make_unique<devsim::QuillonSim>(setup.options, setup.units);
+        port.sim->onSwap([label = port.label](const std::string& text) { report(label + text); });
+        // The ports started so far stop as `ports` goes.
+        if (!port.sim->start()) {
+            report(port.label + port.sim->lastError());
+            return 1;
+        }
     }
-    // The port file appears complete (written aside, then renamed) before the path is printed, so a
-    // script may wait for either.
+    // The port file appears complete (written aside, then renamed) before the paths are printed, so
+    // a script may wait for either.
     if (!cl.portFile.empty()) {
         const std::string temporary = cl.portFile + ".tmp";
         std::ofstream f(temporary, std::ios::trunc);
-        f << sim.portPath() << "\n";
+        for (const Port& port : ports)
+            f << port.sim->portPath() << "\n";
         f.close();
         if (!f || std::rename(temporary.c_str(), cl.portFile.c_str()) != 0) {
             std::cerr << "quillon-sim: cannot write " << cl.portFile << "\n";
             std::remove(temporary.c_str());
-            sim.stop();
             return 1;
         }
     }
-    std::cout << sim.portPath() << std::endl;
-    if (sim.unitCount() > 1)
-        report(sim.describeLine());
+    // All paths in one flush: a script reading N lines finds them all.
+    for (const Port& port : ports)
+        std::cout << port.sim->portPath() << "\n";
+    std::cout << std::flush;
+    for (const Port& port : ports)
+        if (port.sim->unitCount() > 1)
+            report(port.label + port.sim->describeLine());
 
     // Standard input is read while it is open; its end (or a shell's /dev/null) leaves the signals.
     bool readInput = true;
@@ -128,7 +182,8 @@ int main(int argc, char** argv) {
             if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
                 if (info.ssi_signo != SIGUSR1)
                     break;
-                sim.next();
+                for (Port& port : ports)
+                    port.sim->next();
             }
         }
         if (fds[1].revents != 0) {
@@ -152,13 +207,14 @@ int main(int argc, char** argv) {
                     report("a command line of more than " + std::to_string(kMaxCommand) +
                            " characters was ignored");
                 else
-                    swapCommand(sim, input);
+                    swapCommand(ports, input);
                 input.clear();
                 overlong = false;
             }
         }
     }
-    sim.stop();
+    for (Port& port : ports)
+        port.sim->stop();
     close(signalFd);
     if (!cl.portFile.empty())
         std::remove(cl.portFile.c_str());
