@@ -25,6 +25,7 @@ TProductionRun::TProductionRun(CUnitSession& session, QObject* parent) : QObject
     connect(m_retry, &QTimer::timeout, this, &TProductionRun::nextUnit);
     connect(m_round, &TUnitRound::finished, this, &TProductionRun::onRoundFinished);
     connect(m_round, &TUnitRound::progress, this, &TProductionRun::progress);
+    connect(m_round, &TUnitRound::phaseChanged, this, &TProductionRun::phaseChanged);
 }
 
 QString TProductionRun::csvPath() const {

@@ -73,6 +73,7 @@ signals:
     void waitingForUnit(bool sameUnitAgain, const QString& serial);
     void unitStarted(const TUnitRound::Identity& identity);
     void progress(const QString& text);
+    void phaseChanged(TUnitRound::Phase phase);
     void unitRecorded(const TProductionRun::Record& record);
     void finished();
 

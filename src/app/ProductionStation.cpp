@@ -51,6 +51,8 @@ TProductionStation::Port& TProductionStation::newPort(const QString& path, CUnit
     connect(run, &TProductionRun::unitStarted, this,
             [this, index](const TUnitRound::Identity& identity) { emit unitStarted(index, identity); });
     connect(run, &TProductionRun::progress, this, [this, index](const QString& text) { emit progress(index, text); });
+    connect(run, &TProductionRun::phaseChanged, this,
+            [this, index](TUnitRound::Phase phase) { emit phaseChanged(index, phase); });
     connect(run, &TProductionRun::unitRecorded, this,
             [this, index](const TProductionRun::Record& record) { emit unitRecorded(index, record); });
     connect(run, &TProductionRun::finished, this, [this, index] { portFinished(index); });

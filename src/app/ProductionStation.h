@@ -61,6 +61,7 @@ signals:
     void waitingForUnit(int port, bool sameUnitAgain, const QString& serial);
     void unitStarted(int port, const TUnitRound::Identity& identity);
     void progress(int port, const QString& text);
+    void phaseChanged(int port, TUnitRound::Phase phase);
     void unitRecorded(int port, const TProductionRun::Record& record);
     // One port's part ended; error: why it ended early (empty: stopped or
     // the count reached).

@@ -32,6 +32,11 @@ TUnitRound::TUnitRound(CUnitSession& session, QObject* parent) : QObject(parent)
         if (running())
             m_timedOut = id;
     });
+    // The writes are over; the read-back of what was written follows.
+    connect(conn, &CConnection::writeAllEnded, this, [this] {
+        if (m_step == Step::Writing && m_job.verify)
+            emit phaseChanged(Phase::Verifying);
+    });
     connect(&m_session, &CUnitSession::statusShown, this, [this](const QString& text) {
         if (running() && !text.trimmed().isEmpty()) {
             emit progress(text.trimmed());
@@ -89,7 +94,7 @@ void TUnitRound::start(const Job& job) {
         if (doc.status == config::ReadStatus::Ok && doc.values[0])
             m_fileSerial = *doc.values[0];
     }
-    m_step = Step::Connecting;
+    setStep(Step::Connecting);
     m_session.line().setStartDown(true);
 }
 
@@ -167,6 +172,18 @@ QString TUnitRound::redStatus() const {
     return line.statusColour() == StatusColour::Red ? line.statusText().trimmed() : QString();
 }
 
+void TUnitRound::setStep(Step step) {
+    m_step = step;
+    switch (step) {
+    case Step::Off: return;
+    case Step::Connecting: emit phaseChanged(Phase::Waiting); return;
+    case Step::Reading: emit phaseChanged(Phase::Reading); return;
+    case Step::ReadingRest: return; // still reading
+    case Step::Writing: emit phaseChanged(Phase::Writing); return;
+    case Step::Closing: emit phaseChanged(Phase::Closing); return;
+    }
+}
+
 void TUnitRound::onAnswerDecoded(int functionId) {
     if (m_step != Step::Connecting || functionId != conn::FnSerialNumber) {
         return;
@@ -179,7 +196,7 @@ void TUnitRound::onAnswerDecoded(int functionId) {
     }
     m_identity = identity;
     m_identified = true;
-    m_step = Step::Reading;
+    setStep(Step::Reading);
     // The first answer of a unit starts its clock: the time spent waiting
     // for it to be plugged in is not the unit's.
     m_startMs = QDateTime::currentMSecsSinceEpoch();
@@ -238,7 +255,7 @@ void TUnitRound::onReadAllEnded(bool complete) {
             rest << groups[i].id;
         }
     }
-    m_step = Step::ReadingRest;
+    setStep(Step::ReadingRest);
     if (rest.isEmpty() || !m_session.connection().readBack(rest)) {
         afterReading();
     }
@@ -296,7 +313,7 @@ void TUnitRound::writeNow() {
         close(Result::DryRun);
         return;
     }
-    m_step = Step::Writing;
+    setStep(Step::Writing);
     // Unattended: the changes are not shown (the template is the
     // technician's choice), and the read-back follows the job, not the
     // session's setting; both are given back when the round ends.
@@ -396,7 +413,7 @@ void TUnitRound::saveAndClose(Result result) {
 
 void TUnitRound::close(Result result) {
     m_result = result;
-    m_step = Step::Closing;
+    setStep(Step::Closing);
     CConnection& conn = m_session.connection();
     if (conn.state() == Conn::Idle) {
         m_session.line().setStartDown(false);

@@ -41,6 +41,9 @@ public:
         DuplicateSerial, // a unit with this serial number was programmed (or is being programmed) already
         PortLost,     // the port went away (adapter pulled) while waiting for a unit
     };
+    // Where a round is, as a technician watching a row of a production run
+    // sees it.
+    enum class Phase { Waiting, Reading, Writing, Verifying, Closing };
     // What a production run does with the unit identified on the line.
     enum class Admit {
         Program,   // read and program it
@@ -103,6 +106,7 @@ public:
 signals:
     // A line of progress (the status bar's texts as they change).
     void progress(const QString& text);
+    void phaseChanged(TUnitRound::Phase phase);
     void finished(TUnitRound::Result result);
 
 private:
@@ -110,6 +114,7 @@ private:
     // what is saved and compared is every group of the unit.
     enum class Step { Off, Connecting, Reading, ReadingRest, Writing, Closing };
 
+    void setStep(Step step);
     void onAnswerDecoded(int functionId);
     void onReadAllEnded(bool complete);
     void onRestRead();
