@@ -154,6 +154,15 @@ TEST_F(CommandLine, UsageFileAndPortErrorsExitTwoWithNothingSent) {
           QStringLiteral("0")},
          "--count"},
         {{P, port, QStringLiteral("--read")}, "needs a value"},
+        // Several ports belong to a production run; --all-ports finds them itself.
+        {{P, port, P, path("other"), QStringLiteral("--info")}, "several --port"},
+        {{P, port, P, port, QStringLiteral("--production"), t, QStringLiteral("--out"), path("o")}, "given twice"},
+        {{QStringLiteral("--all-ports"), QStringLiteral("--read"), path("x.xml")}, "--all-ports belongs"},
+        {{QStringLiteral("--all-ports"), P, port, QStringLiteral("--production"), t, QStringLiteral("--out"),
+          path("o")},
+         "exclude each other"},
+        {{P, port, P, path("no-such-port"), QStringLiteral("--production"), t, QStringLiteral("--out"), path("o")},
+         "no-such-port"},
         // Misspelt or unknown options, in every mode.
         {{P, port, QStringLiteral("--write"), t, QStringLiteral("--tempalte")}, "unknown option --tempalte"},
         {{P, port, QStringLiteral("--info"), QStringLiteral("--frobnicate")}, "unknown option --frobnicate"},
@@ -417,6 +426,44 @@ TEST_F(CommandLine, ProductionOfOneUnit) {
     EXPECT_TRUE(rows[0].startsWith("date_time,serial_number,firmware,feature_package,result,seconds"));
     EXPECT_TRUE(rows[1].contains("," + serial.toLatin1() + ",F6.04.17,")) << rows[1].toStdString();
     EXPECT_TRUE(rows[1].contains(",verified,")) << rows[1].toStdString();
+}
+
+// --production on two adapters at once: one result line per unit naming its
+// port, one CSV with a port column, each unit written; --count counts the
+// units of both ports together.
+TEST_F(CommandLine, ProductionOnTwoPortsAtOnce) {
+    startSim();
+    const QString t = fileWithPin("2468");
+    devsim::SimOptions second;
+    second.psn = 0x33333;
+    devsim::QuillonSim other(second);
+    ASSERT_TRUE(other.start()) << other.lastError();
+    const QString otherPort = QString::fromStdString(other.portPath());
+    const QString out = path("out");
+    const ProgramRun r = run({QStringLiteral("--port"), port, QStringLiteral("--port"), otherPort,
+                              QStringLiteral("--production"), t, QStringLiteral("--out"), out,
+                              QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    QStringList ports;
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 9) << line.toStdString();
+        EXPECT_EQ(f[1], QLatin1String("verified")) << line.toStdString();
+        ports << f[8];
+    }
+    ports.sort();
+    QStringList expected{port, otherPort};
+    expected.sort();
+    EXPECT_EQ(ports, expected);
+    // Progress names the port of each line.
+    EXPECT_TRUE(r.err.contains(otherPort + QStringLiteral(": "))) << r.err.toStdString();
+    const QList<QByteArray> rows = fileBytes(out + QStringLiteral("/production.csv")).split('\n');
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], "date_time,serial_number,firmware,feature_package,result,seconds,port");
+    EXPECT_EQ(sim->values().registers.at(0x0).first, 0x2468);
+    EXPECT_EQ(other.values().registers.at(0x0).first, 0x2468);
 }
 
 // --count N ends after N units done: a unit that refuses its write is

@@ -182,7 +182,7 @@ TEST(Sessions, TwoProductionRunsProgramTheirOwnUnits) {
             r.records.push_back(record);
             r.station.sim.next(); // the technician swaps the unit
         });
-        ASSERT_TRUE(r.run->start({templ, r.out, true, 3})) << r.run->error().toStdString();
+        ASSERT_TRUE(r.run->start({templ, r.out, true, 3, {}})) << r.run->error().toStdString();
     }
     ASSERT_TRUE(runUntil([&] { return !runs[0].run->running() && !runs[1].run->running(); }, 240000));
     for (Run& r : runs) {
