@@ -107,5 +107,5 @@ protected:
     }
 
     // A status that no refusal shows, so that the next one is seen.
-    void clearStatus() { front->setStatus(QStringLiteral("-"), StatusColour::Lime); }
+    void clearStatus() { front->setStatus(QStringLiteral("-"), StatusColour::White); }
 };
