@@ -68,8 +68,10 @@ protected:
         ASSERT_TRUE(sims.back()->start()) << sims.back()->lastError();
     }
     QString portOf(std::size_t adapter) const { return QString::fromStdString(sims[adapter]->portPath()); }
+    // The adapter on a port: the latest one, since a new pseudo-terminal may
+    // get the path of one that went away.
     std::size_t adapterOf(const QString& port) const {
-        for (std::size_t i = 0; i < sims.size(); ++i)
+        for (std::size_t i = sims.size(); i-- > 0;)
             if (portOf(i) == port)
                 return i;
         return sims.size();
@@ -222,10 +224,11 @@ TEST_F(Station, AnAdapterPulledEndsItsPortOnlyAndCanBeAddedBack) {
     EXPECT_TRUE(station->running());
     ASSERT_TRUE(runUntil([&] { return shown[portOf(1)] == 2; }, 120000));
 
-    // A new adapter (the old path is gone with its pty) joins the run.
+    // A new adapter joins the run (its pseudo-terminal may even get the path
+    // of the one that went away: then that port starts again).
     addAdapter({unitWithPsn(0x70020)});
     ASSERT_TRUE(station->addPort(portOf(2))) << station->error().toStdString();
-    ASSERT_TRUE(runUntil([&] { return shown[portOf(2)] == 1; }, 120000));
+    ASSERT_TRUE(runUntil([&] { return recordsOf(TUnitRound::Result::Verified).size() == 4; }, 120000));
     station->stop();
     ASSERT_TRUE(runUntil([&] { return !station->running(); }, 60000));
     EXPECT_EQ(recordsOf(TUnitRound::Result::Verified).size(), 4u);
