@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTableWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,22 +27,31 @@ QByteArray fileBytes(const QString& path) {
 
 class Production : public SimFixture<::testing::Test> {
 protected:
-    void openWindow(bool fullView) {
+    // The window with its port (by default the simulator's) and the dialog.
+    void openWindow(bool fullView, const QString& port = QString()) {
         QStringList args{QStringLiteral("EN")};
         if (fullView)
             args << QStringLiteral("ADVANCED");
         form = std::make_unique<TFormMain>(args);
         form->portChosen = true;
         form->ui.ComboBoxComPort->setEnabled(true);
-        form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
+        form->ui.ComboBoxComPort->setEditText(port.isEmpty() ? QString::fromStdString(sim->portPath()) : port);
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ProductionClick();
         dialog = form->productionDialog;
         ASSERT_NE(dialog, nullptr);
-        QObject::connect(dialog->run(), &TProductionRun::unitRecorded,
-                         [this](const TProductionRun::Record& r) { records.push_back(r); });
-        QObject::connect(dialog->run(), &TProductionRun::waitingForUnit,
-                         [this](bool same, const QString&) { turnedAway += same ? 1 : 0; });
+    }
+    // Records and turned-away units of the run the dialog has started.
+    void followStation() {
+        ASSERT_NE(dialog->station(), nullptr);
+        QObject::connect(dialog->station(), &TProductionStation::unitRecorded,
+                         [this](int, const TProductionRun::Record& r) {
+                             records.push_back(r);
+                             if (afterRecord)
+                                 afterRecord(r);
+                         });
+        QObject::connect(dialog->station(), &TProductionStation::waitingForUnit,
+                         [this](int, bool same, const QString&) { turnedAway += same ? 1 : 0; });
     }
     // A template that sets the PIN.
     QString templateWithPin(const char* pin) {
@@ -56,7 +66,9 @@ protected:
         dialog->templateEdit()->setText(templ);
         dialog->outputEdit()->setText(out());
         dialog->startButton()->click();
-        ASSERT_TRUE(dialog->run()->running()) << dialog->resultLabel()->text().toStdString();
+        ASSERT_TRUE(dialog->station() != nullptr && dialog->station()->running())
+            << dialog->resultLabel()->text().toStdString();
+        followStation();
     }
     QString out() const { return dir.filePath(QStringLiteral("done")); }
     std::string received() const {
@@ -68,6 +80,8 @@ protected:
 
     TProductionDialog* dialog = nullptr;
     std::vector<TProductionRun::Record> records;
+    // What the technician does once a unit is recorded (swaps it, say).
+    std::function<void(const TProductionRun::Record&)> afterRecord;
     int turnedAway = 0;
 };
 
@@ -116,7 +130,7 @@ TEST_F(Production, ProgramsAUnitOnceUnlessAskedAgain) {
         EXPECT_EQ(records[1].identity.serial, serial);
 
         dialog->stopButton()->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+        ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
         const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
         ASSERT_EQ(rows.size(), 4); // header, two units, the last line end
         EXPECT_TRUE(rows[1].contains("," + serial.toLatin1() + ",")) << rows[1].toStdString();
@@ -142,7 +156,7 @@ TEST_F(Production, ABadTemplateStartsNothing) {
     dialog->templateEdit()->setText(bad);
     dialog->outputEdit()->setText(out());
     dialog->startButton()->click();
-    EXPECT_FALSE(dialog->run()->running());
+    EXPECT_FALSE(dialog->running());
     EXPECT_TRUE(dialog->startButton()->isEnabled());
     EXPECT_TRUE(dialog->resultLabel()->text().contains(QStringLiteral("bad.xml")))
         << dialog->resultLabel()->text().toStdString();
@@ -180,13 +194,13 @@ TEST_P(ProductionInView, TenUnitsInOneRun) {
     if (HasFatalFailure())
         return;
     // The technician swaps the unit once its result is shown.
-    QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+    afterRecord = [this](const TProductionRun::Record&) { sim->next(); };
     startRun(templateWithPin("1357"));
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(runEventsUntil([&] { return records.size() == 10; }, 240000)) << records.size();
     dialog->stopButton()->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
 
     QSet<QString> serials;
     for (const auto& r : records) {
@@ -216,18 +230,18 @@ TEST_F(Production, AUnitPulledOutMidWriteIsRecordedLost) {
     openWindow(false);
     if (HasFatalFailure())
         return;
-    QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+    afterRecord = [this](const TProductionRun::Record&) { sim->next(); };
     startRun(templateWithPin("1357"));
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 120000)) << records.size();
     dialog->stopButton()->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
     EXPECT_EQ(records[0].result, TUnitRound::Result::UnitLost);
     EXPECT_EQ(records[1].result, TUnitRound::Result::Verified) << records[1].detail.toStdString();
     EXPECT_NE(records[0].identity.serial, records[1].identity.serial);
-    EXPECT_EQ(dialog->run()->counts().lost, 1);
-    EXPECT_EQ(dialog->run()->counts().done, 1);
+    EXPECT_EQ(dialog->station()->counts().lost, 1);
+    EXPECT_EQ(dialog->station()->counts().done, 1);
     const QByteArray csv = fileBytes(out() + QStringLiteral("/production.csv"));
     EXPECT_TRUE(csv.contains(",unit lost,")) << csv.toStdString();
 }
