@@ -93,8 +93,15 @@ public:
             // One disabled on its own stays so; the others are given back.
             if (w->testAttribute(Qt::WA_ForceDisabled))
                 continue;
+            // The unit's values stay as dark as in an enabled field: they are
+            // there to be read.
+            Part part{w, w->testAttribute(Qt::WA_SetPalette), w->palette()};
+            QPalette readable = w->palette();
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+                readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+            w->setPalette(readable);
             w->setEnabled(false);
-            m_disabled.emplace_back(w);
+            m_disabled.push_back(part);
         }
         for (QAction* a : {form.ui.TemplateLaden, form.ui.KonfigLaden, form.ui.Speichernunter})
             m_actions.emplace_back(a, a->isEnabled());
@@ -143,9 +150,12 @@ public:
         unit.clearMarks();
         for (const std::string& group : m_marks)
             unit.setMarked(group, true);
-        for (QPointer<QWidget>& w : m_disabled)
-            if (w)
-                w->setEnabled(true);
+        for (Part& part : m_disabled) {
+            if (!part.widget)
+                continue;
+            part.widget->setPalette(part.ownPalette ? part.palette : QPalette());
+            part.widget->setEnabled(true);
+        }
         for (auto& [action, enabled] : m_actions)
             if (action)
                 action->setEnabled(enabled);
@@ -171,7 +181,14 @@ private:
     model::Identity m_identity;
     QString m_status;
     StatusColour m_statusColour = StatusColour::Window;
-    std::vector<QPointer<QWidget>> m_disabled;
+    // A part of the window disabled for the run, with the palette it had
+    // (its own, or its parent's).
+    struct Part {
+        QPointer<QWidget> widget;
+        bool ownPalette = false;
+        QPalette palette;
+    };
+    std::vector<Part> m_disabled;
     std::vector<std::pair<QPointer<QAction>, bool>> m_actions;
 };
 
@@ -265,8 +282,9 @@ TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(f
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(ColResult, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(ColPort, QHeaderView::ResizeToContents);
 
     m_start = new QPushButton(this);
     m_start->setObjectName(QStringLiteral("ProductionStart"));
@@ -691,7 +709,7 @@ void TProductionDialog::onWaiting(int index, bool same, const QString& serial) {
     port.again = same;
     if (same) {
         setCell(index, PortColUnit, serial);
-        setCell(index, PortColStep, text("txtProdSameUnit", "%1 is done already: connect the next unit").arg(serial));
+        setCell(index, PortColStep, text("txtProdSwapUnit", "Swap the unit"));
     } else {
         setCell(index, PortColStep, text("txtProdWaiting", "Connect the next unit"));
     }
@@ -744,7 +762,8 @@ void TProductionDialog::onRecorded(int index, const TProductionRun::Record& reco
     // programmed all the same.
     port.again = record.result == TUnitRound::Result::DuplicateSerial;
     setCell(index, PortColUnit, record.identity.serial);
-    setCell(index, PortColStep, text("txtProdWaiting", "Connect the next unit"));
+    setCell(index, PortColStep, port.again ? text("txtProdSwapUnit", "Swap the unit")
+                                           : text("txtProdWaiting", "Connect the next unit"));
     setResultCell(index, resultText(record.result), isGood(record.result), record.detail);
     setCell(index, PortColDone, QString::number(m_station->run(index)->counts().done));
     addRow(record);
