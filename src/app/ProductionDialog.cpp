@@ -363,6 +363,7 @@ TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(f
         m_verify->setChecked(choice.verify);
     }
     refreshPorts();
+    m_form.installEventFilter(this);
 }
 
 TProductionDialog::~TProductionDialog() {
@@ -639,6 +640,25 @@ void TProductionDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+bool TProductionDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_form && event->type() == QEvent::Close && running()) {
+        // Closing the window would cut the units on the adapters off half
+        // way: the run ends after them, and the window stays.
+        if (m_windowWait->isActive()) {
+            cancelWaitForWindow();
+            return QDialog::eventFilter(watched, event);
+        }
+        m_station->stop();
+        if (m_station->running())
+            showResult(text("txtProdStopping", "Stopping after this unit…"), kYellow);
+        show();
+        raise();
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TProductionDialog::reject() {

@@ -74,6 +74,9 @@ public:
     enum UnitColumn { ColTime, ColSerial, ColFirmware, ColPackage, ColResult, ColPort, ColCount };
 
 protected:
+    // The main window does not close while a run is on: the run stops after
+    // its current units instead (as closing this dialog does).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape does not hide the dialog while a run is under way.

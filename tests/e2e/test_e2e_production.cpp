@@ -279,8 +279,9 @@ QString cellText(const QTableWidget* table, int row, int column) {
 // Two adapters ticked side by side, and a third added while the run is on:
 // each port's row shows its unit and ends green, the list and the CSV hold
 // each unit with its port. Meanwhile the main window shows the unit of the
-// selected row, read-only; afterwards it shows what it showed before (its
-// own template, not written anywhere) and is usable again.
+// selected row, read-only. Closing the window ends the run instead; then the
+// window shows what it showed before (its own template, not written
+// anywhere) and is usable again.
 TEST_F(Production, SeveralAdaptersSideBySide) {
     for (const std::uint32_t psn : {0x31000u, 0x32000u, 0x33000u}) {
         sims.push_back(
@@ -369,7 +370,8 @@ TEST_F(Production, SeveralAdaptersSideBySide) {
     }
     EXPECT_FALSE(form->ui.EditPin->isEnabled());
 
-    dialog->stopButton()->click();
+    // Closing the window ends the run after its units, and the window stays.
+    EXPECT_FALSE(form->close());
     ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
     EXPECT_EQ(form->ui.EditPin->text(), QStringLiteral("9876"));
     EXPECT_EQ(serialField->text(), serialBefore);
