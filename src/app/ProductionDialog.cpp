@@ -80,28 +80,15 @@ public:
         // The parameter pages (their contents: the tabs stay selectable, so
         // every value can be looked at), and on the port page the port with
         // Start, read and write, and the view switch.
-        std::vector<QWidget*> parts{form.ui.GroupBoxPort, form.ui.GroupBoxView};
+        disable(form.ui.GroupBoxPort, false);
+        disable(form.ui.GroupBoxView, false);
         QTabWidget* pages = form.ui.PageControlMain;
         for (int i = 0; i < pages->count(); ++i) {
             QWidget* page = pages->widget(i);
             if (page == form.ui.TabSheetPC_COM)
                 continue;
             auto* area = page->findChild<QScrollArea*>();
-            parts.push_back(area != nullptr && area->widget() != nullptr ? area->widget() : page);
-        }
-        for (QWidget* w : parts) {
-            // One disabled on its own stays so; the others are given back.
-            if (w->testAttribute(Qt::WA_ForceDisabled))
-                continue;
-            // The unit's values stay as dark as in an enabled field: they are
-            // there to be read.
-            Part part{w, w->testAttribute(Qt::WA_SetPalette), w->palette()};
-            QPalette readable = w->palette();
-            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
-                readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
-            w->setPalette(readable);
-            w->setEnabled(false);
-            m_disabled.push_back(part);
+            disable(area != nullptr && area->widget() != nullptr ? area->widget() : page, true);
         }
         for (QAction* a : {form.ui.TemplateLaden, form.ui.KonfigLaden, form.ui.Speichernunter})
             m_actions.emplace_back(a, a->isEnabled());
@@ -164,6 +151,22 @@ public:
     }
 
 private:
+    // Off for the run. One disabled on its own stays so; the others are
+    // given back. readable: the values and their captions stay as dark as in
+    // an enabled field (they are there to be read); buttons go grey.
+    void disable(QWidget* w, bool readable) {
+        if (w->testAttribute(Qt::WA_ForceDisabled))
+            return;
+        m_disabled.push_back(Part{w, w->testAttribute(Qt::WA_SetPalette), w->palette()});
+        if (readable) {
+            QPalette palette = w->palette();
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+                palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+            w->setPalette(palette);
+        }
+        w->setEnabled(false);
+    }
+
     void copyRow(std::size_t row) { show(row, m_source->value(row)); }
 
     // As a decoder shows a unit's answer: taken as it is, with the window's
