@@ -354,8 +354,9 @@ TEST_F(Production, SeveralAdaptersSideBySide) {
     const QList<QByteArray> csv = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
     ASSERT_EQ(csv.size(), 5); // header, three units, the last line end
     for (const auto& [port, serial] : serialOn) {
-        const auto row = std::find_if(csv.begin(), csv.end(),
-                                      [&](const QByteArray& line) { return line.contains("," + serial.toLatin1() + ","); });
+        const auto row = std::find_if(csv.begin(), csv.end(), [&](const QByteArray& line) {
+            return line.contains("," + serial.toLatin1() + ",");
+        });
         ASSERT_NE(row, csv.end()) << serial.toStdString();
         EXPECT_TRUE(row->contains(",verified,")) << row->toStdString();
         EXPECT_TRUE(row->endsWith(port.toLatin1())) << row->toStdString();
