@@ -140,10 +140,11 @@ void TFormMain::retranslateDesktop() {
     WriteLogAction->setText(programText("txtMenuWriteLog", "Write log file"));
     OpenLogFolderAction->setText(programText("txtMenuOpenLogFolder", "Open log folder"));
     ProductionAction->setText(programText("txtMenuProduction", "Program several units…"));
-    if (productionDialog)
-        productionDialog->retranslate();
     OpenBackupsFolderAction->setText(programText("txtMenuOpenBackupsFolder", "Open backups folder"));
     rebuildRecentMenu();
+    // After the recent files: a production run keeps them off.
+    if (productionDialog)
+        productionDialog->retranslate();
     loadQtTranslations(languageCode);
 }
 

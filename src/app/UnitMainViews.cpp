@@ -69,15 +69,18 @@ void TFormMain::ViewSetup() {
     ui.pictureQLLumo->setVisible(true);
 
     // The component sweep: combo boxes off, push buttons on, check boxes
-    // unchecked, edits emptied (their rules run on a change).
-    for (QComboBox* c : findChildren<QComboBox*>())
+    // unchecked, edits emptied (their rules run on a change). The window's
+    // own controls only: a dialog of the window (a production run's choices)
+    // is no component of it.
+    QWidget* own = ui.centralwidget;
+    for (QComboBox* c : own->findChildren<QComboBox*>())
         c->setEnabled(false);
-    for (QPushButton* b : findChildren<QPushButton*>())
+    for (QPushButton* b : own->findChildren<QPushButton*>())
         b->setEnabled(true);
-    for (QCheckBox* c : findChildren<QCheckBox*>())
+    for (QCheckBox* c : own->findChildren<QCheckBox*>())
         if (c != ui.CheckBoxLogfile && c != ui.CheckBoxEasy && c != ui.CheckBoxVerifyWrite)
             c->setChecked(false);
-    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+    for (QLineEdit* e : own->findChildren<QLineEdit*>()) {
         if (e == ui.EditComPortConfig || e == ui.EditStatusBar)
             continue;
         if (qobject_cast<QComboBox*>(e->parentWidget()))

@@ -4,16 +4,22 @@
 #include "SimFixture.h"
 #include "app/ProductionDialog.h"
 #include "config/ConfigFiles.h"
+#include "connection/Connection.h"
+#include "model/UnitModel.h"
+#include "session/UnitSession.h"
 #include "devsim/quillon_sim.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,22 +32,39 @@ QByteArray fileBytes(const QString& path) {
 
 class Production : public SimFixture<::testing::Test> {
 protected:
-    void openWindow(bool fullView) {
+    // The window with its port (by default the simulator's) and the dialog.
+    void openWindow(bool fullView, const QString& port = QString()) {
         QStringList args{QStringLiteral("EN")};
         if (fullView)
             args << QStringLiteral("ADVANCED");
         form = std::make_unique<TFormMain>(args);
         form->portChosen = true;
         form->ui.ComboBoxComPort->setEnabled(true);
-        form->ui.ComboBoxComPort->setEditText(QString::fromStdString(sim->portPath()));
+        const QString windowPort = port.isEmpty() ? QString::fromStdString(sim->portPath()) : port;
+        form->ui.ComboBoxComPort->setEditText(windowPort);
         form->ui.SpeedButtonStart->setEnabled(true);
         form->ProductionClick();
         dialog = form->productionDialog;
         ASSERT_NE(dialog, nullptr);
-        QObject::connect(dialog->run(), &TProductionRun::unitRecorded,
-                         [this](const TProductionRun::Record& r) { records.push_back(r); });
-        QObject::connect(dialog->run(), &TProductionRun::waitingForUnit,
-                         [this](bool same, const QString&) { turnedAway += same ? 1 : 0; });
+        // Only the simulators are programmed, whatever adapters the machine has.
+        for (int i = 0; i < dialog->portList()->count(); ++i) {
+            QListWidgetItem* item = dialog->portList()->item(i);
+            if (item->text() != windowPort)
+                item->setCheckState(Qt::Unchecked);
+        }
+        ASSERT_EQ(dialog->tickedPorts(), QStringList{windowPort});
+    }
+    // Records and turned-away units of the run the dialog has started.
+    void followStation() {
+        ASSERT_NE(dialog->station(), nullptr);
+        QObject::connect(dialog->station(), &TProductionStation::unitRecorded,
+                         [this](int, const TProductionRun::Record& r) {
+                             records.push_back(r);
+                             if (afterRecord)
+                                 afterRecord(r);
+                         });
+        QObject::connect(dialog->station(), &TProductionStation::waitingForUnit,
+                         [this](int, bool same, const QString&) { turnedAway += same ? 1 : 0; });
     }
     // A template that sets the PIN.
     QString templateWithPin(const char* pin) {
@@ -56,7 +79,11 @@ protected:
         dialog->templateEdit()->setText(templ);
         dialog->outputEdit()->setText(out());
         dialog->startButton()->click();
-        ASSERT_TRUE(dialog->run()->running()) << dialog->resultLabel()->text().toStdString();
+        // (Once the main window has let go of its unit, when it had one.)
+        auto started = [this] { return dialog->station() != nullptr && dialog->station()->running(); };
+        ASSERT_TRUE(runEventsUntil([&] { return started() || !dialog->running(); }));
+        ASSERT_TRUE(started()) << dialog->resultLabel()->text().toStdString();
+        followStation();
     }
     QString out() const { return dir.filePath(QStringLiteral("done")); }
     std::string received() const {
@@ -68,6 +95,8 @@ protected:
 
     TProductionDialog* dialog = nullptr;
     std::vector<TProductionRun::Record> records;
+    // What the technician does once a unit is recorded (swaps it, say).
+    std::function<void(const TProductionRun::Record&)> afterRecord;
     int turnedAway = 0;
 };
 
@@ -116,7 +145,7 @@ TEST_F(Production, ProgramsAUnitOnceUnlessAskedAgain) {
         EXPECT_EQ(records[1].identity.serial, serial);
 
         dialog->stopButton()->click();
-        ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+        ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
         const QList<QByteArray> rows = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
         ASSERT_EQ(rows.size(), 4); // header, two units, the last line end
         EXPECT_TRUE(rows[1].contains("," + serial.toLatin1() + ",")) << rows[1].toStdString();
@@ -142,7 +171,7 @@ TEST_F(Production, ABadTemplateStartsNothing) {
     dialog->templateEdit()->setText(bad);
     dialog->outputEdit()->setText(out());
     dialog->startButton()->click();
-    EXPECT_FALSE(dialog->run()->running());
+    EXPECT_FALSE(dialog->running());
     EXPECT_TRUE(dialog->startButton()->isEnabled());
     EXPECT_TRUE(dialog->resultLabel()->text().contains(QStringLiteral("bad.xml")))
         << dialog->resultLabel()->text().toStdString();
@@ -180,13 +209,13 @@ TEST_P(ProductionInView, TenUnitsInOneRun) {
     if (HasFatalFailure())
         return;
     // The technician swaps the unit once its result is shown.
-    QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+    afterRecord = [this](const TProductionRun::Record&) { sim->next(); };
     startRun(templateWithPin("1357"));
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(runEventsUntil([&] { return records.size() == 10; }, 240000)) << records.size();
     dialog->stopButton()->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
 
     QSet<QString> serials;
     for (const auto& r : records) {
@@ -216,18 +245,190 @@ TEST_F(Production, AUnitPulledOutMidWriteIsRecordedLost) {
     openWindow(false);
     if (HasFatalFailure())
         return;
-    QObject::connect(dialog->run(), &TProductionRun::unitRecorded, [this] { sim->next(); });
+    afterRecord = [this](const TProductionRun::Record&) { sim->next(); };
     startRun(templateWithPin("1357"));
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 120000)) << records.size();
     dialog->stopButton()->click();
-    ASSERT_TRUE(runEventsUntil([&] { return !dialog->run()->running(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
     EXPECT_EQ(records[0].result, TUnitRound::Result::UnitLost);
     EXPECT_EQ(records[1].result, TUnitRound::Result::Verified) << records[1].detail.toStdString();
     EXPECT_NE(records[0].identity.serial, records[1].identity.serial);
-    EXPECT_EQ(dialog->run()->counts().lost, 1);
-    EXPECT_EQ(dialog->run()->counts().done, 1);
+    EXPECT_EQ(dialog->station()->counts().lost, 1);
+    EXPECT_EQ(dialog->station()->counts().done, 1);
     const QByteArray csv = fileBytes(out() + QStringLiteral("/production.csv"));
     EXPECT_TRUE(csv.contains(",unit lost,")) << csv.toStdString();
+}
+
+namespace {
+
+devsim::SimOptions unitWithPsn(std::uint32_t psn) {
+    devsim::SimOptions o;
+    o.psn = psn;
+    return o;
+}
+
+QString cellText(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+} // namespace
+
+// Two adapters ticked side by side, and a third added while the run is on:
+// each port's row shows its unit and ends green, the list and the CSV hold
+// each unit with its port. Meanwhile the main window shows the unit of the
+// selected row, read-only. Closing the window ends the run instead; then the
+// window shows what it showed before (its own template, not written
+// anywhere) and is usable again.
+TEST_F(Production, SeveralAdaptersSideBySide) {
+    for (const std::uint32_t psn : {0x31000u, 0x32000u, 0x33000u}) {
+        sims.push_back(
+            std::make_unique<devsim::QuillonSim>(devsim::SimOptions{}, std::vector{unitWithPsn(psn)}));
+        ASSERT_TRUE(sims.back()->start()) << sims.back()->lastError();
+    }
+    auto portOf = [this](int adapter) {
+        return QString::fromStdString(sims[static_cast<std::size_t>(adapter)]->portPath());
+    };
+    openWindow(false, portOf(0));
+    if (HasFatalFailure())
+        return;
+    const QString own = dir.filePath(QStringLiteral("own.xml"));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wurzelQUILLON>\n\t<pin value=\"9876\"/>\n"
+                "</wurzelQUILLON>\n");
+    }
+    ASSERT_TRUE(form->session->files().loadFrom(own, true));
+    QLineEdit* serialField = form->lumoView ? form->ui.EditSerialNumberLumo : form->ui.EditSerialNumber;
+    const QString serialBefore = serialField->text();
+    const std::vector<std::string> marksBefore = form->unitModel().markedGroups();
+    ASSERT_EQ(form->ui.EditPin->text(), QStringLiteral("9876"));
+    ASSERT_TRUE(form->ui.ButtonPin_W->isEnabled());
+    ASSERT_TRUE(form->ui.EditPin->isEnabled());
+
+    // The window's port is offered ticked; the second adapter is added by hand.
+    dialog->portEdit()->setText(portOf(1));
+    dialog->addPortButton()->click();
+    EXPECT_EQ(dialog->tickedPorts(), (QStringList{portOf(0), portOf(1)}));
+    startRun(templateWithPin("1357"));
+    if (HasFatalFailure())
+        return;
+    QTableWidget* ports = dialog->portTable();
+    ASSERT_EQ(ports->rowCount(), 2);
+    EXPECT_FALSE(form->ui.EditPin->isEnabled());
+    EXPECT_FALSE(form->ui.SpeedButtonStart->isEnabled());
+    EXPECT_FALSE(form->ui.ButtonAll_W->isEnabled());
+    EXPECT_FALSE(form->ui.KonfigLaden->isEnabled());
+
+    ASSERT_TRUE(runEventsUntil([&] { return records.size() == 2; }, 120000)) << records.size();
+    // An adapter plugged in while the others work.
+    dialog->portEdit()->setText(portOf(2));
+    dialog->addPortButton()->click();
+    ASSERT_EQ(ports->rowCount(), 3) << dialog->resultLabel()->text().toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return records.size() == 3; }, 120000)) << records.size();
+
+    std::map<QString, QString> serialOn; // port -> the unit programmed there
+    for (const auto& r : records) {
+        EXPECT_EQ(r.result, TUnitRound::Result::Verified) << r.detail.toStdString();
+        serialOn[r.port] = r.identity.serial;
+    }
+    ASSERT_EQ(serialOn.size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cellText(ports, row, TProductionDialog::PortColPort), portOf(row));
+        EXPECT_EQ(cellText(ports, row, TProductionDialog::PortColUnit), serialOn[portOf(row)]);
+        const QTableWidgetItem* result = ports->item(row, TProductionDialog::PortColResult);
+        EXPECT_EQ(result->text(), QStringLiteral("verified"));
+        const QColor shown = result->background().color();
+        EXPECT_GT(shown.green(), shown.red() + 60) << shown.name().toStdString();
+        EXPECT_EQ(cellText(ports, row, TProductionDialog::PortColDone), QStringLiteral("1"));
+    }
+    QTableWidget* units = dialog->table();
+    ASSERT_EQ(units->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(serialOn[cellText(units, row, TProductionDialog::ColPort)],
+                  cellText(units, row, TProductionDialog::ColSerial));
+    const QList<QByteArray> csv = fileBytes(out() + QStringLiteral("/production.csv")).split('\n');
+    ASSERT_EQ(csv.size(), 5); // header, three units, the last line end
+    for (const auto& [port, serial] : serialOn) {
+        const auto row = std::find_if(csv.begin(), csv.end(), [&](const QByteArray& line) {
+            return line.contains("," + serial.toLatin1() + ",");
+        });
+        ASSERT_NE(row, csv.end()) << serial.toStdString();
+        EXPECT_TRUE(row->contains(",verified,")) << row->toStdString();
+        EXPECT_TRUE(row->endsWith(port.toLatin1())) << row->toStdString();
+    }
+
+    // The window shows the unit of the row selected, as programmed.
+    for (const int row : {1, 2, 0}) {
+        SCOPED_TRACE(row);
+        ports->selectRow(row);
+        EXPECT_EQ(serialField->text().trimmed(), serialOn[portOf(row)]);
+        EXPECT_EQ(form->ui.EditPin->text(), QStringLiteral("1357"));
+    }
+    EXPECT_FALSE(form->ui.EditPin->isEnabled());
+
+    // Closing the window ends the run after its units, and the window stays.
+    EXPECT_FALSE(form->close());
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
+    EXPECT_EQ(form->ui.EditPin->text(), QStringLiteral("9876"));
+    EXPECT_EQ(serialField->text(), serialBefore);
+    EXPECT_EQ(form->unitModel().markedGroups(), marksBefore);
+    EXPECT_TRUE(form->ui.ButtonPin_W->isEnabled());
+    EXPECT_TRUE(form->ui.EditPin->isEnabled());
+    EXPECT_TRUE(form->ui.SpeedButtonStart->isEnabled());
+    EXPECT_TRUE(form->ui.KonfigLaden->isEnabled());
+}
+
+// Started while the main window is connected to a unit, the run first ends
+// that connection (the window must hold no port meanwhile) and programs the
+// unit on that port. With changes typed into the window and not written, it
+// does not start: ending the connection would lose them. The window's
+// connections leave the dialog's choices alone.
+TEST_F(Production, TheWindowLetsGoOfItsUnitUnlessChangesWouldBeLost) {
+    sim = std::make_unique<devsim::QuillonSim>(devsim::SimOptions{});
+    ASSERT_TRUE(sim->start()) << sim->lastError();
+    openWindow(false);
+    if (HasFatalFailure())
+        return;
+    const QString templ = templateWithPin("1357");
+    dialog->templateEdit()->setText(templ);
+    dialog->outputEdit()->setText(out());
+    auto connectWindow = [this] {
+        form->ui.SpeedButtonStart->click();
+        return runEventsUntil([&] {
+            const CConnection& c = *form->connection;
+            return c.state() == Conn::Ready && c.outstanding().function == 0 && c.readAllStep() == 0 &&
+                   !c.groupReading();
+        });
+    };
+    ASSERT_TRUE(connectWindow()) << received();
+    EXPECT_EQ(dialog->templateEdit()->text(), templ);
+    EXPECT_EQ(dialog->outputEdit()->text(), out());
+    EXPECT_TRUE(dialog->verifyBox()->isChecked());
+    EXPECT_FALSE(dialog->stopButton()->isEnabled());
+
+    startRun(templ);
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(form->ui.SpeedButtonStart->isChecked());
+    EXPECT_EQ(form->connection->exchange(), nullptr);
+    ASSERT_TRUE(runEventsUntil([&] { return records.size() == 1; }, 60000)) << received();
+    EXPECT_EQ(records[0].result, TUnitRound::Result::Verified) << records[0].detail.toStdString();
+    EXPECT_EQ(sim->values().registers.at(0x0).first, 0x1357);
+    dialog->stopButton()->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !dialog->running(); }));
+
+    ASSERT_TRUE(connectWindow()) << received();
+    form->ui.EditPin->setText(QStringLiteral("4444"));
+    ASSERT_TRUE(form->unitModel().marked("ButtonPin_W"));
+    dialog->startButton()->click();
+    EXPECT_FALSE(dialog->running());
+    EXPECT_TRUE(form->ui.SpeedButtonStart->isChecked());
+    EXPECT_EQ(form->connection->state(), Conn::Ready);
+    EXPECT_TRUE(dialog->resultLabel()->text().contains(QStringLiteral("not yet written")))
+        << dialog->resultLabel()->text().toStdString();
 }
