@@ -847,6 +847,12 @@ QString TProductionDialog::resultText(TUnitRound::Result result) const {
         return text("txtProdInterrupted", "interrupted");
     case TUnitRound::Result::DuplicateSerial:
         return text("txtProdDuplicateSerial", "duplicate serial");
+    case TUnitRound::Result::FileRefused:
+        return text("txtProdFileRefused", "file refused");
+    case TUnitRound::Result::SaveFailed:
+        return text("txtProdSaveFailed", "save failed");
+    case TUnitRound::Result::ReadFailed:
+        return text("txtProdReadFailed", "read failed");
     default:
         return text("txtProdWriteRefused", "write refused");
     }
