@@ -32,9 +32,6 @@ QString TProductionRun::csvPath() const {
     return m_ledger != nullptr ? m_ledger->csvPath() : QDir(m_settings.outputDir).filePath(QStringLiteral("production.csv"));
 }
 
-TUnitRound::Identity TProductionRun::currentUnit() const {
-    return m_round->running() ? m_round->identity() : TUnitRound::Identity();
-}
 
 QString TProductionRun::unitFileName(const TUnitRound::Identity& identity) {
     QString name;

@@ -62,8 +62,6 @@ public:
     const Counts& counts() const { return m_counts; }
     QString csvPath() const;
     QString port() const { return m_settings.port; }
-    // The unit on the line now (empty serial: none, or not identified yet).
-    TUnitRound::Identity currentUnit() const;
     // The file name of a unit's configuration: its serial number, with
     // anything but letters, digits, '-' and '_' left out.
     static QString unitFileName(const TUnitRound::Identity& identity);

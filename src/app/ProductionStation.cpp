@@ -2,7 +2,6 @@
 #include "app/BatchRun.h"
 #include "session/UnitSession.h"
 
-#include <QDir>
 
 struct TProductionStation::Port {
     QString path;
@@ -18,11 +17,8 @@ struct TProductionStation::Port {
 TProductionStation::TProductionStation(const CHeadlessFront::Settings& base, QObject* parent)
     : QObject(parent), m_base(base) {}
 
-TProductionStation::~TProductionStation() {
-    // The runs first: each still refers to its session.
-    for (auto& p : m_ports)
-        p->run.reset();
-}
+// Here, where a port is a complete type; each port's run goes before its session.
+TProductionStation::~TProductionStation() = default;
 
 int TProductionStation::indexOf(const QString& port) const {
     for (std::size_t i = 0; i < m_ports.size(); ++i)
