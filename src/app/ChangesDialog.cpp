@@ -44,37 +44,16 @@ TChangesAnswer runChangesDialog(TFormMain& form, const TChangesQuestion& questio
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto* table = new QTableWidget(static_cast<int>(question.changes.size()), 4, &dialog);
+    auto* table = new QTableWidget(&dialog);
     table->setObjectName(QStringLiteral("ChangesTable"));
-    table->setHorizontalHeaderLabels({form.programText("txtChangesField", "Field"),
-                                      form.programText("txtChangesGroup", "Group"),
-                                      form.programText("txtChangesRead", "Read from the unit"),
-                                      form.programText("txtChangesWritten", "To be written")});
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setAlternatingRowColors(true);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
-    const QString notRead = form.programText("txtChangesNotRead", "not read");
-    for (int r = 0; r < question.changes.size(); ++r) {
-        const TWriteChange& c = question.changes[r];
-        table->setItem(r, 0, new QTableWidgetItem(c.field));
-        table->setItem(r, 1, new QTableWidgetItem(c.group));
-        auto* before = new QTableWidgetItem(c.read ? c.before : notRead);
-        if (!c.read) {
-            QFont italic = before->font();
-            italic.setItalic(true);
-            before->setFont(italic);
-            before->setForeground(dialog.palette().color(QPalette::Disabled, QPalette::Text));
-        }
-        table->setItem(r, 2, before);
-        auto* after = new QTableWidgetItem(c.after);
-        QFont bold = after->font();
-        bold.setBold(true);
-        after->setFont(bold);
-        table->setItem(r, 3, after);
-    }
-    table->resizeColumnsToContents();
+    QList<TChangesRow> rows;
+    for (const TWriteChange& c : question.changes)
+        rows << TChangesRow{c.field, c.group, c.read ? std::optional<QString>(c.before) : std::nullopt, c.after};
+    fillChangesTable(*table,
+                     {form.programText("txtChangesField", "Field"), form.programText("txtChangesGroup", "Group"),
+                      form.programText("txtChangesRead", "Read from the unit"),
+                      form.programText("txtChangesWritten", "To be written")},
+                     rows, form.programText("txtChangesNotRead", "not read"));
     table->setVisible(!question.changes.isEmpty());
     layout->addWidget(table, 1);
 
@@ -108,4 +87,43 @@ TChangesAnswer runChangesDialog(TFormMain& form, const TChangesQuestion& questio
     answer.write = dialog.exec() == QDialog::Accepted;
     answer.showNextTime = again->isChecked();
     return answer;
+}
+
+void fillChangesTable(QTableWidget& table, const QStringList& headers, const QList<TChangesRow>& rows,
+                      const QString& unknown) {
+    table.clear();
+    table.setColumnCount(static_cast<int>(headers.size()));
+    table.setRowCount(static_cast<int>(rows.size()));
+    table.setHorizontalHeaderLabels(headers);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setAlternatingRowColors(true);
+    table.verticalHeader()->setVisible(false);
+    table.horizontalHeader()->setStretchLastSection(true);
+    const auto valueItem = [&](const std::optional<QString>& value) {
+        auto* item = new QTableWidgetItem(value.value_or(unknown));
+        if (!value) {
+            QFont italic = item->font();
+            italic.setItalic(true);
+            item->setFont(italic);
+            item->setForeground(table.palette().color(QPalette::Disabled, QPalette::Text));
+        }
+        return item;
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        const TChangesRow& row = rows[r];
+        table.setItem(r, 0, new QTableWidgetItem(row.field));
+        table.setItem(r, 1, new QTableWidgetItem(row.group));
+        table.setItem(r, 2, valueItem(row.before));
+        if (table.columnCount() < 4)
+            continue;
+        QTableWidgetItem* after = valueItem(row.after);
+        if (row.after) {
+            QFont bold = after->font();
+            bold.setBold(true);
+            after->setFont(bold);
+        }
+        table.setItem(r, 3, after);
+    }
+    table.resizeColumnsToContents();
 }

@@ -137,6 +137,20 @@ QString CWriteCheck::shown(std::size_t row, const std::string& value) const {
     return trimmed(value).empty() ? context_.programText("txtValueEmpty", "(empty)") : local(value);
 }
 
+QString CWriteCheck::groupOf(std::size_t row) const {
+    for (const bool lumo : {context_.isLumoView(), false}) {
+        const char* own = elementTable()[row].writeButton(lumo);
+        if (own == nullptr)
+            continue;
+        for (const auto& [id, writer] : connection_.writers()) {
+            const char* button = writer.button(lumo);
+            if (button != nullptr && std::string_view(button) == own)
+                return groupName(id);
+        }
+    }
+    return QString();
+}
+
 QString CWriteCheck::groupName(int id) const {
     return connection_.progress().groupName(id);
 }

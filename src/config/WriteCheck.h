@@ -66,6 +66,10 @@ public:
     // An element's caption and a value of it as the technician sees them.
     QString caption(std::size_t row) const;
     QString shown(std::size_t row, const std::string& value) const;
+    // The name of the group whose write sends the element of row, as the
+    // changes before write-all name it (the current view's write, else the
+    // full view's); empty for identity data, which no write sends.
+    QString groupOf(std::size_t row) const;
 
     // Two values of an element are the same value: compared without the
     // blanks around them and without regard to letter case (a read value is
