@@ -38,6 +38,7 @@ class CModelBinding;
 class QMenu;
 class THelpWindow;
 class TProductionDialog;
+class THistoryDialog;
 class QAbstractButton;
 class QActionGroup;
 class QLineEdit;
@@ -161,6 +162,8 @@ public:
     QMenu* RecentFilesMenu = nullptr;       // File menu: the last configuration files
     QAction* ProductionAction = nullptr;    // File menu: program several units
     TProductionDialog* productionDialog = nullptr; // made at the first use
+    QAction* HistoryAction = nullptr;       // File menu: unit history (off when none is kept)
+    THistoryDialog* historyDialog = nullptr; // made at the first use
     THelpWindow* helpWindow = nullptr;      // made at the first help request
     TCommandHistory* commandHistory = nullptr;
     // The File menu's entries for the log, the recent files and their texts.
@@ -180,6 +183,9 @@ public:
     void OpenLogFolderClick();
     // File menu: the production run's dialog (made once, kept).
     void ProductionClick();
+    // File menu: the unit history's dialog (made once, kept), on the unit
+    // connected.
+    void HistoryClick();
     void openRecentFile(const QString& path);
     void rebuildRecentMenu();
     // A configuration file was saved or loaded: first in the recent files.

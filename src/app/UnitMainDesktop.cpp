@@ -6,8 +6,10 @@
 #include "app/UnitMain.h"
 #include "app/CommandLine.h"
 #include "config/ConfigFiles.h"
+#include "app/HistoryDialog.h"
 #include "app/ProductionDialog.h"
 #include "config/ConfigDocument.h"
+#include "history/UnitHistory.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -72,8 +74,8 @@ void TFormMain::applyStoredChoices(const TCommandLine& cl) {
 }
 
 void TFormMain::createDesktopMenus() {
-    // File menu: ... Save as, Recent files, | Program several units, | Write log
-    // file, Open log folder, Open backups folder, | Quit.
+    // File menu: ... Save as, Recent files, | Program several units, Unit
+    // history, | Write log file, Open log folder, Open backups folder, | Quit.
     RecentFilesMenu = new QMenu(this);
     RecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
     WriteLogAction = new QAction(this);
@@ -83,11 +85,14 @@ void TFormMain::createDesktopMenus() {
     OpenLogFolderAction->setObjectName(QStringLiteral("OpenLogFolderAction"));
     ProductionAction = new QAction(this);
     ProductionAction->setObjectName(QStringLiteral("ProductionAction"));
+    HistoryAction = new QAction(this);
+    HistoryAction->setObjectName(QStringLiteral("HistoryAction"));
     OpenBackupsFolderAction = new QAction(this);
     OpenBackupsFolderAction->setObjectName(QStringLiteral("OpenBackupsFolderAction"));
     ui.Datei->insertMenu(ui.Beenden, RecentFilesMenu);
     ui.Datei->insertSeparator(ui.Beenden);
     ui.Datei->insertAction(ui.Beenden, ProductionAction);
+    ui.Datei->insertAction(ui.Beenden, HistoryAction);
     ui.Datei->insertSeparator(ui.Beenden);
     ui.Datei->insertAction(ui.Beenden, WriteLogAction);
     ui.Datei->insertAction(ui.Beenden, OpenLogFolderAction);
@@ -104,6 +109,15 @@ void TFormMain::createDesktopMenus() {
     connect(WriteLogAction, &QAction::triggered, this, [this](bool on) { WriteLogClick(on); });
     connect(OpenLogFolderAction, &QAction::triggered, this, [this] { OpenLogFolderClick(); });
     connect(ProductionAction, &QAction::triggered, this, [this] { ProductionClick(); });
+    connect(HistoryAction, &QAction::triggered, this, [this] { HistoryClick(); });
+    // The history is made by whoever starts the program, maybe after the
+    // window: whether one is kept is looked at as the menu opens.
+    connect(ui.Datei, &QMenu::aboutToShow, this, [this] {
+        const bool kept = history::CUnitHistory::installed() != nullptr;
+        HistoryAction->setEnabled(kept);
+        HistoryAction->setToolTip(kept ? QString() : programText("txtHistNone", "No history is kept."));
+        HistoryAction->setStatusTip(HistoryAction->toolTip());
+    });
     connect(OpenBackupsFolderAction, &QAction::triggered, this, [this] { OpenBackupsFolderClick(); });
 
     // The technician's own choices are remembered (switches are not).
@@ -140,11 +154,14 @@ void TFormMain::retranslateDesktop() {
     WriteLogAction->setText(programText("txtMenuWriteLog", "Write log file"));
     OpenLogFolderAction->setText(programText("txtMenuOpenLogFolder", "Open log folder"));
     ProductionAction->setText(programText("txtMenuProduction", "Program several units…"));
+    HistoryAction->setText(programText("txtMenuHistory", "Unit history…"));
     OpenBackupsFolderAction->setText(programText("txtMenuOpenBackupsFolder", "Open backups folder"));
     rebuildRecentMenu();
     // After the recent files: a production run keeps them off.
     if (productionDialog)
         productionDialog->retranslate();
+    if (historyDialog)
+        historyDialog->retranslate();
     loadQtTranslations(languageCode);
 }
 
@@ -285,4 +302,13 @@ void TFormMain::ProductionClick() {
     productionDialog->show();
     productionDialog->raise();
     productionDialog->activateWindow();
+}
+
+void TFormMain::HistoryClick() {
+    if (!historyDialog)
+        historyDialog = new THistoryDialog(*this);
+    historyDialog->openOnWindowUnit();
+    historyDialog->show();
+    historyDialog->raise();
+    historyDialog->activateWindow();
 }
