@@ -184,13 +184,10 @@ bool CHistoryStore::openLocal(const QString& path, int upTo) {
             return fail(why);
         }
     }
-    // Readers never wait for the writer, a commit is not flushed twice.
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-        const QString why = error_;
-        close();
-        return fail(why);
-    }
-    if (!prepareSchema(upTo)) {
+    // The version first: a newer program's store is left exactly as it is.
+    // Then readers never wait for the writer, and a commit is not flushed twice.
+    if (!prepareSchema(upTo) || !exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
         const QString why = error_;
         close();
         return fail(why);

@@ -341,7 +341,9 @@ std::optional<Entry> CUnitHistory::restorePoint(const QString& serial, const QDa
     int from = 0;
     if (at.isValid()) {
         // To the second: a time typed as shown names the read of that second.
-        const QDateTime until = at.toUTC().addSecs(1);
+        QDateTime until = at.toUTC();
+        until.setTime(QTime(until.time().hour(), until.time().minute(), until.time().second()));
+        until = until.addSecs(1);
         while (from < list->size() && !((*list)[from].time < until))
             ++from;
     } else {
