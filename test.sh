@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-tarvo_install_deps clang libclang-rt-dev
+# PostgreSQL's server: the shared history's tests start a throw-away cluster.
+tarvo_install_deps clang libclang-rt-dev postgresql
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -4,6 +4,7 @@ tarvo_install_deps() {
   local pkgs=(cmake g++ make pkg-config
               qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev desktop-file-utils
               libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev python3
+              libqt6sql6-sqlite libqt6sql6-psql
               "$@")
   local missing=() p
   for p in "${pkgs[@]}"; do

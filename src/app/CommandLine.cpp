@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "history/HistoryEntry.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
@@ -62,7 +64,8 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
         };
         const auto action = [&](TCommandLine::Action a) {
             if (cl.action != TCommandLine::Action::None && cl.action != a)
-                cl.error = QStringLiteral("only one of --info, --read, --write, --production and --list-ports may be given");
+                cl.error = QStringLiteral("only one of --info, --read, --write, --production, --history, --restore and "
+                                          "--list-ports may be given");
             cl.action = a;
         };
         if (arg == QLatin1String("--info")) {
@@ -81,6 +84,16 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
             action(TCommandLine::Action::Production);
             continue;
         }
+        if (valueOf("--history", cl.serial)) {
+            action(TCommandLine::Action::History);
+            continue;
+        }
+        if (valueOf("--restore", cl.serial)) {
+            action(TCommandLine::Action::Restore);
+            continue;
+        }
+        if (valueOf("--at", cl.restoreAt) || valueOf("--history-db", cl.historyDb) || valueOf("--station", cl.station))
+            continue;
         if (valueOf("--out", cl.outputDir))
             continue;
         QString count;
@@ -163,8 +176,16 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
             cl.error = QStringLiteral("--any-unit and --dry-run belong to --write FILE");
         else if (cl.dryRun && !cl.verify)
             cl.error = QStringLiteral("--dry-run writes nothing: --no-verify has no meaning with it");
-        else if (cl.json && cl.action == A::None)
-            cl.error = QStringLiteral("--json belongs to --info, --read, --write, --production or --list-ports");
+        else if (cl.json && (cl.action == A::None || cl.action == A::Restore))
+            cl.error = QStringLiteral("--json belongs to --info, --read, --write, --production, --history or --list-ports");
+        else if ((cl.action == A::History || cl.action == A::Restore) && !history::isSerialText(cl.serial))
+            cl.error = QStringLiteral("%1 is no serial number: give the twelve digits the window shows").arg(cl.serial);
+        else if (!cl.restoreAt.isEmpty() && cl.action != A::Restore)
+            cl.error = QStringLiteral("--at belongs to --restore SERIAL");
+        else if (!cl.restoreAt.isEmpty() && !history::parseTime(cl.restoreAt).isValid())
+            cl.error = QStringLiteral("--at needs a time as the history shows it, e.g. \"2026-12-17 14:03:07\"");
+        else if (cl.action == A::History && !cl.port.isEmpty())
+            cl.error = QStringLiteral("--history takes no --port");
         else if (cl.action == A::ListPorts && !cl.port.isEmpty())
             cl.error = QStringLiteral("--list-ports takes no --port");
         else if (!cl.verify && cl.action != A::Write && cl.action != A::Production)
@@ -180,7 +201,7 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
         else if (cl.ports.size() > 1 && cl.action != A::Production)
             cl.error = QStringLiteral("several --port belong to --production TEMPLATE; the other actions work on one unit");
         else if (ActionNeedsUnit(cl.action) && cl.port.isEmpty() && !cl.allPorts)
-            cl.error = QStringLiteral("--info, --read, --write and --production need --port PATH");
+            cl.error = QStringLiteral("--info, --read, --write, --production and --restore need --port PATH");
         else if ((cl.action == A::Write || cl.action == A::Production) && !QFileInfo(cl.actionFile).isFile())
             cl.error = QStringLiteral("%1: no such file").arg(cl.actionFile);
     }
@@ -189,7 +210,8 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
 
 bool ActionNeedsUnit(TCommandLine::Action action) {
     using A = TCommandLine::Action;
-    return action == A::Info || action == A::Read || action == A::Write || action == A::Production;
+    return action == A::Info || action == A::Read || action == A::Write || action == A::Production ||
+           action == A::Restore;
 }
 
 QString CommandLineUsage() {
@@ -241,7 +263,20 @@ QString CommandLineUsage() {
         "      --all-ports   every adapter of the expected kind that is plugged in\n"
         "                  A serial number met twice (on two ports, or again later)\n"
         "                  is not programmed: result 'duplicate serial'\n"
+        "  --restore SERIAL [--at TIME]\n"
+        "                  write back, with read-back, what the unit SERIAL held when\n"
+        "                  read at TIME (as --history shows it, local time); without\n"
+        "                  --at, what it held before the latest write to it\n"
         "  --json          one JSON object per line instead of tab-separated fields\n"
+        "\n"
+        "The history (no --port needed):\n"
+        "  --history SERIAL  the unit's entries, newest first, one per line: time,\n"
+        "                  action, result, verified, firmware, feature package,\n"
+        "                  station, user, file, groups, changes, detail\n"
+        "  --history-db postgresql://USER@HOST:PORT/DATABASE\n"
+        "                  share the history on this PostgreSQL server (password in\n"
+        "                  ~/.pgpass); default: the server of the settings, if any\n"
+        "  --station NAME  this station's name in the history (default: host name)\n"
         "\n"
         "Result line: serial number, result, firmware, feature package, seconds,\n"
         "backup file, saved file, detail (tab-separated; empty where none);\n"

@@ -29,7 +29,7 @@ struct TCommandLine {
     bool version = false;
     QString error; // a malformed option (e.g. --port without a path)
     // The command-line twin: one action on a unit, without the window.
-    enum class Action { None, Info, Read, Write, Production, ListPorts };
+    enum class Action { None, Info, Read, Write, Production, ListPorts, History, Restore };
     Action action = Action::None;
     QString actionFile; // --read / --write FILE, --production TEMPLATE
     bool asTemplate = false; // --template
@@ -39,6 +39,10 @@ struct TCommandLine {
     bool anyUnit = false;    // --any-unit: a configuration of another unit is written all the same
     bool dryRun = false;     // --dry-run: the changes are listed, nothing is written
     bool json = false;       // --json: one JSON object per line instead of tab-separated fields
+    QString serial;          // --history / --restore SERIAL (twelve digits)
+    QString restoreAt;       // --at TIME (empty: undo of the latest write)
+    QString historyDb;       // --history-db URI: the shared history server
+    QString station;         // --station NAME: the station's name in the history
 };
 // Evaluates the arguments (without the program name).
 TCommandLine EvaluateCommandLine(const QStringList& arguments);

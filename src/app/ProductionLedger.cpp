@@ -1,5 +1,7 @@
 #include "app/ProductionLedger.h"
 
+#include "history/UnitHistory.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -48,10 +50,19 @@ TUnitRound::Admit TProductionLedger::admit(const QString& serial, const QString&
     using Admit = TUnitRound::Admit;
     if (!again) {
         // Left on the adapter after its round: waited out, not recorded again.
-        if (m_lastOnPort.value(port) == serial && (m_ended.contains(serial) || m_underWay.contains(serial)))
+        if (m_lastOnPort.value(port) == serial &&
+            (m_ended.contains(serial) || m_underWay.contains(serial) || m_elsewhere.contains(serial)))
             return Admit::Wait;
         if (m_underWay.contains(serial) || m_ended.contains(serial))
             return Admit::Duplicate;
+        // Programmed by another station: the shared history knows (a station
+        // without one, or whose server is away, cannot tell).
+        if (history::CUnitHistory* history = history::CUnitHistory::installed()) {
+            if (const auto there = history->programmedElsewhere(serial)) {
+                m_elsewhere.insert(serial, {there->station, history::shownTime(there->time)});
+                return Admit::Duplicate;
+            }
+        }
     }
     // The units under way would reach the count: this one waits for a place.
     if (m_count > 0 && m_done + m_underWay.size() >= m_count)
@@ -74,6 +85,13 @@ void TProductionLedger::release(const QString& serial, const QString& port, bool
         if (!before && countDone())
             emit countReached();
     }
+}
+
+std::optional<std::pair<QString, QString>> TProductionLedger::programmedElsewhere(const QString& serial) const {
+    const auto it = m_elsewhere.constFind(serial);
+    if (it == m_elsewhere.cend())
+        return std::nullopt;
+    return *it;
 }
 
 QString TProductionLedger::portOf(const QString& serial) const {

@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 class TProductionLedger : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +42,8 @@ public:
     // - Wait: the unit last done on this port is still on it, or no unit may
     //   start because the units under way would reach the count.
     // - Duplicate: the serial number is under way on another port, or was done
-    //   in this run before (elsewhere, or here before another unit).
+    //   in this run before (elsewhere, or here before another unit), or the
+    //   shared history says another station programmed it.
     // again: the technician chose to program this unit once more.
     TUnitRound::Admit admit(const QString& serial, const QString& port, bool again);
     // The unit's round on port ended; done: it counts as done (or failed: it
@@ -57,6 +61,9 @@ public:
     static QString csvLine(const Record& record, bool withPort = true);
     static QString csvHeader(bool withPort = true);
 
+    // The station and time (as shown) at which another station programmed the
+    // serial number, when admit() turned it away for that.
+    std::optional<std::pair<QString, QString>> programmedElsewhere(const QString& serial) const;
     // The port a serial number is programmed on now, else the one it ended on.
     QString portOf(const QString& serial) const;
     int done() const { return m_done; }
@@ -76,4 +83,6 @@ private:
     // The unit each port ended last or turned away last: left on the adapter,
     // it is waited out rather than recorded again.
     QHash<QString, QString> m_lastOnPort;
+    // Serial numbers another station programmed: its name and the time.
+    QHash<QString, std::pair<QString, QString>> m_elsewhere;
 };

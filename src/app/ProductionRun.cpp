@@ -3,9 +3,11 @@
 #include "config/ConfigFiles.h"
 #include "connection/ConnectionWindow.h"
 #include "config/ConfigWindow.h"
+#include "history/UnitHistory.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -179,6 +181,29 @@ void TProductionRun::nextUnit() {
     m_round->start(job);
 }
 
+void TProductionRun::recordInHistory(const Record& record) {
+    history::CUnitHistory* history = history::CUnitHistory::installed();
+    if (!history || !history::isSerialText(record.identity.serial))
+        return;
+    history::Entry e;
+    e.serial = record.identity.serial;
+    e.firmware = record.identity.firmware;
+    e.package = record.identity.featurePackage;
+    e.action = QString::fromLatin1(history::kProduction);
+    e.result = TUnitRound::resultWord(record.result);
+    e.verified = record.result == TUnitRound::Result::Verified;
+    e.detail = record.detail;
+    // The unit's file as the run saved it after programming.
+    if (!record.saved.isEmpty()) {
+        QFile file(record.saved);
+        if (file.open(QIODevice::ReadOnly)) {
+            e.file = QFileInfo(record.saved).absoluteFilePath();
+            e.content = file.readAll();
+        }
+    }
+    history->record(e);
+}
+
 void TProductionRun::onRoundFinished(TUnitRound::Result result) {
     const TUnitRound::Identity identity = m_round->identity();
     if (result == TUnitRound::Result::Skipped) {
@@ -237,10 +262,16 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
         break;
     case TUnitRound::Result::DuplicateSerial:
         // Nothing was written: the unit is recorded once and waited out.
-        record.detail = m_session.context()
-                            .programText("txtProdDuplicate",
-                                         "serial number %1 is programmed on %2 in this run already")
-                            .arg(identity.serial, m_duplicateOf);
+        if (const auto there = m_ledger->programmedElsewhere(identity.serial))
+            record.detail = m_session.context()
+                                .programText("txtProdDuplicateElsewhere",
+                                             "serial number %1 was programmed on station %2 at %3")
+                                .arg(identity.serial, there->first, there->second);
+        else
+            record.detail = m_session.context()
+                                .programText("txtProdDuplicate",
+                                             "serial number %1 is programmed on %2 in this run already")
+                                .arg(identity.serial, m_duplicateOf);
         m_counts.failed += 1;
         m_ledger->turnedAway(identity.serial, m_settings.port);
         turnedAway = true;
@@ -253,6 +284,7 @@ void TProductionRun::onRoundFinished(TUnitRound::Result result) {
     if (!m_ledger->append(record)) {
         record.detail += QStringLiteral(" (%1 could not be written)").arg(csvPath());
     }
+    recordInHistory(record);
     emit unitRecorded(record);
     if (turnedAway) {
         m_sameSerial = identity.serial;

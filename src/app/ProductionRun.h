@@ -76,6 +76,8 @@ signals:
     void finished();
 
 private:
+    // The row as an entry of the unit's history.
+    void recordInHistory(const Record& record);
     void nextUnit();
     // Ends the run with the current unit, which ends as `how` ends it.
     void endUnit(void (TUnitRound::*how)());

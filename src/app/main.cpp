@@ -6,6 +6,7 @@
 #include "app/UnitMain.h"
 #include "app/CommandLine.h"
 #include "app/BatchRun.h"
+#include "app/HistoryRun.h"
 #include "app/ProgramSettings.h"
 #include "session/HeadlessFront.h"
 #include "session/UnitSession.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cerrno>
@@ -94,7 +97,43 @@ int main(int argc, char** argv) {
         TCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tarvo Programmer App"));
         try {
-            CHeadlessFront front(headlessSettings(cl));
+            const bool needsHistory = cl.action == TCommandLine::Action::History ||
+                                      cl.action == TCommandLine::Action::Restore;
+            const std::unique_ptr<history::CUnitHistory> history = OpenHistory(cl, stderr, nullptr);
+            if (needsHistory && !history)
+                return 2;
+            if (cl.action == TCommandLine::Action::History)
+                return PrintHistory(*history, cl, stdout, stderr);
+            TCommandLine run = cl;
+            QTemporaryDir restoreDir;
+            if (cl.action == TCommandLine::Action::Restore) {
+                // What the unit held then, written as a configuration file
+                // is: loaded, written and read back like --write FILE.
+                QString why;
+                const QDateTime at = cl.restoreAt.isEmpty() ? QDateTime() : history::parseTime(cl.restoreAt);
+                const auto point = history->restorePoint(cl.serial.trimmed(), at, &why);
+                if (!point) {
+                    std::fprintf(stderr, "tarvo-programmer: nothing to restore: %s\n", why.toLocal8Bit().constData());
+                    return 2;
+                }
+                QSaveFile file(restoreDir.filePath(cl.serial.trimmed() + QStringLiteral(".xml")));
+                if (!restoreDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(point->content) < 0 ||
+                    !file.commit()) {
+                    std::fprintf(stderr, "tarvo-programmer: the configuration to restore cannot be written: %s\n",
+                                 file.errorString().toLocal8Bit().constData());
+                    return 2;
+                }
+                std::fprintf(stderr, "tarvo-programmer: restoring unit %s as read at %s on %s\n",
+                             cl.serial.trimmed().toLocal8Bit().constData(),
+                             history::shownTime(point->time).toLocal8Bit().constData(),
+                             point->station.toLocal8Bit().constData());
+                run.action = TCommandLine::Action::Write;
+                run.actionFile = file.fileName();
+                run.verify = true;
+            }
+            if (history)
+                ReportSharedState(*history, stderr);
+            CHeadlessFront front(headlessSettings(run));
             if (cl.logfileSwitch) {
                 // The program runs on without a log file it cannot make.
                 if (const auto problem = front.openLogFile())
@@ -102,16 +141,19 @@ int main(int argc, char** argv) {
             }
             CUnitSession session(front, front, nullptr);
             front.attach(session);
-            TBatchRun run(session, cl, stdout, stderr);
-            run.setSessionSettings(headlessSettings(cl));
+            TBatchRun batch(session, run, stdout, stderr);
+            batch.setSessionSettings(headlessSettings(run));
             int exitCode = 2;
-            QObject::connect(&run, &TBatchRun::done, &app, [&exitCode](int code) {
+            QObject::connect(&batch, &TBatchRun::done, &app, [&exitCode](int code) {
                 exitCode = code;
                 QCoreApplication::exit(code);
             });
-            InstallQuitSignals([&run] { run.interrupt(); });
-            QTimer::singleShot(0, &run, [&run] { run.start(); });
+            InstallQuitSignals([&batch] { batch.interrupt(); });
+            QTimer::singleShot(0, &batch, [&batch] { batch.start(); });
             app.exec();
+            // What the shared server has not got yet goes with the next run.
+            if (history && history->sharedState() != history::CUnitHistory::Shared::None && !history->flush())
+                std::fprintf(stderr, "tarvo-programmer: %s\n", history->statusText().toLocal8Bit().constData());
             if (app.failure) {
                 // An error that ended the event loop: said here, never in a box.
                 std::fprintf(stderr, "tarvo-programmer: %s\n",
@@ -133,6 +175,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvo-programmer"));
     try {
+        // Before the window: its session records into the history.
+        const std::unique_ptr<history::CUnitHistory> history = OpenHistory(cl, stderr, nullptr);
         TFormMain form(arguments);
         // The window may be gone when a signal arrives (an exception ended the
         // loop and the error box is open): then the signal closes that box.

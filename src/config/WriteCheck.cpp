@@ -204,7 +204,9 @@ bool CWriteCheck::beforeWriteAll(const QList<int>& due) {
         log(text);
         return false;
     }
-    // What write-all sets out to write, for the verify at its end.
+    // What write-all sets out to write, for the verify at its end and for
+    // whoever records what was changed.
+    lastChanges_ = changesFor(due);
     written_ = files_.currentValues();
     rowsOfWrite_.clear();
     for (int id : due)

@@ -63,6 +63,8 @@ public:
     QString otherUnitWarning(const std::string& fileSerial) const;
     // The groups the last write-all set out to write, in write order.
     const QList<int>& dueGroups() const { return due_; }
+    // The values the last write-all set out to change (taken as it started).
+    const TChangesQuestion& lastChanges() const { return lastChanges_; }
     // An element's caption and a value of it as the technician sees them.
     QString caption(std::size_t row) const;
     QString shown(std::size_t row, const std::string& value) const;
@@ -119,6 +121,7 @@ private:
     // Write-all with verify off: the values of the groups the unit confirmed.
     std::array<std::optional<std::string>, config::kElementCount> confirmedUnread_;
     QList<int> due_;
+    TChangesQuestion lastChanges_;
     // The read-back running is this check's own.
     bool verifyReading_ = false;
     bool verify_ = true;

@@ -36,6 +36,7 @@ void CConnection::writeButtonClicked(int id) {
     if (m_state == Conn::Busy && m_readAllStep == 0 && m_writeAllStepsLeft == 0 && m_writeOutstanding == 0 &&
         !m_readingBack) {
         m_singleWrite = id;
+        emit groupWriteStarted(id);
     }
 }
 
@@ -433,10 +434,12 @@ void CConnection::advanceChains(int id, AnswerEnd end) {
             m_writeOutstanding = 0;
         }
         if (m_singleWrite != 0) {
+            const int written = m_singleWrite;
             if (end != AnswerEnd::Done) {
                 m_unconfirmedWrite = m_singleWrite;
             }
             m_singleWrite = 0;
+            emit groupWriteEnded(written, end == AnswerEnd::Done);
         }
     }
     switch (end) {

@@ -271,6 +271,10 @@ signals:
     // No answer came to the command of functionId (FnConnect: the connect
     // command) within the answer time-out; the connection ends next.
     void answerTimedOut(int functionId);
+    // A group's own write button sent its write (id: the group's first
+    // function id), and the unit's answer ended it: confirmed, or not.
+    void groupWriteStarted(int id);
+    void groupWriteEnded(int id, bool confirmed);
 
 private:
     enum class ByteEnd { Next, EndTick };

@@ -36,7 +36,8 @@ struct Entry {
     QString result; // "complete", "verified", "written", ... (see README)
     bool verified = false;
     QString file;   // the file's path on the station that made it (may be empty)
-    QString groups; // a write: the groups written, ", " between them
+    QString groups; // a write: the groups written, ", " between them; a reset: its kind
+    QString detail; // what else the technician should know (a production row's detail)
     QByteArray content; // the file's bytes (only when asked for, or when recording)
     bool hasContent = false;
     QList<Change> changes; // a write: every value changed

@@ -89,6 +89,8 @@ private:
     bool prepareSchema(int upTo);
     bool migrate(int from, int to);
     bool exec(const QString& sql);
+    // One entry into the transaction that is open.
+    bool insert(const Entry& entry, bool sent, bool& isNew);
     bool fail(const QString& what);
     bool loadChanges(Entry& entry);
 

@@ -83,8 +83,9 @@ public:
     // "History: shared (server), 3 entries waiting to be sent" and the like;
     // empty with no shared server and nothing wrong.
     QString statusText() const;
-    // Sends what waits now, waiting at most timeoutMs; true when nothing waits.
-    bool flush(int timeoutMs);
+    // Sends what waits now (waiting for the server at most its time-out);
+    // true when nothing waits.
+    bool flush();
 
     // The history this process records into (nullptr: none).
     static CUnitHistory* installed();

@@ -67,6 +67,8 @@ void CIdentificationGroup::factoryReset(int which) {
     static constexpr std::string_view commands[] = {cmd::FactoryResetTag, cmd::FactoryResetParam,
                                                     cmd::FactoryResetComplete};
     m_connection.submitCommand(commands[which], FnFactoryReset);
+    m_resetKind = which;
+    emit factoryResetSent(which);
 }
 
 // ------------------------------------------------------------------ answers
@@ -146,6 +148,7 @@ AnswerEnd CIdentificationGroup::featurePackAnswer(const AnswerLine& line) {
 }
 
 AnswerEnd CIdentificationGroup::resetAnswer(const AnswerLine&) {
+    emit factoryResetAnswered(m_resetKind);
     if (m_connection.state() == Conn::Ready) {
         m_connection.submitCommand(cmd::SerialNumberRead, FnSerialNumber);
     } else {

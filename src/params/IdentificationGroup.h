@@ -50,8 +50,12 @@ signals:
     void featurePackageRead(int package, conn::PackageKind kind);
     // The package write was sent or passed by: nothing more to write.
     void featurePackWriteDone();
+    // A factory reset of kind which was sent, and the unit answered it.
+    void factoryResetSent(int which);
+    void factoryResetAnswered(int which);
 
 private:
     IUnitContext& m_context;
     CConnection& m_connection;
+    int m_resetKind = 0; // the kind of the last factory reset sent
 };

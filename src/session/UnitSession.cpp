@@ -1,5 +1,8 @@
 #include "session/UnitSession.h"
 
+#include "history/UnitHistory.h"
+#include "session/HistoryRecorder.h"
+
 #include "config/ConfigFiles.h"
 #include "config/ConfigWindow.h"
 #include "config/UnitBackups.h"
@@ -55,6 +58,9 @@ void CUnitSession::createParts() {
     files_ = new CConfigFiles(context, this);
     backups_ = new CUnitBackups(context, *connection_, *files_, this);
     check_ = new CWriteCheck(context, *connection_, *files_, this);
+    // Last: the history hears of a read-all after its backup was saved.
+    if (history::CUnitHistory* history = history::CUnitHistory::installed())
+        new CHistoryRecorder(*this, *history, this);
 }
 
 CUnitSession::~CUnitSession() = default;
