@@ -40,13 +40,27 @@ constexpr Word kActions[] = {
     {history::kReset, "txtHistActionReset", "reset"},
     {history::kProduction, "txtHistActionProduction", "production"},
 };
+// The results of the window's and the command line's reads, writes and
+// resets, and of a production run's units.
 constexpr Word kResults[] = {
     {"complete", "txtHistResultComplete", "complete"},
     {"incomplete", "txtHistResultIncomplete", "incomplete"},
+    {"backup failed", "txtHistResultBackupFailed", "backup failed"},
     {"verified", "txtHistResultVerified", "verified"},
     {"written", "txtHistResultWritten", "written"},
     {"verify failed", "txtHistResultVerifyFailed", "verify failed"},
+    {"not read back", "txtHistResultNotReadBack", "not read back"},
+    {"not confirmed", "txtHistResultNotConfirmed", "not confirmed"},
     {"not written", "txtHistResultNotWritten", "not written"},
+    {"write refused", "txtHistResultWriteRefused", "write refused"},
+    {"done", "txtHistResultDone", "done"},
+    {"no answer", "txtHistResultNoAnswer", "no answer"},
+    {"unit lost", "txtHistResultUnitLost", "unit lost"},
+    {"file refused", "txtHistResultFileRefused", "file refused"},
+    {"read failed", "txtHistResultReadFailed", "read failed"},
+    {"save failed", "txtHistResultSaveFailed", "save failed"},
+    {"interrupted", "txtHistResultInterrupted", "interrupted"},
+    {"duplicate serial", "txtHistResultDuplicateSerial", "duplicate serial"},
 };
 
 QString wordText(const TFormMain& form, const Word* begin, const Word* end, const QString& word) {
@@ -265,8 +279,12 @@ void THistoryDialog::fillTable(const QList<history::Entry>& entries, const QStri
         for (int column = 0; column < ColCount; ++column)
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
         m_table->item(row, ColTime)->setData(kUidRole, e.uid);
+        // The groups written or the kind of reset, and what a production run
+        // said of the unit.
         if (!e.groups.isEmpty())
             m_table->item(row, ColAction)->setToolTip(e.groups);
+        if (!e.detail.isEmpty())
+            m_table->item(row, ColResult)->setToolTip(e.detail);
         m_table->item(row, ColFile)->setToolTip(e.file);
         if (selected.contains(e.uid))
             m_table->selectionModel()->select(m_table->model()->index(row, 0),
