@@ -377,19 +377,27 @@ std::optional<QList<THistoryDialog::FieldValue>> THistoryDialog::fileValues(cons
         if (!doc.values[row])
             continue;
         values << FieldValue{check.caption(row), check.groupOf(row), check.shown(row, *doc.values[row]),
-                             doc.values[row], false};
+                             doc.values[row], false, static_cast<int>(row)};
     }
     return values;
 }
 
 // What an entry says of its fields: its file's values, else the values its
-// write left.
+// write left (each on the row its caption and group name, when only one).
 QList<THistoryDialog::FieldValue> THistoryDialog::valuesOf(const history::Entry& entry) const {
     if (std::optional<QList<FieldValue>> file = fileValues(entry, nullptr))
         return *file;
+    const CWriteCheck& check = m_form.session->writeCheck();
     QList<FieldValue> values;
-    for (const history::Change& c : entry.changes)
-        values << FieldValue{c.field, c.group, c.after, std::nullopt, true};
+    for (const history::Change& c : entry.changes) {
+        int row = -1;
+        for (std::size_t r = 0; r < config::kElementCount; ++r) {
+            if (check.caption(r) != c.field || check.groupOf(r) != c.group)
+                continue;
+            row = row == -1 ? static_cast<int>(r) : -2;
+        }
+        values << FieldValue{c.field, c.group, c.after, std::nullopt, true, std::max(row, -1)};
+    }
     return values;
 }
 
@@ -425,9 +433,11 @@ void THistoryDialog::showOne(const history::Entry& entry) {
 void THistoryDialog::showTwo(const history::Entry& older, const history::Entry& newer) {
     const QList<FieldValue> before = valuesOf(older);
     const QList<FieldValue> after = valuesOf(newer);
+    // The same field: the same row, or where a row is not known, the same
+    // caption in the same group.
     const auto find = [](const QList<FieldValue>& values, const FieldValue& like) -> const FieldValue* {
         for (const FieldValue& v : values)
-            if (v.field == like.field && v.group == like.group)
+            if (v.row >= 0 && like.row >= 0 ? v.row == like.row : v.field == like.field && v.group == like.group)
                 return &v;
         return nullptr;
     };

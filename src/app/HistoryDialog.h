@@ -79,13 +79,16 @@ public:
 
 private:
     // A field's value as an entry holds it: from its file (raw: the file's
-    // text), or the value a write's change left (changed).
+    // text), or the value a write's change left (changed). row: the field's
+    // row of the element table (-1: not known; a change names its field by
+    // caption, and some captions stand for more than one row).
     struct FieldValue {
         QString field;
         QString group;
         QString shown;
         std::optional<std::string> raw;
         bool changed = false;
+        int row = -1;
     };
 
     QString text(const char* key, const char* english) const;

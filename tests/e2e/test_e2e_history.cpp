@@ -176,14 +176,10 @@ TEST_F(HistoryE2E, TheWindowsReadAndWriteAreListedAndCompared) {
     EXPECT_EQ(rowsOf(dialog->detailTable()),
               QStringList{caption("pin") + " | " + group("pin") + " | " + pin + " | " + newPin});
 
-    // Both: the fields that differ, the read's value before the write's,
-    // whichever was selected first.
+    // Both: only the PIN differs, the read's value first.
     select(dialog, {1, 0});
-    const QStringList sideBySide = rowsOf(dialog->detailTable());
-    EXPECT_TRUE(sideBySide.contains(caption("pin") + " | " + group("pin") + " | " + pin + " | " + newPin))
-        << shown(sideBySide);
-    for (int r = 0; r < dialog->detailTable()->rowCount(); ++r)
-        EXPECT_NE(cell(dialog->detailTable(), r, 2), cell(dialog->detailTable(), r, 3)) << shown(sideBySide);
+    EXPECT_EQ(rowsOf(dialog->detailTable()),
+              QStringList{caption("pin") + " | " + group("pin") + " | " + pin + " | " + newPin});
     EXPECT_FALSE(dialog->restoreButton()->isEnabled());
 }
 
@@ -301,12 +297,21 @@ TEST_F(HistoryE2E, TwoEntriesShowTheFieldsThatDiffer) {
     const QString pin = caption("pin") + " | " + group("pin");
     const QString lsvol = caption("lsvol") + " | " + group("lsvol");
     const QString sigvol = caption("sigvol") + " | " + group("sigvol");
+    // Two fields of one caption (the PARK's length and check sum share
+    // their label), told apart by their rows.
+    ASSERT_EQ(caption("editparklen"), caption("editparkcs"));
+    const QString parkcs = caption("editparkcs") + " | " + group("editparkcs");
     // A: a read; B: a write without a file; C: a read after it.
-    record(0, history::kRead, file("<pin value=\"1111\"/><lsvol value=\"3\"/>"), {});
+    record(0, history::kRead,
+           file("<pin value=\"1111\"/><lsvol value=\"3\"/><editparklen value=\"31\"/><editparkcs value=\"6\"/>"),
+           {});
     record(1, history::kWrite, {},
            {{group("pin"), caption("pin"), QStringLiteral("1111"), QStringLiteral("2222")},
             {group("sigvol"), caption("sigvol"), QString(), QStringLiteral("4")}});
-    record(2, history::kRead, file("<pin value=\"2222\"/><lsvol value=\"5\"/><sigvol value=\"4\"/>"), {});
+    record(2, history::kRead,
+           file("<pin value=\"2222\"/><lsvol value=\"5\"/><sigvol value=\"4\"/><editparklen value=\"31\"/>"
+                "<editparkcs value=\"7\"/>"),
+           {});
     if (HasFatalFailure())
         return;
     THistoryDialog* dialog = openDialog();
@@ -322,7 +327,7 @@ TEST_F(HistoryE2E, TwoEntriesShowTheFieldsThatDiffer) {
         {"read, then a write without a file", {2, 1},
          {pin + " | 1111 | 2222", sigvol + " | not recorded | 4"}},
         {"a write without a file, then a read that holds what it wrote", {0, 1}, {}},
-        {"two reads", {0, 2}, {pin + " | 1111 | 2222", lsvol + " | 3 | 5"}},
+        {"two reads", {0, 2}, {pin + " | 1111 | 2222", lsvol + " | 3 | 5", parkcs + " | 6 | 7"}},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.what);
