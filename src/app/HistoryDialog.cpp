@@ -151,9 +151,12 @@ THistoryDialog::THistoryDialog(TFormMain& form)
         }
     });
     if (m_history) {
+        // A new entry: in the list when it is of the unit shown, and in the
+        // number of entries waiting for the shared server in any case.
         connect(m_history, &history::CUnitHistory::recorded, this, [this](const history::Entry& entry) {
             if (!m_shown.isEmpty() && entry.serial.trimmed() == m_shown)
                 refresh();
+            showStatus();
         });
         connect(m_history, &history::CUnitHistory::sharedChanged, this, &THistoryDialog::showStatus);
     }

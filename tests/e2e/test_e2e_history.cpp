@@ -364,3 +364,32 @@ TEST_F(HistoryE2E, TheMenuCommandIsOffWithoutAHistory) {
     EXPECT_FALSE(dialog->showSerial(QStringLiteral("004400000002")));
     EXPECT_EQ(dialog->table()->rowCount(), 0);
 }
+
+// The status line gives the history's state: a shared server that cannot be
+// reached, and the entries kept meanwhile, counted as they are recorded (of
+// any unit).
+TEST_F(HistoryE2E, TheStatusLineCountsTheEntriesWaitingForTheServer) {
+    history::CUnitHistory::install(nullptr);
+    history.reset();
+    history::CUnitHistory::Settings settings;
+    settings.sharedUri = QStringLiteral("postgresql://tarvo@127.0.0.1:9/history"); // nothing listens there
+    settings.timeoutSeconds = 1;
+    history = std::make_unique<history::CUnitHistory>(settings);
+    ASSERT_TRUE(history->open()) << history->problem().toStdString();
+    history::CUnitHistory::install(history.get());
+    makeForm();
+    THistoryDialog* dialog = openDialog();
+
+    history::Entry entry;
+    entry.serial = QStringLiteral("004400000003"); // not the serial shown: no refresh of the list
+    entry.action = QString::fromLatin1(history::kReset);
+    entry.result = QStringLiteral("done");
+    ASSERT_TRUE(history->record(entry));
+    ASSERT_TRUE(runEventsUntil([&] {
+        return history->sharedState() == history::CUnitHistory::Shared::Offline && history->waiting() == 1;
+    }));
+    EXPECT_TRUE(runEventsUntil([&] { return dialog->statusLabel()->text() == history->statusText(); }))
+        << dialog->statusLabel()->text().toStdString();
+    EXPECT_TRUE(dialog->statusLabel()->text().contains(QLatin1String("not reachable")))
+        << dialog->statusLabel()->text().toStdString();
+}
