@@ -367,8 +367,8 @@ std::optional<QList<THistoryDialog::FieldValue>> THistoryDialog::fileValues(cons
                                                                             QString* why) const {
     if (entry.content.isEmpty())
         return std::nullopt;
-    const config::DocumentValues doc =
-        config::parseDocument(std::string_view(entry.content.constData(), static_cast<std::size_t>(entry.content.size())));
+    const std::string_view bytes(entry.content.constData(), static_cast<std::size_t>(entry.content.size()));
+    const config::DocumentValues doc = config::parseDocument(bytes);
     if (doc.status != config::ReadStatus::Ok) {
         if (why != nullptr)
             *why = m_form.session->files().loadProblemText(doc, entry.file);
