@@ -178,11 +178,13 @@ bool CHistoryStore::openLocal(const QString& path, int upTo) {
         // Another connection (the sender's thread, another program) may be
         // writing: wait for it rather than fail.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open()) {
-            const QString why = db.lastError().text();
-            close();
-            return fail(why);
-        }
+        if (!db.open())
+            error_ = db.lastError().text();
+    }
+    if (!error_.isEmpty()) {
+        const QString why = error_;
+        close();
+        return fail(why);
     }
     // The version first: a newer program's store is left exactly as it is.
     // Then readers never wait for the writer, and a commit is not flushed twice.
@@ -214,11 +216,13 @@ bool CHistoryStore::openShared(const ServerAddress& address, int timeoutSeconds)
         if (!address.options.isEmpty())
             options += QLatin1Char(';') + address.options;
         db.setConnectOptions(options);
-        if (!db.open()) {
-            const QString why = db.lastError().text().trimmed();
-            close();
-            return fail(why);
-        }
+        if (!db.open())
+            error_ = db.lastError().text().trimmed();
+    }
+    if (!error_.isEmpty()) {
+        const QString why = error_;
+        close();
+        return fail(why);
     }
     // Messages of the server (NOTICE "relation exists") are of no interest.
     exec(QStringLiteral("SET client_min_messages TO WARNING"));

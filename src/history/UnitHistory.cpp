@@ -116,7 +116,9 @@ private:
     }
     void setState(CUnitHistory::Shared state, int waiting) {
         const int s = static_cast<int>(state);
-        if (state_.exchange(s) != s || waiting_.exchange(waiting) != waiting)
+        const bool stateChanged = state_.exchange(s) != s;
+        const bool waitingChanged = waiting_.exchange(waiting) != waiting;
+        if (stateChanged || waitingChanged)
             emit changed();
     }
 
