@@ -151,11 +151,10 @@ void BM_HistoryLookup(benchmark::State& state) {
     }
     state.counters["entries_per_lookup"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_HistoryLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the history does for one production unit (on the main thread; with a
 // shared server the worker thread sends the entries meanwhile).
-double historyMsPerUnit = 0;
 
 void BM_HistoryPerUnit(benchmark::State& state) {
     application();
@@ -196,11 +195,9 @@ void BM_HistoryPerUnit(benchmark::State& state) {
         h.record(row);
         QCoreApplication::processEvents();
     }
-    state.counters["ms_per_unit"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     h.flush();
 }
-BENCHMARK(BM_HistoryPerUnit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryPerUnit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Four units through quillon-sim on one adapter: without a history (0), with
 // the station's store (1), with the shared server as well (2).
