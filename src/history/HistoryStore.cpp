@@ -217,7 +217,7 @@ bool CHistoryStore::openShared(const ServerAddress& address, int timeoutSeconds)
             options += QLatin1Char(';') + address.options;
         db.setConnectOptions(options);
         if (!db.open())
-            error_ = db.lastError().text().trimmed();
+            error_ = db.lastError().text().simplified();
     }
     if (!error_.isEmpty()) {
         const QString why = error_;
