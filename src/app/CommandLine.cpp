@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "history/HistoryEntry.h"
+#include "history/HistoryStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -186,6 +187,8 @@ TCommandLine EvaluateCommandLine(const QStringList& arguments) {
             cl.error = QStringLiteral("--at needs a time as the history shows it, e.g. \"2026-12-17 14:03:07\"");
         else if (cl.action == A::History && !cl.port.isEmpty())
             cl.error = QStringLiteral("--history takes no --port");
+        else if (!cl.historyDb.isEmpty() && !history::parseServerAddress(cl.historyDb).error.isEmpty())
+            cl.error = QStringLiteral("--history-db: %1").arg(history::parseServerAddress(cl.historyDb).error);
         else if (cl.action == A::ListPorts && !cl.port.isEmpty())
             cl.error = QStringLiteral("--list-ports takes no --port");
         else if (!cl.verify && cl.action != A::Write && cl.action != A::Production)

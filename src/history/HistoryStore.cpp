@@ -178,11 +178,13 @@ bool CHistoryStore::openLocal(const QString& path, int upTo) {
         // Another connection (the sender's thread, another program) may be
         // writing: wait for it rather than fail.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open()) {
-            const QString why = db.lastError().text();
-            close();
-            return fail(why);
-        }
+        if (!db.open())
+            error_ = db.lastError().text();
+    }
+    if (!error_.isEmpty()) {
+        const QString why = error_;
+        close();
+        return fail(why);
     }
     // The version first: a newer program's store is left exactly as it is.
     // Then readers never wait for the writer, and a commit is not flushed twice.
@@ -214,11 +216,13 @@ bool CHistoryStore::openShared(const ServerAddress& address, int timeoutSeconds)
         if (!address.options.isEmpty())
             options += QLatin1Char(';') + address.options;
         db.setConnectOptions(options);
-        if (!db.open()) {
-            const QString why = db.lastError().text().trimmed();
-            close();
-            return fail(why);
-        }
+        if (!db.open())
+            error_ = db.lastError().text().simplified();
+    }
+    if (!error_.isEmpty()) {
+        const QString why = error_;
+        close();
+        return fail(why);
     }
     // Messages of the server (NOTICE "relation exists") are of no interest.
     exec(QStringLiteral("SET client_min_messages TO WARNING"));
@@ -351,11 +355,6 @@ Entry entryOf(const QSqlQuery& q) {
     return e;
 }
 
-QString selectEntries(const QString& where) {
-    return QStringLiteral("SELECT %1, CASE WHEN content IS NULL THEN 0 ELSE 1 END FROM history_entry %2")
-        .arg(QString::fromLatin1(kEntryColumns), where);
-}
-
 } // namespace
 
 bool CHistoryStore::insert(const Entry& e, bool sent, bool& isNew) {
@@ -441,19 +440,32 @@ bool CHistoryStore::addAll(const QList<Entry>& entries, int* added) {
     return true;
 }
 
-std::optional<QList<Entry>> CHistoryStore::entries(const QString& serial) {
+std::optional<QList<Entry>> CHistoryStore::select(const QString& where, const QVariantList& values, bool full) {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    q.prepare(selectEntries(QStringLiteral("WHERE serial = ? ORDER BY at DESC, id DESC")));
-    q.addBindValue(serial.trimmed());
+    q.prepare(QStringLiteral("SELECT %1, CASE WHEN content IS NULL THEN 0 ELSE 1 END%2 FROM history_entry %3")
+                  .arg(QString::fromLatin1(kEntryColumns), full ? QStringLiteral(", content") : QString(), where));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
     if (!q.exec()) {
         fail(q.lastError().text());
         return std::nullopt;
     }
     QList<Entry> list;
-    while (q.next())
+    while (q.next()) {
         list << entryOf(q);
+        if (full)
+            list.back().content = q.value(14).toByteArray();
+    }
+    if (full)
+        for (Entry& e : list)
+            if (!loadChanges(e))
+                return std::nullopt;
     return list;
+}
+
+std::optional<QList<Entry>> CHistoryStore::entries(const QString& serial) {
+    return select(QStringLiteral("WHERE serial = ? ORDER BY at DESC, id DESC"), {serial.trimmed()}, false);
 }
 
 bool CHistoryStore::loadChanges(Entry& e) {
@@ -470,64 +482,27 @@ bool CHistoryStore::loadChanges(Entry& e) {
 }
 
 std::optional<Entry> CHistoryStore::entry(const QString& uid) {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1, CASE WHEN content IS NULL THEN 0 ELSE 1 END, content FROM history_entry "
-                             "WHERE uid = ?")
-                  .arg(QString::fromLatin1(kEntryColumns)));
-    q.addBindValue(uid);
-    if (!q.exec()) {
-        fail(q.lastError().text());
+    const auto list = select(QStringLiteral("WHERE uid = ?"), {uid}, true);
+    if (!list)
         return std::nullopt;
-    }
-    if (!q.next()) {
+    if (list->isEmpty()) {
         fail(QStringLiteral("no such entry"));
         return std::nullopt;
     }
-    Entry e = entryOf(q);
-    e.content = q.value(14).toByteArray();
-    if (!loadChanges(e))
-        return std::nullopt;
-    return e;
+    return list->front();
 }
 
 std::optional<Entry> CHistoryStore::programmedElsewhere(const QString& serial, const QString& station) {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(selectEntries(QStringLiteral("WHERE serial = ? AND action = 'production' AND station <> ? AND result "
-                                           "IN ('verified', 'written') ORDER BY at DESC, id DESC")));
-    q.addBindValue(serial.trimmed());
-    q.addBindValue(station);
-    if (!q.exec()) {
-        fail(q.lastError().text());
+    const auto list = select(QStringLiteral("WHERE serial = ? AND action = 'production' AND station <> ? AND result "
+                                            "IN ('verified', 'written') ORDER BY at DESC, id DESC LIMIT 1"),
+                             {serial.trimmed(), station}, false);
+    if (!list || list->isEmpty())
         return std::nullopt;
-    }
-    if (!q.next())
-        return std::nullopt;
-    return entryOf(q);
+    return list->front();
 }
 
 std::optional<QList<Entry>> CHistoryStore::unsent(int most) {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1, CASE WHEN content IS NULL THEN 0 ELSE 1 END, content FROM history_entry "
-                             "WHERE sent = 0 ORDER BY id LIMIT ?")
-                  .arg(QString::fromLatin1(kEntryColumns)));
-    q.addBindValue(most);
-    if (!q.exec()) {
-        fail(q.lastError().text());
-        return std::nullopt;
-    }
-    QList<Entry> list;
-    while (q.next()) {
-        Entry e = entryOf(q);
-        e.content = q.value(14).toByteArray();
-        list << e;
-    }
-    for (Entry& e : list)
-        if (!loadChanges(e))
-            return std::nullopt;
-    return list;
+    return select(QStringLiteral("WHERE sent = 0 ORDER BY id LIMIT ?"), {most}, true);
 }
 
 bool CHistoryStore::markSent(const QStringList& uids) {

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -93,6 +94,8 @@ private:
     bool insert(const Entry& entry, bool sent, bool& isNew);
     bool fail(const QString& what);
     bool loadChanges(Entry& entry);
+    // The entries a condition picks; full: with their content and changes.
+    std::optional<QList<Entry>> select(const QString& where, const QVariantList& values, bool full);
 
     QString connection_;
     QString error_;

@@ -116,7 +116,9 @@ private:
     }
     void setState(CUnitHistory::Shared state, int waiting) {
         const int s = static_cast<int>(state);
-        if (state_.exchange(s) != s || waiting_.exchange(waiting) != waiting)
+        const bool stateChanged = state_.exchange(s) != s;
+        const bool waitingChanged = waiting_.exchange(waiting) != waiting;
+        if (stateChanged || waitingChanged)
             emit changed();
     }
 
@@ -205,7 +207,7 @@ bool CUnitHistory::open() {
             state_ = static_cast<int>(Shared::Offline);
             return true;
         }
-        state_ = static_cast<int>(Shared::Offline);
+        state_ = static_cast<int>(Shared::Connecting);
         waiting_ = local_.unsentCount();
         thread_ = new QThread();
         thread_->setObjectName(QStringLiteral("history sender"));
@@ -404,6 +406,8 @@ QString CUnitHistory::statusText() const {
         return QStringLiteral("History shared on %1").arg(address->shown());
     if (sharedState() == Shared::Online)
         return QStringLiteral("History shared on %1: %2 entries being sent").arg(address->shown()).arg(n);
+    if (sharedState() == Shared::Connecting)
+        return QStringLiteral("History server %1: connecting").arg(address->shown());
     return QStringLiteral("History server %1 not reachable: %2 entries kept on this station, sent when it is back")
         .arg(address->shown())
         .arg(n);

@@ -76,8 +76,8 @@ public:
     // number (nothing when none, or the shared server does not answer).
     std::optional<Entry> programmedElsewhere(const QString& serial);
 
-    // The shared server: none, reachable, or not (entries waiting).
-    enum class Shared { None, Online, Offline };
+    // The shared server: none, not tried yet, reachable, or not (entries waiting).
+    enum class Shared { None, Connecting, Online, Offline };
     Shared sharedState() const;
     int waiting() const;
     // "History: shared (server), 3 entries waiting to be sent" and the like;

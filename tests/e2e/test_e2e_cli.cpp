@@ -184,6 +184,20 @@ TEST_F(CommandLine, UsageFileAndPortErrorsExitTwoWithNothingSent) {
          "no-such-folder: No such file or directory"},
         {{P, port, QStringLiteral("--read"), dir.path()}, "Is a directory"},
         {{P, port, QStringLiteral("--production"), t, QStringLiteral("--out"), t}, "cannot use the folder"},
+        // The history: serial numbers as the window shows them, --at only
+        // with --restore and as a time, nothing to restore named.
+        {{QStringLiteral("--history"), QStringLiteral("74565")}, "twelve digits"},
+        {{QStringLiteral("--history"), QStringLiteral("002910074565"), P, port}, "--history takes no --port"},
+        {{QStringLiteral("--restore"), QStringLiteral("002910074565")}, "--restore need --port"},
+        {{P, port, QStringLiteral("--restore"), QStringLiteral("002910074565"), QStringLiteral("--at"),
+          QStringLiteral("yesterday")},
+         "--at needs a time"},
+        {{P, port, QStringLiteral("--info"), QStringLiteral("--at"), QStringLiteral("2026-12-17 10:00")},
+         "--at belongs to --restore"},
+        {{P, port, QStringLiteral("--restore"), QStringLiteral("002910074565")}, "nothing to restore"},
+        {{QStringLiteral("--history"), QStringLiteral("002910074565"), QStringLiteral("--history-db"),
+          QStringLiteral("postgresql://tarvo:secret@db/history")},
+         "password"},
         // Ports.
         {{P, path("no-such-port"), QStringLiteral("--info")}, "cannot open the port"},
         {{P, t, QStringLiteral("--info")}, "not a serial port"},

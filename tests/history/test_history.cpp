@@ -2,6 +2,7 @@
 // schema's versions, the backups taken in, what a restore picks; and the
 // entries a session against the simulated unit leaves (read-all, write-all,
 // one group's write, a factory reset).
+#include "app/ProductionRun.h"
 #include "config/ConfigFiles.h"
 #include "config/UnitBackups.h"
 #include "config/WriteCheck.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -377,6 +379,38 @@ TEST_F(SessionHistory, ReadAllWriteAllAGroupWriteAndAResetEachLeaveAnEntry) {
     EXPECT_EQ(list[0].action, QLatin1String("reset"));
     EXPECT_EQ(list[0].result, QLatin1String("done"));
     EXPECT_EQ(list[0].groups, QLatin1String("parameters"));
+}
+
+TEST_F(SessionHistory, AProductionUnitLeavesItsReadItsWriteAndItsRow) {
+    const QString templ = dir.filePath(QStringLiteral("site.xml"));
+    {
+        QFile f(templ);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<wurzelQUILLON>\n\t<pin value=\"2468\"/>\n"
+                "</wurzelQUILLON>\n");
+    }
+    TProductionRun run(*session);
+    std::vector<TProductionRun::Record> records;
+    QObject::connect(&run, &TProductionRun::unitRecorded,
+                     [&](const TProductionRun::Record& record) { records.push_back(record); });
+    ASSERT_TRUE(run.start({templ, dir.filePath(QStringLiteral("out")), true, 1, {}})) << run.error().toStdString();
+    ASSERT_TRUE(runUntil([&] { return !run.running(); }, 120000));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].result, TUnitRound::Result::Verified) << records[0].detail.toStdString();
+    const auto list = history->lookup(records[0].identity.serial);
+    ASSERT_TRUE(list);
+    QStringList actions;
+    for (const Entry& e : *list)
+        actions << e.action + QLatin1Char(' ') + e.result;
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("production verified"), QStringLiteral("write verified"),
+                                    QStringLiteral("read complete")}));
+    const auto row = history->full(list->front().uid);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->verified);
+    EXPECT_EQ(row->file, QFileInfo(records[0].saved).absoluteFilePath());
+    EXPECT_EQ(row->content, fileBytes(records[0].saved));
+    // No other station's row in a store of one station: nothing turned away.
+    EXPECT_FALSE(history->programmedElsewhere(records[0].identity.serial));
 }
 
 } // namespace

@@ -328,6 +328,8 @@ TEST_F(Installed, DebianPackageHoldsTheInstallationAndDependsOnWhatTheProgramLin
         dependsOn << d.trimmed().section(' ', 0, 0);
     // The platform plugins that open the window: no library names them.
     EXPECT_TRUE(dependsOn.contains("qt6-qpa-plugins")) << depends.toStdString();
+    // The SQLite driver of the unit history, a plugin too.
+    EXPECT_TRUE(dependsOn.contains("libqt6sql6-sqlite")) << depends.toStdString();
     const QString control = emptyFolder(QStringLiteral("control"));
     ASSERT_EQ(run("dpkg-deb", {"-e", deb, control}).exitCode, 0);
     EXPECT_TRUE(QFileInfo(control + "/postinst").isExecutable());
