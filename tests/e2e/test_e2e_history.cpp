@@ -23,6 +23,11 @@
 #include <optional>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 QString cell(const QTableWidget* table, int row, int column) {
@@ -45,6 +50,34 @@ QStringList rowsOf(const QTableWidget* table) {
 std::string shown(const QStringList& rows) {
     return rows.join(QLatin1Char('\n')).toStdString();
 }
+
+// A port on 127.0.0.1 that takes connections (the system does, into its
+// queue) and never answers on them: a server that does not reply.
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentPort() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; } // 0: none could be opened
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 class HistoryE2E : public SimFixture<> {
 protected:
@@ -365,31 +398,33 @@ TEST_F(HistoryE2E, TheMenuCommandIsOffWithoutAHistory) {
     EXPECT_EQ(dialog->table()->rowCount(), 0);
 }
 
-// The status line gives the history's state: a shared server that cannot be
-// reached, and the entries kept meanwhile, counted as they are recorded (of
-// any unit).
-TEST_F(HistoryE2E, TheStatusLineCountsTheEntriesWaitingForTheServer) {
+// The status line gives the history's state as the shared server's state
+// changes (a server that takes the connection and never answers: tried, then
+// not reachable), and the entries kept meanwhile as they are recorded (of any
+// unit).
+TEST_F(HistoryE2E, TheStatusLineFollowsTheSharedServer) {
+    makeForm();
+    const SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
     history::CUnitHistory::install(nullptr);
     history.reset();
     history::CUnitHistory::Settings settings;
-    settings.sharedUri = QStringLiteral("postgresql://tarvo@127.0.0.1:9/history"); // nothing listens there
-    settings.timeoutSeconds = 1;
+    settings.sharedUri = QStringLiteral("postgresql://tarvo@127.0.0.1:%1/history").arg(silent.port());
+    settings.timeoutSeconds = 3;
     history = std::make_unique<history::CUnitHistory>(settings);
     ASSERT_TRUE(history->open()) << history->problem().toStdString();
     history::CUnitHistory::install(history.get());
-    makeForm();
     THistoryDialog* dialog = openDialog();
+    const auto status = [dialog] { return dialog->statusLabel()->text().toStdString(); };
+    EXPECT_NE(status().find("connecting"), std::string::npos) << status();
+    EXPECT_TRUE(runEventsUntil([&] { return status().find("not reachable: 0 entries") != std::string::npos; }))
+        << status();
 
     history::Entry entry;
-    entry.serial = QStringLiteral("004400000003"); // not the serial shown: no refresh of the list
+    entry.serial = QStringLiteral("004400000003"); // not the serial shown
     entry.action = QString::fromLatin1(history::kReset);
     entry.result = QStringLiteral("done");
     ASSERT_TRUE(history->record(entry));
-    ASSERT_TRUE(runEventsUntil([&] {
-        return history->sharedState() == history::CUnitHistory::Shared::Offline && history->waiting() == 1;
-    }));
-    EXPECT_TRUE(runEventsUntil([&] { return dialog->statusLabel()->text() == history->statusText(); }))
-        << dialog->statusLabel()->text().toStdString();
-    EXPECT_TRUE(dialog->statusLabel()->text().contains(QLatin1String("not reachable")))
-        << dialog->statusLabel()->text().toStdString();
+    EXPECT_TRUE(runEventsUntil([&] { return status().find("not reachable: 1 entries") != std::string::npos; }))
+        << status();
 }
