@@ -41,7 +41,7 @@ constexpr Word kActions[] = {
     {history::kProduction, "txtHistActionProduction", "production"},
 };
 // The results of the window's and the command line's reads, writes and
-// resets, and of a production run's units.
+// resets, of a production run's units and of the backups taken in.
 constexpr Word kResults[] = {
     {"complete", "txtHistResultComplete", "complete"},
     {"incomplete", "txtHistResultIncomplete", "incomplete"},
@@ -61,6 +61,7 @@ constexpr Word kResults[] = {
     {"save failed", "txtHistResultSaveFailed", "save failed"},
     {"interrupted", "txtHistResultInterrupted", "interrupted"},
     {"duplicate serial", "txtHistResultDuplicateSerial", "duplicate serial"},
+    {"imported", "txtHistResultImported", "imported"}, // a backup made before the history
 };
 
 QString wordText(const TFormMain& form, const Word* begin, const Word* end, const QString& word) {

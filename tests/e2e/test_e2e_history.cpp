@@ -14,6 +14,7 @@
 #include "session/UnitSession.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -373,6 +374,52 @@ TEST_F(HistoryE2E, TwoEntriesShowTheFieldsThatDiffer) {
     // The older entry's values are on the left also in the table's header.
     select(dialog, {0, 2});
     EXPECT_TRUE(dialog->detailTable()->horizontalHeaderItem(2)->text().startsWith(history::shownTime(start)));
+}
+
+// The action and result words stored are shown in the window's language; a
+// word the program does not know is shown as stored.
+TEST_F(HistoryE2E, ActionsAndResultsInTheWindowsLanguage) {
+    {
+        QFile file(dir.filePath(QStringLiteral("languages.xml")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray xml = file.readAll();
+        file.close();
+        xml.replace("</language>", "<txtHistActionProduction>Serie</txtHistActionProduction>"
+                                   "<txtHistResultDuplicateSerial>doppelt</txtHistResultDuplicateSerial>"
+                                   "<txtHistActionReset>Werksreset</txtHistActionReset>"
+                                   "<txtHistResultNoAnswer>keine Antwort</txtHistResultNoAnswer></language>");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml);
+    }
+    form = std::make_unique<TFormMain>(QStringList{QStringLiteral("DE")});
+    const QString serial = QStringLiteral("004400000004");
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    const struct {
+        const char* action;
+        const char* result;
+        const char* shownAction;
+        const char* shownResult;
+    } rows[] = {
+        {history::kProduction, "duplicate serial", "Serie", "doppelt"},
+        {history::kReset, "no answer", "Werksreset", "keine Antwort"},
+        {"calibration", "half done", "calibration", "half done"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        history::Entry e;
+        e.serial = serial;
+        e.time = start.addSecs(-i); // the table's order
+        e.action = QLatin1String(rows[i].action);
+        e.result = QLatin1String(rows[i].result);
+        ASSERT_TRUE(history->record(e));
+    }
+    THistoryDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog->showSerial(serial));
+    ASSERT_EQ(dialog->table()->rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].action);
+        EXPECT_EQ(cell(dialog->table(), i, THistoryDialog::ColAction), QLatin1String(rows[i].shownAction));
+        EXPECT_EQ(cell(dialog->table(), i, THistoryDialog::ColResult), QLatin1String(rows[i].shownResult));
+    }
 }
 
 // The File menu offers the history after the production run, and only while
