@@ -196,7 +196,34 @@ void THistoryDialog::showStatus() {
         m_status->setText(text("txtHistNone", "No history is kept."));
         return;
     }
-    m_status->setText(m_history->isOpen() ? m_history->statusText() : m_history->problem());
+    if (!m_history->isOpen()) {
+        m_status->setText(m_history->problem());
+        return;
+    }
+    // The shared server's state in the window's language.
+    using Shared = history::CUnitHistory::Shared;
+    const QString server = m_history->sharedShown();
+    const int waiting = qMax(0, m_history->waiting());
+    switch (server.isEmpty() ? Shared::None : m_history->sharedState()) {
+    case Shared::None:
+        m_status->setText(m_history->statusText());
+        break;
+    case Shared::Connecting:
+        m_status->setText(text("txtHistConnecting", "History server %1: connecting").arg(server));
+        break;
+    case Shared::Online:
+        m_status->setText(waiting == 0 ? text("txtHistShared", "History shared on %1").arg(server)
+                                       : text("txtHistSending", "History shared on %1: %2 entries being sent")
+                                             .arg(server)
+                                             .arg(waiting));
+        break;
+    case Shared::Offline:
+        m_status->setText(text("txtHistOffline", "History server %1 not reachable: %2 entries kept on this "
+                                                 "station, sent when it is back")
+                              .arg(server)
+                              .arg(waiting));
+        break;
+    }
 }
 
 void THistoryDialog::showMessage(const QString& message, bool fault) {

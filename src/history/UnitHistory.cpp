@@ -395,6 +395,11 @@ int CUnitHistory::waiting() const {
     return waiting_.load();
 }
 
+QString CUnitHistory::sharedShown() const {
+    const auto address = sharedAddress();
+    return address && address->error.isEmpty() ? address->shown() : QString();
+}
+
 QString CUnitHistory::statusText() const {
     const auto address = sharedAddress();
     if (!address)

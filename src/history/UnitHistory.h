@@ -80,6 +80,8 @@ public:
     enum class Shared { None, Connecting, Online, Offline };
     Shared sharedState() const;
     int waiting() const;
+    // The shared server's address as shown (no password); empty: none.
+    QString sharedShown() const;
     // "History: shared (server), 3 entries waiting to be sent" and the like;
     // empty with no shared server and nothing wrong.
     QString statusText() const;
