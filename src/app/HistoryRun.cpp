@@ -32,6 +32,7 @@ std::unique_ptr<history::CUnitHistory> OpenHistory(const TCommandLine& cl, std::
     if (!history->open()) {
         if (problem)
             *problem = history->problem();
+        history::CUnitHistory::setUnavailable(history->problem());
         say(err, history->problem() + QStringLiteral(" (the run goes on without a history)"));
         return nullptr;
     }

@@ -115,7 +115,10 @@ void TFormMain::createDesktopMenus() {
     connect(ui.Datei, &QMenu::aboutToShow, this, [this] {
         const bool kept = history::CUnitHistory::installed() != nullptr;
         HistoryAction->setEnabled(kept);
-        HistoryAction->setToolTip(kept ? QString() : programText("txtHistNone", "No history is kept."));
+        const QString why = history::CUnitHistory::unavailable();
+        HistoryAction->setToolTip(kept           ? QString()
+                                  : why.isEmpty() ? programText("txtHistNone", "No history is kept.")
+                                                  : programText("txtHistUnavailable", "No history is kept: %1").arg(why));
         HistoryAction->setStatusTip(HistoryAction->toolTip());
     });
     connect(OpenBackupsFolderAction, &QAction::triggered, this, [this] { OpenBackupsFolderClick(); });
@@ -219,6 +222,12 @@ void TFormMain::afterFirstShow() {
     // The port message of the show has overwritten a log note of the start.
     if (!logNote_.isEmpty() && xmlErrorCode == 0)
         setStatus(logNote_, StatusColour::Red);
+    // A history that cannot be kept (a newer program's, a folder that cannot
+    // be written) is said once, where the technician looks.
+    else if (xmlErrorCode == 0 && !history::CUnitHistory::installed() &&
+             !history::CUnitHistory::unavailable().isEmpty())
+        setStatus(programText("txtHistUnavailable", "No history is kept: %1").arg(history::CUnitHistory::unavailable()),
+                  StatusColour::Red);
     if (!filesToLoad_.isEmpty()) {
         const QString file = QFileInfo(filesToLoad_.last()).absoluteFilePath();
         filesToLoad_.clear();

@@ -22,6 +22,7 @@ namespace history {
 namespace {
 
 CUnitHistory* installedHistory = nullptr;
+QString unavailableReason;
 
 constexpr int kSendBatch = 100;
 
@@ -180,6 +181,14 @@ CUnitHistory* CUnitHistory::installed() {
 
 void CUnitHistory::install(CUnitHistory* history) {
     installedHistory = history;
+}
+
+QString CUnitHistory::unavailable() {
+    return unavailableReason;
+}
+
+void CUnitHistory::setUnavailable(const QString& why) {
+    unavailableReason = why;
 }
 
 bool CUnitHistory::isOpen() const {

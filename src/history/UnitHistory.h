@@ -92,6 +92,10 @@ public:
     // The history this process records into (nullptr: none).
     static CUnitHistory* installed();
     static void install(CUnitHistory* history);
+    // Why this process keeps no history (a store that could not be opened;
+    // empty: none was tried, or it works), for the window to say.
+    static QString unavailable();
+    static void setUnavailable(const QString& why);
 
 signals:
     void recorded(const history::Entry& entry);

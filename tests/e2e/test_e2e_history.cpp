@@ -443,6 +443,18 @@ TEST_F(HistoryE2E, TheMenuCommandIsOffWithoutAHistory) {
     EXPECT_FALSE(dialog->showButton()->isEnabled());
     EXPECT_FALSE(dialog->showSerial(QStringLiteral("004400000002")));
     EXPECT_EQ(dialog->table()->rowCount(), 0);
+
+    // A history that could not be opened says why: in red once the window
+    // is shown, and as the menu command's tip.
+    form.reset();
+    history::CUnitHistory::setUnavailable(QStringLiteral("the history was made by a newer program"));
+    makeForm();
+    form->show();
+    EXPECT_TRUE(form->statusText().contains(QLatin1String("newer program"))) << form->statusText().toStdString();
+    emit form->ui.Datei->aboutToShow();
+    EXPECT_FALSE(form->HistoryAction->isEnabled());
+    EXPECT_TRUE(form->HistoryAction->toolTip().contains(QLatin1String("newer program")));
+    history::CUnitHistory::setUnavailable({});
 }
 
 // The status line gives the history's state as the shared server's state
