@@ -168,6 +168,30 @@ THistoryDialog::THistoryDialog(TFormMain& form)
 
 THistoryDialog::~THistoryDialog() = default;
 
+QString HistoryStateText(const TFormMain& form, history::CUnitHistory& history) {
+    using Shared = history::CUnitHistory::Shared;
+    const QString server = history.sharedShown();
+    const int waiting = qMax(0, history.waiting());
+    switch (server.isEmpty() ? Shared::None : history.sharedState()) {
+    case Shared::None:
+        break;
+    case Shared::Connecting:
+        return form.programText("txtHistConnecting", "History server %1: connecting").arg(server);
+    case Shared::Online:
+        return waiting == 0 ? form.programText("txtHistShared", "History shared on %1").arg(server)
+                            : form.programText("txtHistSending", "History shared on %1: %2 entries being sent")
+                                  .arg(server)
+                                  .arg(waiting);
+    case Shared::Offline:
+        return form
+            .programText("txtHistOffline",
+                         "History server %1 not reachable: %2 entries kept on this station, sent when it is back")
+            .arg(server)
+            .arg(waiting);
+    }
+    return history.statusText();
+}
+
 QString THistoryDialog::text(const char* key, const char* english) const {
     return m_form.programText(key, english);
 }
@@ -200,30 +224,7 @@ void THistoryDialog::showStatus() {
         m_status->setText(m_history->problem());
         return;
     }
-    // The shared server's state in the window's language.
-    using Shared = history::CUnitHistory::Shared;
-    const QString server = m_history->sharedShown();
-    const int waiting = qMax(0, m_history->waiting());
-    switch (server.isEmpty() ? Shared::None : m_history->sharedState()) {
-    case Shared::None:
-        m_status->setText(m_history->statusText());
-        break;
-    case Shared::Connecting:
-        m_status->setText(text("txtHistConnecting", "History server %1: connecting").arg(server));
-        break;
-    case Shared::Online:
-        m_status->setText(waiting == 0 ? text("txtHistShared", "History shared on %1").arg(server)
-                                       : text("txtHistSending", "History shared on %1: %2 entries being sent")
-                                             .arg(server)
-                                             .arg(waiting));
-        break;
-    case Shared::Offline:
-        m_status->setText(text("txtHistOffline", "History server %1 not reachable: %2 entries kept on this "
-                                                 "station, sent when it is back")
-                              .arg(server)
-                              .arg(waiting));
-        break;
-    }
+    m_status->setText(HistoryStateText(m_form, *m_history));
 }
 
 void THistoryDialog::showMessage(const QString& message, bool fault) {

@@ -36,6 +36,11 @@ namespace history {
 class CUnitHistory;
 }
 
+// The history's state as the window says it, in the window's language: the
+// shared server connecting, reachable (entries being sent) or not (entries
+// kept); without a shared server the history's own note (empty: all well).
+QString HistoryStateText(const TFormMain& form, history::CUnitHistory& history);
+
 class THistoryDialog : public QDialog {
     Q_OBJECT
 public:

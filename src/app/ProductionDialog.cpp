@@ -1,9 +1,11 @@
 #include "app/ProductionDialog.h"
 #include "app/BatchRun.h"
+#include "app/HistoryDialog.h"
 #include "app/ProgramSettings.h"
 #include "app/UnitMain.h"
 #include "config/ConfigDocument.h"
 #include "connection/Connection.h"
+#include "history/UnitHistory.h"
 #include "model/UnitModel.h"
 #include "session/UnitSession.h"
 
@@ -259,6 +261,13 @@ TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(f
     counts.setPointSizeF(counts.pointSizeF() * 1.4);
     m_counts->setFont(counts);
 
+    m_historyState = new QLabel(this);
+    m_historyState->setObjectName(QStringLiteral("ProductionHistoryState"));
+    m_historyState->setWordWrap(true);
+    m_historyState->hide();
+    if (history::CUnitHistory* history = history::CUnitHistory::installed())
+        connect(history, &history::CUnitHistory::sharedChanged, this, &TProductionDialog::showHistoryState);
+
     // One row per port: what a technician watches from a step away.
     m_portTable = new QTableWidget(0, PortColCount, this);
     m_portTable->setObjectName(QStringLiteral("ProductionPortTable"));
@@ -307,6 +316,7 @@ TProductionDialog::TProductionDialog(TFormMain& form) : QDialog(&form), m_form(f
     layout->addWidget(m_result);
     layout->addWidget(m_portTable, 2);
     layout->addWidget(m_counts);
+    layout->addWidget(m_historyState);
     layout->addWidget(m_table, 3);
     resize(900, 720);
 
@@ -409,8 +419,25 @@ void TProductionDialog::retranslate() {
                                         text("txtProdColPackage", "Feature package"),
                                         text("txtProdColResult", "Result"), text("txtProdColPort", "Port")});
     showCounts();
+    showHistoryState();
     if (m_view)
         m_view->lockFileCommands();
+}
+
+void TProductionDialog::showHistoryState() {
+    history::CUnitHistory* history = history::CUnitHistory::installed();
+    if (!history || history->sharedShown().isEmpty()) {
+        m_historyState->hide();
+        return;
+    }
+    const bool away = history->sharedState() == history::CUnitHistory::Shared::Offline;
+    QString line = HistoryStateText(m_form, *history);
+    if (away)
+        line += QStringLiteral(" - ") + text("txtProdHistoryAway",
+                                             "serial numbers programmed at other stations are not checked meanwhile");
+    m_historyState->setText(line);
+    m_historyState->setStyleSheet(away ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    m_historyState->show();
 }
 
 void TProductionDialog::setRunning(bool running) {

@@ -55,6 +55,7 @@ public:
     // What the run as a whole says: why it cannot start, that it stops, ended.
     QLabel* resultLabel() const { return m_result; }
     QLabel* countsLabel() const { return m_counts; }
+    QLabel* historyStateLabel() const { return m_historyState; }
     // One row per port of the run (the port index is the row).
     QTableWidget* portTable() const { return m_portTable; }
     // One row per unit recorded, the newest on top.
@@ -148,6 +149,10 @@ private:
     QLabel* m_outputLabel = nullptr;
     QLabel* m_result = nullptr;
     QLabel* m_counts = nullptr;
+    // The shared history's state (hidden without a shared server): while it
+    // is away, serial numbers programmed at other stations are not checked.
+    QLabel* m_historyState = nullptr;
+    void showHistoryState();
     QTableWidget* m_portTable = nullptr;
     QTableWidget* m_table = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "SimFixture.h"
 
 #include "app/HistoryDialog.h"
+#include "app/ProductionDialog.h"
 #include "config/ConfigDocument.h"
 #include "config/WriteCheck.h"
 #include "connection/Connection.h"
@@ -486,4 +487,14 @@ TEST_F(HistoryE2E, TheStatusLineFollowsTheSharedServer) {
     ASSERT_TRUE(history->record(entry));
     EXPECT_TRUE(runEventsUntil([&] { return status().find("not reachable: 1 entries") != std::string::npos; }))
         << status();
+
+    // A production run started now cannot ask the other stations: its
+    // window says so beside the counts.
+    form->ProductionClick();
+    ASSERT_NE(form->productionDialog, nullptr);
+    const QLabel* state = form->productionDialog->historyStateLabel();
+    EXPECT_FALSE(state->isHidden());
+    EXPECT_TRUE(state->text().contains(QLatin1String("not reachable"))) << state->text().toStdString();
+    EXPECT_TRUE(state->text().contains(QLatin1String("not checked"))) << state->text().toStdString();
+    form->productionDialog->close();
 }
