@@ -392,26 +392,14 @@ bool CHistoryStore::insert(const Entry& e, bool sent, bool& isNew) {
 }
 
 bool CHistoryStore::add(const Entry& e, bool sent, bool* added) {
-    error_.clear();
+    int count = 0;
+    const bool ok = addAll({e}, &count, sent);
     if (added)
-        *added = false;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!isOpen())
-        return fail(QStringLiteral("the history is not open"));
-    if (!db.transaction())
-        return fail(db.lastError().text());
-    bool isNew = false;
-    if (!insert(e, sent, isNew) || !db.commit()) {
-        const QString why = error_.isEmpty() ? db.lastError().text() : error_;
-        db.rollback();
-        return fail(why);
-    }
-    if (added)
-        *added = isNew;
-    return true;
+        *added = count > 0;
+    return ok;
 }
 
-bool CHistoryStore::addAll(const QList<Entry>& entries, int* added) {
+bool CHistoryStore::addAll(const QList<Entry>& entries, int* added, bool sent) {
     error_.clear();
     if (added)
         *added = 0;
@@ -423,7 +411,7 @@ bool CHistoryStore::addAll(const QList<Entry>& entries, int* added) {
     int count = 0;
     for (const Entry& e : entries) {
         bool isNew = false;
-        if (!insert(e, true, isNew)) {
+        if (!insert(e, sent, isNew)) {
             const QString why = error_;
             db.rollback();
             return fail(why);

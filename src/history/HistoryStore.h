@@ -66,8 +66,10 @@ public:
     // Adds the entry (with its content and changes) unless an entry of its
     // uid is there already; added tells which. False: the store failed.
     bool add(const Entry& entry, bool sent, bool* added = nullptr);
-    // Adds several in one transaction (all or none); added counts the new ones.
-    bool addAll(const QList<Entry>& entries, int* added = nullptr);
+    // Adds several in one transaction (all or none); added counts the new
+    // ones. sent: they are on the shared server already (a server's own
+    // entries are always so).
+    bool addAll(const QList<Entry>& entries, int* added = nullptr, bool sent = true);
 
     // The entries of a serial number, newest first, without content and
     // changes (entry() gives them).

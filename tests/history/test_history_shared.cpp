@@ -142,6 +142,8 @@ TEST_F(SharedHistory, TheServerStoppedMidRunGetsEveryEntryOnceWhenItIsBack) {
 
 // One station: the program run as a process with its own user folders.
 struct Station {
+    Station(QString stationName, QString stationFolder)
+        : name(std::move(stationName)), folder(std::move(stationFolder)) {}
     QString name;
     QString folder;
     int exitCode = -1;
