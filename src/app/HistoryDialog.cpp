@@ -550,8 +550,10 @@ void THistoryDialog::restoreClick() {
     }
     // The file under its own name (the window's status bar names it).
     const QTemporaryDir folder;
+    // The name comes from the station that made the entry: only a plain
+    // file name is taken, never a path or a name that leaves the folder.
     QString name = QFileInfo(entry->file).fileName();
-    if (name.isEmpty())
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('\\')))
         name = QStringLiteral("config_%1.xml").arg(serial);
     const QString path = folder.filePath(name);
     QFile file(path);

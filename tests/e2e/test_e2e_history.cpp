@@ -261,7 +261,7 @@ TEST_F(HistoryE2E, RestoreWritesTheEntrysFileBackOntoItsUnit) {
 // the unit connected.
 TEST_F(HistoryE2E, RestoreRefusesAMissingOrOtherUnit) {
     startSim();
-    makeForm();
+    makeForm(true);
     const QString other = QStringLiteral("009900000001");
     history::Entry entry;
     entry.serial = other;
@@ -302,6 +302,36 @@ TEST_F(HistoryE2E, RestoreRefusesAMissingOrOtherUnit) {
     EXPECT_TRUE(asked.empty());
     runEventsFor(300);
     EXPECT_EQ(sim->receivedLines().size(), sent);
+
+    // An entry of another station whose file name is no plain name ("..",
+    // a name that would leave the temporary folder) is loaded under a name
+    // of the program's own.
+    ASSERT_TRUE(runEventsUntil([&] { return entriesOf(unit) == 1; }));
+    const auto read = history->lookup(unit);
+    ASSERT_TRUE(read && read->size() == 1);
+    history::Entry odd = *history->full(read->front().uid);
+    odd.uid.clear();
+    odd.time = {};
+    odd.station = QStringLiteral("elsewhere");
+    odd.file = QStringLiteral("/tmp/..");
+    const QByteArray pinElement = "<pin value=\"" + pinOfUnit.toLatin1() + "\"/>";
+    ASSERT_TRUE(odd.content.contains(pinElement));
+    odd.content.replace(pinElement, pinOfUnit == QLatin1String("7777") ? "<pin value=\"6666\"/>"
+                                                                       : "<pin value=\"7777\"/>");
+    ASSERT_TRUE(history->record(odd));
+    ASSERT_TRUE(dialog->showSerial(unit));
+    ASSERT_TRUE(runEventsUntil([&] { return dialog->table()->rowCount() == 2; }));
+    select(dialog, {0});
+    // The changes question comes right after the load: the status bar then
+    // names the file loaded. Cancel: nothing is written.
+    QString loaded;
+    form->askChanges = [&](const TChangesQuestion&) {
+        loaded = form->statusText();
+        return TChangesAnswer{false, true};
+    };
+    dialog->restoreButton()->click();
+    EXPECT_TRUE(loaded.contains(QStringLiteral("config_") + unit + QStringLiteral(".xml"))) << loaded.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return idle(); }));
 }
 
 // Two entries compared: a field both know with other values is listed, a

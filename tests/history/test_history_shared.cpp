@@ -102,21 +102,27 @@ TEST_F(SharedHistory, TheServerStoppedMidRunGetsEveryEntryOnceWhenItIsBack) {
     const auto sent = [&] { return h.sharedState() == CUnitHistory::Shared::Online && h.waiting() == 0; };
     for (int k = 0; k < 5; ++k)
         ASSERT_TRUE(h.record(writeEntry(k)));
-    ASSERT_TRUE(runUntil(sent, 30000)) << h.statusText().toStdString();
-    EXPECT_EQ(serverCount(QStringLiteral("SELECT COUNT(*) FROM history_entry")), 5);
+    // (The count of entries waiting may lag a moment behind an entry just
+    // made: the server's own count tells when they are there.)
+    const auto onServer = [&](int n) {
+        return sent() && serverCount(QStringLiteral("SELECT COUNT(*) FROM history_entry")) == n;
+    };
+    ASSERT_TRUE(runUntil([&] { return onServer(5); }, 30000)) << h.statusText().toStdString();
 
     QString why;
     ASSERT_TRUE(server.stop(&why)) << why.toStdString();
     for (int k = 5; k < 12; ++k)
         ASSERT_TRUE(h.record(writeEntry(k)));
     // The station works on; the status says that entries wait.
-    ASSERT_TRUE(runUntil([&] { return h.sharedState() == CUnitHistory::Shared::Offline; }, 30000));
-    EXPECT_GE(h.waiting(), 7);
+    // The count settles once the sender has tried after the last entry.
+    ASSERT_TRUE(runUntil([&] { return h.sharedState() == CUnitHistory::Shared::Offline && h.waiting() == 7; }, 30000))
+        << h.statusText().toStdString();
     EXPECT_TRUE(h.statusText().contains(QLatin1String("not reachable"))) << h.statusText().toStdString();
     EXPECT_EQ(h.lookup(QStringLiteral("002910000001"))->size(), 4); // from the station's own store
 
     ASSERT_TRUE(server.start(&why)) << why.toStdString();
-    ASSERT_TRUE(runUntil(sent, 60000)) << h.statusText().toStdString();
+    ASSERT_TRUE(runUntil([&] { return onServer(12); }, 60000)) << h.statusText().toStdString();
+    runUntil([] { return false; }, 500); // nothing more arrives
     EXPECT_EQ(serverCount(QStringLiteral("SELECT COUNT(*) FROM history_entry")), 12);
     EXPECT_EQ(serverCount(QStringLiteral("SELECT COUNT(DISTINCT uid) FROM history_entry")), 12);
     EXPECT_EQ(serverCount(QStringLiteral("SELECT COUNT(*) FROM history_change")), 12);
