@@ -212,7 +212,8 @@ bool CUnitHistory::open() {
         takeInBackups();
     if (const auto address = sharedAddress()) {
         if (!address->error.isEmpty()) {
-            problem_ = QStringLiteral("History server %1: %2").arg(settings_.sharedUri, address->error);
+            // Not the address itself: it may hold the password it is refused for.
+            problem_ = QStringLiteral("History server address refused: %1").arg(address->error);
             state_ = static_cast<int>(Shared::Offline);
             return true;
         }

@@ -240,6 +240,18 @@ TEST_F(History, RestorePicksTheReadAtATimeOrTheOneBeforeTheLatestWrite) {
     EXPECT_TRUE(why.contains(QLatin1String("no write"))) << why.toStdString();
 }
 
+TEST_F(History, AServerAddressWithAPasswordIsRefusedWithoutShowingIt) {
+    CUnitHistory::Settings s;
+    s.localPath = path();
+    s.sharedUri = QStringLiteral("postgresql://tarvo:s3cret@db.example/history");
+    CUnitHistory h(s);
+    ASSERT_TRUE(h.open()); // the station's own history is kept all the same
+    EXPECT_TRUE(h.problem().contains(QLatin1String("password"))) << h.problem().toStdString();
+    for (const QString& said : {h.problem(), h.statusText(), h.sharedShown()})
+        EXPECT_FALSE(said.contains(QLatin1String("s3cret"))) << said.toStdString();
+    EXPECT_TRUE(h.record(entry("002910074565", history::kRead, "complete", t0)));
+}
+
 TEST(HistoryTexts, ServerAddressesAndTypedTimes) {
     const struct {
         const char* uri;
