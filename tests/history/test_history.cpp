@@ -13,6 +13,7 @@
 #include "devsim/quillon_sim.h"
 #include "history/HistoryStore.h"
 #include "history/UnitHistory.h"
+#include "EventLoop.h"
 #include "params/IdentificationGroup.h"
 #include "session/HeadlessFront.h"
 #include "session/UnitSession.h"
@@ -39,19 +40,7 @@ using history::CUnitHistory;
 using history::Entry;
 
 QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "test_history";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-bool runUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return historyTestApplication();
 }
 
 Entry entry(const char* serial, const char* action, const char* result, const QDateTime& at, QByteArray content = {}) {

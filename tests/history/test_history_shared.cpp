@@ -3,6 +3,7 @@
 // goes away mid-run, and two stations (two processes of the program) that see
 // each other's entries, the unit one of them programmed as a duplicate serial
 // number, and a restore of what the other station wrote.
+#include "EventLoop.h"
 #include "PgServer.h"
 
 #include "devsim/quillon_sim.h"
@@ -30,19 +31,7 @@ namespace {
 using history::CUnitHistory;
 
 QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "test_history_shared";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-bool runUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    return historyTestApplication();
 }
 
 class SharedHistory : public ::testing::Test {
