@@ -45,13 +45,12 @@ bool canCreateIn(const QString& folder, QString* reason) {
     return true;
 }
 
-// A field of a tab-separated line: no tab or line end inside.
-QString field(QString text) {
+} // namespace
+
+QString LineField(QString text) {
     static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]+"));
     return text.replace(breaks, QStringLiteral(" "));
 }
-
-} // namespace
 
 bool canOpenPort(const QString& path, QString* reason) {
     const QByteArray name = QFile::encodeName(path);
@@ -171,11 +170,11 @@ QString TBatchRun::resultLine(const Line& l, bool json) {
             o.insert(QStringLiteral("port"), l.port);
         return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
-    QStringList fields{field(l.identity.serial), field(l.result), field(l.identity.firmware),
-                       field(l.identity.featurePackage), seconds, field(l.backup), field(l.saved),
-                       field(l.detail)};
+    QStringList fields{LineField(l.identity.serial), LineField(l.result), LineField(l.identity.firmware),
+                       LineField(l.identity.featurePackage), seconds, LineField(l.backup), LineField(l.saved),
+                       LineField(l.detail)};
     if (!l.port.isEmpty())
-        fields << field(l.port);
+        fields << LineField(l.port);
     return fields.join(QLatin1Char('\t'));
 }
 
@@ -345,8 +344,8 @@ void TBatchRun::roundFinished(TUnitRound::Result result) {
                 o.insert(QStringLiteral("to_be_written"), c.after);
                 printOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
             } else {
-                printOut(QStringList{QStringLiteral("change"), field(c.field), field(c.group),
-                                     field(c.read ? c.before : notRead), field(c.after)}
+                printOut(QStringList{QStringLiteral("change"), LineField(c.field), LineField(c.group),
+                                     LineField(c.read ? c.before : notRead), LineField(c.after)}
                              .join(QLatin1Char('\t')));
             }
         }

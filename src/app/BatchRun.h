@@ -85,6 +85,8 @@ private:
     int m_interrupts = 0;
 };
 
+// A field of a tab-separated output line: tabs and line ends become one blank.
+QString LineField(QString text);
 // Whether path can be opened as a serial port; the reason when not.
 bool canOpenPort(const QString& path, QString* reason);
 // The adapters of the expected kind (of the 19200- or the 9600-baud mode)

@@ -1,5 +1,6 @@
 #include "app/HistoryRun.h"
 
+#include "app/BatchRun.h"
 #include "app/ProgramSettings.h"
 
 #include <QJsonArray>
@@ -7,14 +8,6 @@
 #include <QJsonObject>
 
 namespace {
-
-// A field of a tab-separated line: tabs and line ends would split it.
-QString field(QString text) {
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
 
 void say(std::FILE* err, const QString& text) {
     std::fprintf(err, "tarvo-programmer: %s\n", text.toLocal8Bit().constData());
@@ -74,10 +67,10 @@ QString HistoryLine(const history::Entry& e, bool json) {
         o.insert(QStringLiteral("id"), e.uid);
         return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
-    const QStringList fields{history::shownTime(e.time), field(e.action), field(e.result),
+    const QStringList fields{history::shownTime(e.time), LineField(e.action), LineField(e.result),
                              e.verified ? QStringLiteral("verified") : QString(),
-                             field(e.firmware), field(e.package), field(e.station), field(e.user), field(e.file),
-                             field(e.groups), field(changes.join(QStringLiteral("; "))), field(e.detail)};
+                             LineField(e.firmware), LineField(e.package), LineField(e.station), LineField(e.user), LineField(e.file),
+                             LineField(e.groups), LineField(changes.join(QStringLiteral("; "))), LineField(e.detail)};
     return fields.join(QLatin1Char('\t'));
 }
 

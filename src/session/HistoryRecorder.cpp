@@ -36,8 +36,7 @@ CHistoryRecorder::CHistoryRecorder(CUnitSession& session, history::CUnitHistory&
     CConnection& connection = session.connection();
     // Made after the backups: the read-all's backup is saved when this hears of it.
     connect(&connection, &CConnection::readAllEnded, this, &CHistoryRecorder::readAllEnded);
-    connect(&session.writeCheck(), &CWriteCheck::checked, this,
-            [this](bool complete, CWriteCheck::Verify verify) { writeChecked(complete, static_cast<int>(verify)); });
+    connect(&session.writeCheck(), &CWriteCheck::checked, this, &CHistoryRecorder::writeChecked);
     connect(&connection, &CConnection::groupWriteStarted, this, &CHistoryRecorder::groupWriteStarted);
     connect(&connection, &CConnection::groupWriteEnded, this, &CHistoryRecorder::groupWriteEnded);
     connect(&session.identification(), &CIdentificationGroup::factoryResetSent, this, [this](int which) {
@@ -89,11 +88,10 @@ void CHistoryRecorder::readAllEnded(bool complete) {
     history_.record(*e);
 }
 
-void CHistoryRecorder::writeChecked(bool writeComplete, int verifyValue) {
+void CHistoryRecorder::writeChecked(bool writeComplete, CWriteCheck::Verify verify) {
     auto e = entryOfUnit(history::kWrite);
     if (!e)
         return;
-    const auto verify = static_cast<CWriteCheck::Verify>(verifyValue);
     const TChangesQuestion& question = session_.writeCheck().lastChanges();
     e->groups = question.groups.join(QStringLiteral(", "));
     e->changes = changesOf(question);

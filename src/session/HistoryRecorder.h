@@ -4,6 +4,7 @@
 // (write-all or one group's write button: the values changed, the result,
 // verified or not) and every factory reset.
 
+#include "config/WriteCheck.h"
 #include "history/HistoryEntry.h"
 
 #include <QObject>
@@ -24,7 +25,7 @@ private:
     // An entry of the unit the session shows; nothing when no unit is identified.
     std::optional<history::Entry> entryOfUnit(const char* action) const;
     void readAllEnded(bool complete);
-    void writeChecked(bool writeComplete, int verify);
+    void writeChecked(bool writeComplete, CWriteCheck::Verify verify);
     void groupWriteStarted(int id);
     void groupWriteEnded(int id, bool confirmed);
     void resetEnded(int which, const QString& result);
